@@ -243,6 +243,9 @@ class Package:
         if self.info.get("format") != FORMAT:
             raise PackageError("not a package (unknown format)")
         self.signature = None
+        last = self.members[-1]
+        # The archive's members without the end-of-archive blocks: what a signature covers.
+        self.signed_bytes = raw[:last.offset_data + -(-last.size // tarfile.BLOCKSIZE) * tarfile.BLOCKSIZE]
         if "Signature" in names:
             if names.index("Signature") != len(names) - 1:
                 raise PackageError("members follow the signature")

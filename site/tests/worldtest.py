@@ -71,10 +71,15 @@ class Curl:
         info = json.loads(out.stdout.decode() or "{}")
         info["stderr"] = out.stderr.decode()
         info["exitcode"] = out.returncode
-        with open(head, "rb") as f:
-            raw_head = f.read().decode("latin-1")
-        with open(body, "rb") as f:
-            content = f.read()
+        raw_head, content = "", b""
+        if os.path.exists(head):
+            with open(head, "rb") as f:
+                raw_head = f.read().decode("latin-1")
+            os.remove(head)
+        if os.path.exists(body):
+            with open(body, "rb") as f:
+                content = f.read()
+            os.remove(body)
         # Headers of the last response in the file.
         blocks = [b for b in re.split(r"\r?\n\r?\n", raw_head) if b.strip()]
         headers = {}

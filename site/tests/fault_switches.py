@@ -1,0 +1,274 @@
+#!/usr/bin/env python3
+"""Every fault switch of the demo world does what it promises, seen through real curl.
+
+Run through the world: site/world --settings BUILD/build-settings.json site/tests/fault_switches.py
+"""
+
+import hashlib
+import os
+import tempfile
+import unittest
+import urllib.parse
+import zipfile
+import io
+
+from worldtest import Curl, action, control, delivery, effect_downloads, run, settings, shop, sign_in, site_url
+
+S = settings()
+CATALOGUE = site_url(S, "/wp-content/plugins/tindle-hub-accounts/catalogue.json")
+
+
+def session():
+    c = Curl()
+    assert sign_in(c, S, "demo").status == 302
+    return c
+
+
+def grant(c, product, kind="installer"):
+    grants = c(action(S, "library")).json()["grants"]
+    return next(g for g in grants if g["product"] == product and g["kind"] == kind)
+
+
+def package_grant(c):
+    return next(g for g in c(action(S, "library")).json()["grants"] if g["product"] == "kelphall" and g["version"] == "2.1.0")
+
+
+def tools(body):
+    """Exit status and output of the stand-in pkgutil and spctl on these bytes as a package."""
+    with tempfile.NamedTemporaryFile(suffix=".pkg") as f:
+        f.write(body)
+        f.flush()
+        p = run(["/usr/sbin/pkgutil", "--check-signature", f.name])
+        s = run(["/usr/sbin/spctl", "--assess", "--type", "install", f.name])
+        return p.returncode, [line.strip() for line in p.stdout.decode().splitlines()], s.returncode
+
+
+class FaultCase(unittest.TestCase):
+    def setUp(self):
+        control("DELETE", "/faults")
+
+    def tearDown(self):
+        control("DELETE", "/faults")
+
+    def fault(self, **spec):
+        return control("POST", "/faults", spec)[0]
+
+
+class Statuses(FaultCase):
+    def test_http_errors_on_any_route(self):
+        c = session()
+        table = [
+            ({"code": 500, "route": "library"}, action(S, "library"), 500),
+            ({"code": 503, "route": "catalogue"}, CATALOGUE, 503),
+            ({"code": 500, "route": "storage"}, None, 500),
+            ({"code": 503}, site_url(S, "/tindle-hub/"), 503),
+            ({"code": 500, "route": "fetch"}, "fetch", 500),
+        ]
+        for spec, url, status in table:
+            with self.subTest(spec=spec):
+                control("DELETE", "/faults")
+                if url is None:
+                    hop = c(package_grant(c)["url"])
+                    url = hop.location
+                elif url == "fetch":
+                    url = package_grant(c)["url"]
+                self.fault(kind="status", **spec)
+                r = c(url)
+                self.assertEqual(r.status, status)
+                control("DELETE", "/faults")
+                self.assertIn(c(url).status, (200, 302))
+
+    def test_times_limits_a_fault_to_that_many_requests(self):
+        self.fault(kind="status", code=500, route="catalogue", times=2)
+        self.assertEqual([Curl()(CATALOGUE).status for _ in range(3)], [500, 500, 200])
+
+
+class Stalls(FaultCase):
+    def test_stall_outlasts_the_client_timeout(self):
+        self.fault(kind="stall", seconds=60, route="catalogue")
+        r = Curl()(CATALOGUE, max_time=2)
+        self.assertEqual(r.exit, 28)  # operation timed out
+        self.assertEqual(r.status, 0)
+
+    def test_stall_in_the_middle_of_a_file(self):
+        c = session()
+        hop = c(package_grant(c)["url"])
+        self.fault(kind="stall-body", seconds=60, bytes=1000)
+        r = c(hop.location, max_time=2)
+        self.assertEqual(r.exit, 28)
+        self.assertEqual(r.status, 200)
+        self.assertEqual(len(r.body), 1000)
+
+
+class BrokenBodies(FaultCase):
+    def test_truncated_and_cut_transfers(self):
+        c = session()
+        hop = c(package_grant(c)["url"])
+        full = c(hop.location).body
+        # kind, parameters, acceptable curl exit codes
+        table = [
+            ("truncate", {}, {18}),                 # partial file: fewer bytes than announced
+            ("truncate", {"bytes": 10}, {18}),
+            ("cut", {}, {18, 35, 56}),              # connection reset while receiving
+            ("cut", {"bytes": 0}, {18, 35, 56, 52}),
+        ]
+        for kind, params, exits in table:
+            with self.subTest(kind=kind, params=params):
+                control("DELETE", "/faults")
+                self.fault(kind=kind, **params)
+                r = c(hop.location)
+                self.assertIn(r.exit, exits, r.info["stderr"])
+                self.assertLess(len(r.body), len(full))
+                self.assertEqual(r.body, full[:len(r.body)])
+                if "bytes" in params and kind == "truncate":
+                    self.assertEqual(len(r.body), params["bytes"])
+
+
+class WrongContent(FaultCase):
+    def test_page_or_json_where_a_file_is_expected(self):
+        c = session()
+        url = package_grant(c)["url"]
+        for kind, ctype in (("html", "text/html"), ("json", "application/json")):
+            for route in ("storage", "fetch"):
+                with self.subTest(kind=kind, route=route):
+                    control("DELETE", "/faults")
+                    self.fault(kind=kind, route=route)
+                    r = c(url, follow=True)
+                    self.assertEqual(r.status, 200)
+                    self.assertEqual(r.ctype, ctype)
+
+
+class ForeignRedirect(FaultCase):
+    def test_download_links_redirect_outside_the_trusted_hosts(self):
+        c = session()
+        entry = effect_downloads()[1]
+        shop_link = site_url(S, "/?download_file=%s&key=%s" % (entry["productID"], entry["downloadID"]))
+        for name, url in (("fetch", package_grant(c)["url"]), ("shop-download", shop_link)):
+            for to in (None, "http://%s/tindlesounds26/x.pkg" % S["storageHosts"][0]):
+                with self.subTest(link=name, to=to):
+                    control("DELETE", "/faults")
+                    self.fault(kind="foreign-redirect", **({"to": to} if to else {}))
+                    r = c(url)
+                    self.assertEqual(r.status, 302)
+                    self.assertFalse(shop(r.location, S))
+                    self.assertIsNone(delivery(r.location, S))
+
+
+class Tampering(FaultCase):
+    def test_tampered_packages(self):
+        c = session()
+        url = package_grant(c)["url"]
+        signer = S["installerSigner"]
+        maker_as_second = "2." + signer[2:]
+        # how, pkgutil status, signer line present, spctl status, other expected line
+        table = [
+            (None, 0, True, 0, None),
+            ("byte", 1, False, 3, None),
+            ("unsigned", 1, False, 3, "Status: no signature"),
+            ("signer", 0, False, 3, None),
+            ("chain", 0, False, 3, maker_as_second),
+        ]
+        for how, pkg_status, has_signer, spctl_status, line in table:
+            with self.subTest(how=how):
+                control("DELETE", "/faults")
+                if how:
+                    self.fault(kind="tamper", how=how)
+                body = c(url, follow=True).body
+                p, lines, s = tools(body)
+                self.assertEqual(p, pkg_status)
+                self.assertEqual(signer in lines, has_signer)
+                self.assertEqual(s, spctl_status)
+                if line:
+                    self.assertIn(line, lines)
+
+    def test_tampered_archives(self):
+        c = session()
+        entry = next(e for e in effect_downloads() if e["product"] == "tindle-swellforge")
+        url = grant(c, "tindle-swellforge")["url"]
+        member = os.path.splitext(entry["archive"])[0] + ".pkg"
+        for how in ("byte", "member", "signer", "unsigned"):
+            with self.subTest(how=how):
+                control("DELETE", "/faults")
+                self.fault(kind="tamper", how=how)
+                body = c(url, follow=True).body
+                self.assertNotEqual(hashlib.sha256(body).hexdigest(), entry["archiveSHA256"])
+                if how == "member":
+                    names = zipfile.ZipFile(io.BytesIO(body)).namelist()
+                    self.assertNotIn(member, names)
+        control("DELETE", "/faults")
+        self.assertEqual(hashlib.sha256(c(url, follow=True).body).hexdigest(), entry["archiveSHA256"])
+
+
+class Sessions(FaultCase):
+    def test_expired_session_switch(self):
+        c = session()
+        self.assertEqual(c(action(S, "library")).status, 200)
+        self.fault(kind="expired")
+        self.assertEqual(c(action(S, "library")).status, 401)
+        self.assertEqual(c(package_grant_url := site_url(S, "/wp-admin/admin-post.php?action=tsh_fetch&grant=kelphall-2.1.0-x86_64")).status, 401)
+        control("DELETE", "/faults")
+        self.assertEqual(c(action(S, "library")).status, 200)
+        self.assertEqual(c(package_grant_url).status, 302)
+
+    def test_expire_ends_every_session_for_good(self):
+        a, b = session(), session()
+        control("POST", "/sessions/expire", {})
+        self.assertEqual([a(action(S, "library")).status, b(action(S, "library")).status], [401, 401])
+        self.assertEqual(session()(action(S, "library")).status, 200)
+
+
+class Pages(FaultCase):
+    def test_downloads_page_without_customer_area(self):
+        c = session()
+        self.fault(kind="no-content")
+        r = c(site_url(S, "/my-account/downloads/"))
+        self.assertEqual(r.status, 200)
+        self.assertIn("download_file=", r.text)
+        self.assertNotIn("woocommerce-MyAccount-content", r.text)
+
+
+class LargeFile(FaultCase):
+    GIB = 1 << 30
+
+    def test_download_links_lead_to_a_1_gib_file(self):
+        c = session()
+        self.fault(kind="large")
+        hop = c(package_grant(c)["url"])
+        self.assertEqual(hop.status, 302)
+        self.assertIsNotNone(delivery(hop.location, S))
+        head = c(hop.location, method="HEAD")
+        self.assertEqual(int(head.header("content-length")), self.GIB)
+        tail = c(hop.location, headers=["Range: bytes=-4096"])
+        self.assertEqual(tail.status, 206)
+        self.assertEqual(tail.header("content-range"), "bytes %d-%d/%d" % (self.GIB - 4096, self.GIB - 1, self.GIB))
+        again = c(hop.location, headers=["Range: bytes=-4096"])
+        self.assertEqual(tail.body, again.body)
+        whole = c(hop.location, "-o", os.devnull, max_time=600)
+        self.assertEqual(whole.exit, 0)
+        self.assertEqual(whole.info["size_download"], self.GIB)
+
+    def test_rate_limited_large_file(self):
+        c = session()
+        self.fault(kind="large", rate=1 << 20)
+        hop = c(package_grant(c)["url"])
+        self.assertIn("X-Tindle-Rate", hop.location)
+        r = c(hop.location, "-o", os.devnull, max_time=2)
+        self.assertEqual(r.exit, 28)
+        self.assertLess(r.info["size_download"], 8 << 20)
+
+
+class Control(FaultCase):
+    def test_unknown_kind_is_refused(self):
+        with self.assertRaises(Exception):
+            self.fault(kind="nonsense")
+        self.assertEqual(control("GET", "/faults"), [])
+
+    def test_faults_given_when_the_world_starts(self):
+        # The world's own --fault option: checked by running a nested command line parse.
+        from worldlib import faults
+        self.assertEqual(faults.parse("status,code=503,route=catalogue|library"),
+                         {"kind": "status", "code": 503, "route": "catalogue|library"})
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)

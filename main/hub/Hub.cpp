@@ -1,0 +1,73 @@
+#include "Hub.h"
+#include "SessionFlags.h"
+#include "../platform/UserDefaults.h"
+#include "../ui/LibraryScreen.h"
+
+namespace tsh
+{
+Hub::Hub (HubEnvironment env)
+    : environment (std::move (env)),
+      library (LibraryEnvironment { environment.defaults, environment.resources, environment.http, environment.catalogueUrl }),
+      hubCommands ([this] { environment.terminate(); })
+{
+}
+
+Hub::~Hub()
+{
+    mainWindow.reset();
+    commandManager.setFirstCommandTarget (nullptr);
+}
+
+void Hub::applicationDidFinishLaunching()
+{
+    // The application menu and the Edit menu; their items are commands routed by hubCommands.
+    commandManager.registerAllCommandsForTarget (&hubCommands);
+    commandManager.setFirstCommandTarget (&hubCommands);
+    menus = std::make_unique<HubMenus> (commandManager);
+
+    LibraryActions actions;
+    actions.refresh = [this]
+    {
+        library.refreshCatalogue();
+        library.scan();
+    };
+
+    mainWindow = std::make_unique<MainWindow> (std::make_unique<LibraryScreen> (library, std::move (actions)),
+                                               *menus, commandManager,
+                                               MainWindow::Callbacks { [this] { windowClosed(); },
+                                                                       [this] { applicationDidBecomeActive(); } });
+
+    library.refreshCatalogue();
+    library.scan();
+
+    // Restoring or clearing the saved site session (savedSessionStart) needs the web session,
+    // which is not built yet: every launch starts signed out.
+}
+
+void Hub::applicationDidBecomeActive()
+{
+    library.scan();
+}
+
+void Hub::windowClosed()
+{
+    if (applicationShouldTerminateAfterLastWindowClosed())
+        environment.terminate();
+}
+
+void Hub::accountError (const std::string& message)
+{
+    library.message = message;
+}
+
+void Hub::notice (const std::string& title, const std::string& message)
+{
+    auto options = juce::MessageBoxOptions()
+                       .withIconType (juce::MessageBoxIconType::NoIcon)
+                       .withTitle (title)
+                       .withMessage (message)
+                       .withButton ("OK")
+                       .withAssociatedComponent (mainWindow.get());
+    juce::AlertWindow::showAsync (options, nullptr);
+}
+} // namespace tsh

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+
+namespace tsh
+{
+/** The library window: closing it quits, becoming active is reported. */
+class MainWindow final : public juce::DocumentWindow
+{
+public:
+    static constexpr const char* title = "Tindle Sounds Hub";
+    static constexpr int initialWidth = 1000, initialHeight = 720;
+    static constexpr int minimumWidth = 680, minimumHeight = 460;
+
+    struct Callbacks
+    {
+        std::function<void()> closed;
+        std::function<void()> becameActive;
+    };
+
+    MainWindow (std::unique_ptr<juce::Component> content, juce::MenuBarModel& menus,
+                juce::ApplicationCommandManager& commands, Callbacks);
+    ~MainWindow() override;
+
+    juce::MenuBarModel& menus() const { return menuModel; }
+
+    void closeButtonPressed() override;
+    void activeWindowStatusChanged() override;
+
+private:
+    Callbacks callbacks;
+    juce::MenuBarModel& menuModel;
+    juce::ApplicationCommandManager& commands;
+    bool wasActive = false;
+};
+} // namespace tsh

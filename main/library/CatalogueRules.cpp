@@ -1,0 +1,136 @@
+#include "CatalogueRules.h"
+
+#include <nlohmann/json.hpp>
+
+#include <unordered_set>
+
+namespace tsh
+{
+namespace
+{
+    using json = nlohmann::json;
+
+    bool isValidId (std::string_view id)
+    {
+        auto lowerOrDigit = [] (char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); };
+
+        if (id.empty() || ! lowerOrDigit (id.front()))
+            return false;
+
+        for (auto c : id)
+            if (! lowerOrDigit (c) && c != '-')
+                return false;
+
+        return true;
+    }
+
+    std::string describe (size_t index, const Product& product)
+    {
+        return "product " + std::to_string (index + 1) + " (" + json (product.id).dump() + ")";
+    }
+
+    CatalogueVerdict reject (std::string why) { return { std::nullopt, std::move (why) }; }
+
+    // Decodes without exceptions on the common path: a malformed product is reported, not thrown.
+    std::optional<Product> decodeProduct (const json& item, std::string& why)
+    {
+        if (! item.is_object())
+        {
+            why = "is not an object";
+            return std::nullopt;
+        }
+
+        Product product;
+        for (auto [key, field] : { std::pair { "id", &product.id }, std::pair { "name", &product.name },
+                                   std::pair { "category", &product.category }, std::pair { "bundle", &product.bundle },
+                                   std::pair { "alias", &product.alias } })
+        {
+            auto found = item.find (key);
+            if (found == item.end())
+            {
+                why = std::string ("lacks the key \"") + key + "\"";
+                return std::nullopt;
+            }
+            if (! found->is_string())
+            {
+                why = std::string ("has a non-string \"") + key + "\"";
+                return std::nullopt;
+            }
+            *field = found->get_ref<const std::string&>();
+        }
+        return product;
+    }
+
+    std::optional<std::vector<Product>> decodeArray (std::span<const char> document, std::string& why)
+    {
+        auto parsed = json::parse (document.begin(), document.end(), nullptr, false);
+
+        if (parsed.is_discarded())
+        {
+            why = "the document is not valid JSON";
+            return std::nullopt;
+        }
+        if (! parsed.is_array())
+        {
+            why = "the document is not a JSON array";
+            return std::nullopt;
+        }
+
+        std::vector<Product> products;
+        products.reserve (parsed.size());
+
+        for (size_t i = 0; i < parsed.size(); ++i)
+        {
+            std::string itemWhy;
+            auto product = decodeProduct (parsed[i], itemWhy);
+            if (! product)
+            {
+                why = "product " + std::to_string (i + 1) + " " + itemWhy;
+                return std::nullopt;
+            }
+            products.push_back (std::move (*product));
+        }
+        return products;
+    }
+} // namespace
+
+CatalogueVerdict checkCatalogue (std::span<const char> document)
+{
+    if (document.size() > maximumCatalogueSize)
+        return reject ("the document is " + std::to_string (document.size()) + " bytes, more than "
+                       + std::to_string (maximumCatalogueSize));
+
+    std::string why;
+    auto products = decodeArray (document, why);
+    if (! products)
+        return reject (why);
+
+    if (products->empty())
+        return reject ("the catalogue is empty");
+
+    std::unordered_set<std::string_view> ids;
+    for (size_t i = 0; i < products->size(); ++i)
+        if (! ids.insert ((*products)[i].id).second)
+            return reject (describe (i, (*products)[i]) + ": id " + json ((*products)[i].id).dump() + " appears twice");
+
+    for (size_t i = 0; i < products->size(); ++i)
+    {
+        const auto& product = (*products)[i];
+
+        if (product.name.empty())
+            return reject (describe (i, product) + ": name must not be empty");
+        if (product.category.empty())
+            return reject (describe (i, product) + ": category must not be empty");
+        if (! isValidId (product.id))
+            return reject (describe (i, product) + ": id " + json (product.id).dump() + " must match ^[a-z0-9][a-z0-9-]*$");
+    }
+
+    return { std::move (products), {} };
+}
+
+std::optional<std::vector<Product>> decodeProducts (std::span<const char> document)
+{
+    std::string why;
+    return decodeArray (document, why);
+}
+} // namespace tsh

@@ -1,0 +1,38 @@
+#include "BundleResources.h"
+
+#include <juce_core/juce_core.h>
+
+
+namespace tsh
+{
+BundleResources::BundleResources (std::filesystem::path folder) : root (std::move (folder)) {}
+
+BundleResources BundleResources::besideExecutable()
+{
+    auto executable = juce::File::getSpecialLocation (juce::File::currentExecutableFile);
+    return BundleResources (std::filesystem::path (executable.getParentDirectory().getFullPathName().toStdString()) / "Resources");
+}
+
+std::optional<std::filesystem::path> BundleResources::folder() const
+{
+    std::error_code error;
+    if (std::filesystem::is_directory (root, error))
+        return root;
+    return std::nullopt;
+}
+
+std::optional<std::filesystem::path> BundleResources::url (std::string_view name, std::string_view type) const
+{
+    auto file = root / (std::string (name) + "." + std::string (type));
+    std::error_code error;
+    if (std::filesystem::is_regular_file (file, error))
+        return file;
+    return std::nullopt;
+}
+
+std::optional<std::string> BundleResources::read (std::string_view name, std::string_view type) const
+{
+    auto file = url (name, type);
+    return file ? readFileBytes (*file) : std::nullopt;
+}
+} // namespace tsh

@@ -1,0 +1,195 @@
+#include "HttpClient.h"
+#include "MessageThread.h"
+
+#include <curl/curl.h>
+
+#include <atomic>
+#include <mutex>
+#include <thread>
+
+namespace tsh
+{
+namespace
+{
+    struct SharedState
+    {
+        std::atomic<bool> cancelled { false };
+        std::atomic<bool> finished { false };
+    };
+
+    class CurlTask final : public HttpTask
+    {
+    public:
+        explicit CurlTask (std::shared_ptr<SharedState> s) : state (std::move (s)) {}
+        ~CurlTask() override { cancel(); }
+        void cancel() override { state->cancelled = true; }
+
+    private:
+        std::shared_ptr<SharedState> state;
+    };
+
+    struct Transfer
+    {
+        std::string body;
+        std::optional<size_t> limit;
+        bool overflowed = false;
+        SharedState* state = nullptr;
+    };
+
+    size_t appendBody (char* data, size_t size, size_t count, void* user)
+    {
+        auto& transfer = *static_cast<Transfer*> (user);
+        auto bytes = size * count;
+
+        if (transfer.limit && transfer.body.size() + bytes > *transfer.limit)
+        {
+            transfer.overflowed = true;
+            return 0; // ends the transfer with a write error
+        }
+        transfer.body.append (data, bytes);
+        return bytes;
+    }
+
+    int checkCancelled (void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+    {
+        return static_cast<Transfer*> (user)->state->cancelled ? 1 : 0;
+    }
+
+    std::string text (const char* value) { return value != nullptr ? value : ""; }
+
+    HttpResponse perform (const HttpRequest& request, SharedState& state)
+    {
+        HttpResponse response;
+        Transfer transfer { {}, request.maximumBodySize, false, &state };
+
+        std::unique_ptr<CURL, decltype (&curl_easy_cleanup)> curl (curl_easy_init(), &curl_easy_cleanup);
+        if (curl == nullptr)
+        {
+            response.error = "The network library could not start a request.";
+            return response;
+        }
+
+        curl_slist* headerList = nullptr;
+        for (const auto& header : request.headers)
+            headerList = curl_slist_append (headerList, header.c_str());
+        std::unique_ptr<curl_slist, decltype (&curl_slist_free_all)> headers (headerList, &curl_slist_free_all);
+
+        char errorText[CURL_ERROR_SIZE] = {};
+        auto* handle = curl.get();
+        curl_easy_setopt (handle, CURLOPT_URL, request.url.c_str());
+        curl_easy_setopt (handle, CURLOPT_PROTOCOLS_STR, "http,https");
+        curl_easy_setopt (handle, CURLOPT_REDIR_PROTOCOLS_STR, "https");
+        curl_easy_setopt (handle, CURLOPT_FOLLOWLOCATION, request.followRedirects ? 1L : 0L);
+        curl_easy_setopt (handle, CURLOPT_MAXREDIRS, 16L);
+        curl_easy_setopt (handle, CURLOPT_TIMEOUT_MS, static_cast<long> (request.timeout.count()));
+        curl_easy_setopt (handle, CURLOPT_NOSIGNAL, 1L);
+        curl_easy_setopt (handle, CURLOPT_SSL_VERIFYPEER, 1L);
+        curl_easy_setopt (handle, CURLOPT_SSL_VERIFYHOST, 2L);
+        curl_easy_setopt (handle, CURLOPT_ACCEPT_ENCODING, "");
+        curl_easy_setopt (handle, CURLOPT_HTTPHEADER, headers.get());
+        curl_easy_setopt (handle, CURLOPT_WRITEFUNCTION, appendBody);
+        curl_easy_setopt (handle, CURLOPT_WRITEDATA, &transfer);
+        curl_easy_setopt (handle, CURLOPT_NOPROGRESS, 0L);
+        curl_easy_setopt (handle, CURLOPT_XFERINFOFUNCTION, checkCancelled);
+        curl_easy_setopt (handle, CURLOPT_XFERINFODATA, &transfer);
+        curl_easy_setopt (handle, CURLOPT_ERRORBUFFER, errorText);
+
+        auto result = curl_easy_perform (handle);
+
+        long status = 0;
+        char* effectiveUrl = nullptr;
+        char* redirectUrl = nullptr;
+        char* contentType = nullptr;
+        curl_easy_getinfo (handle, CURLINFO_RESPONSE_CODE, &status);
+        curl_easy_getinfo (handle, CURLINFO_EFFECTIVE_URL, &effectiveUrl);
+        curl_easy_getinfo (handle, CURLINFO_REDIRECT_URL, &redirectUrl);
+        curl_easy_getinfo (handle, CURLINFO_CONTENT_TYPE, &contentType);
+
+        response.status = status;
+        response.finalUrl = text (effectiveUrl);
+        response.redirectLocation = text (redirectUrl);
+        response.contentType = text (contentType);
+
+        if (result == CURLE_OK)
+        {
+            response.body = std::move (transfer.body);
+        }
+        else
+        {
+            response.timedOut = result == CURLE_OPERATION_TIMEDOUT;
+            response.error = transfer.overflowed ? std::string ("The answer was larger than allowed.")
+                                                 : (errorText[0] != '\0' ? std::string (errorText)
+                                                                         : std::string (curl_easy_strerror (result)));
+        }
+        return response;
+    }
+
+    class CurlHttpClient final : public HttpClient
+    {
+    public:
+        CurlHttpClient() { curl_global_init (CURL_GLOBAL_DEFAULT); }
+
+        ~CurlHttpClient() override
+        {
+            std::vector<Worker> remaining;
+            {
+                std::scoped_lock lock (mutex);
+                remaining.swap (workers);
+            }
+            for (auto& worker : remaining)
+            {
+                worker.state->cancelled = true;
+                worker.thread.join();
+            }
+        }
+
+        std::unique_ptr<HttpTask> send (HttpRequest request, Completion completion) override
+        {
+            auto state = std::make_shared<SharedState>();
+            std::scoped_lock lock (mutex);
+            reapFinishedWorkers();
+
+            // The destructor joins every worker before the guard goes, so workers may use it.
+            std::thread thread ([this, request = std::move (request), completion = std::move (completion), state]() mutable
+                                {
+                                    auto response = perform (request, *state);
+                                    state->finished = true;
+                                    guard.post ([response = std::move (response), completion = std::move (completion), state]() mutable
+                                                {
+                                                    if (! state->cancelled)
+                                                        completion (std::move (response));
+                                                });
+                                });
+            workers.push_back ({ std::move (thread), state });
+            return std::make_unique<CurlTask> (state);
+        }
+
+    private:
+        struct Worker
+        {
+            std::thread thread;
+            std::shared_ptr<SharedState> state;
+        };
+
+        void reapFinishedWorkers()
+        {
+            std::erase_if (workers, [] (Worker& worker)
+                           {
+                               if (! worker.state->finished)
+                                   return false;
+                               worker.thread.join();
+                               return true;
+                           });
+        }
+
+        LifetimeGuard guard;
+        std::mutex mutex;
+        std::vector<Worker> workers;
+    };
+} // namespace
+
+std::unique_ptr<HttpClient> makeCurlHttpClient()
+{
+    return std::make_unique<CurlHttpClient>();
+}
+} // namespace tsh

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+
+namespace tsh
+{
+/** Runs a function on a later turn of the message loop; callable from any thread. */
+void postToMessageThread (std::function<void()>);
+
+/**
+    Lets work that finishes on another thread hop back only while its owner still exists.
+    The owner keeps one of these; callbacks wrapped by it are dropped once the owner is gone.
+*/
+class LifetimeGuard
+{
+public:
+    LifetimeGuard() : alive (std::make_shared<bool> (true)) {}
+    ~LifetimeGuard() { *alive = false; }
+
+    LifetimeGuard (const LifetimeGuard&) = delete;
+    LifetimeGuard& operator= (const LifetimeGuard&) = delete;
+
+    /** Posts to the message thread; the function runs only if the owner is still alive then. */
+    void post (std::function<void()> function) const
+    {
+        postToMessageThread ([flag = alive, function = std::move (function)]
+                             {
+                                 if (*flag)
+                                     function();
+                             });
+    }
+
+private:
+    std::shared_ptr<bool> alive;
+};
+} // namespace tsh

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "../library/Grant.h"
+#include "../library/Product.h"
+
+#include <functional>
+
+namespace tsh
+{
+/** What the library view may ask of the controller; it does nothing else itself. */
+struct LibraryActions
+{
+    std::function<void (bool createAccount)> login;
+    std::function<void()> logout;
+    std::function<void()> refresh;
+    std::function<void()> installer;
+    std::function<void (const Product&)> uninstall;
+    std::function<void (const Grant&, bool runInstaller)> fetch;
+    std::function<void()> updateHub;
+};
+} // namespace tsh

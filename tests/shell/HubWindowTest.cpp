@@ -1,0 +1,168 @@
+#include "hub/Hub.h"
+#include "platform/BundleResources.h"
+#include "platform/HttpClient.h"
+#include "platform/UserDefaults.h"
+#include "support/MessagePump.h"
+#include "support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+namespace tsh
+{
+namespace
+{
+    namespace Ids = juce::StandardApplicationCommandIDs;
+
+    /** A launched controller with its real window, on the X server the tests run under. */
+    struct LaunchedHub : testing::Test
+    {
+        test::TempFolder folder;
+        UserDefaults defaults { folder / "settings.json" };
+        BundleResources resources { TSH_BUILD_RESOURCES };
+        std::unique_ptr<HttpClient> http = makeCurlHttpClient();
+        int terminations = 0;
+        std::unique_ptr<Hub> hub;
+
+        void SetUp() override
+        {
+            ASSERT_NE (std::getenv ("DISPLAY"), nullptr) << "window tests run under an X server (Xvfb)";
+            // Port 9 on loopback refuses at once: the launch's catalogue refresh fails quietly.
+            hub = std::make_unique<Hub> (HubEnvironment { defaults, resources, *http, [this] { ++terminations; },
+                                                          "http://127.0.0.1:9/catalogue.json" });
+            hub->applicationDidFinishLaunching();
+            test::pumpFor (std::chrono::milliseconds (200));
+        }
+
+        void TearDown() override
+        {
+            hub.reset();
+            test::pumpPending();
+        }
+
+        juce::PopupMenu menu (int index)
+        {
+            auto& model = hub->window()->menus();
+            return model.getMenuForIndex (index, model.getMenuBarNames()[index]);
+        }
+
+        std::vector<std::pair<std::string, int>> itemsOf (const juce::PopupMenu& popup)
+        {
+            std::vector<std::pair<std::string, int>> items;
+            for (juce::PopupMenu::MenuItemIterator it (popup); it.next();)
+                items.emplace_back (it.getItem().text.toStdString(), it.getItem().commandManager != nullptr ? it.getItem().itemID : 0);
+            return items;
+        }
+
+        juce::KeyPress keyFor (int commandId)
+        {
+            auto keys = hub->commands().getKeyMappings()->getKeyPressesAssignedToCommand (commandId);
+            return keys.isEmpty() ? juce::KeyPress() : keys[0];
+        }
+    };
+
+    TEST_F (LaunchedHub, OpensTheLibraryWindow)
+    {
+        auto* window = hub->window();
+        ASSERT_NE (window, nullptr);
+        EXPECT_EQ (window->getName(), "Tindle Sounds Hub");
+        EXPECT_TRUE (window->isVisible());
+        EXPECT_TRUE (window->isOnDesktop());
+
+        auto* content = window->getContentComponent();
+        ASSERT_NE (content, nullptr);
+        EXPECT_EQ (content->getWidth(), 1000);
+        EXPECT_EQ (content->getHeight(), 720);
+
+        // Centred on its display.
+        auto display = juce::Desktop::getInstance().getDisplays().getDisplayForRect (window->getScreenBounds());
+        ASSERT_NE (display, nullptr);
+        EXPECT_NEAR (window->getScreenBounds().getCentreX(), display->userArea.getCentreX(), 2);
+    }
+
+    TEST_F (LaunchedHub, CannotBeMadeSmallerThanTheMinimum)
+    {
+        auto* window = hub->window();
+        // What a drag of the window's edge does: the window's constrainer has the last word.
+        window->setBoundsConstrained (window->getBounds().withSize (300, 200));
+        test::pumpFor (std::chrono::milliseconds (100));
+
+        EXPECT_EQ (window->getContentComponent()->getWidth(), 680);
+        EXPECT_EQ (window->getContentComponent()->getHeight(), 460);
+    }
+
+    TEST_F (LaunchedHub, HasTheApplicationAndEditMenusOnly)
+    {
+        auto names = hub->window()->menus().getMenuBarNames();
+        EXPECT_EQ (names, (juce::StringArray { "Tindle Sounds Hub", "Edit" }));
+
+        EXPECT_EQ (itemsOf (menu (0)), (std::vector<std::pair<std::string, int>> { { "Quit Tindle Sounds Hub", Ids::quit } }));
+        EXPECT_EQ (itemsOf (menu (1)), (std::vector<std::pair<std::string, int>> {
+                                           { "Cut", Ids::cut }, { "Copy", Ids::copy }, { "Paste", Ids::paste }, { "Select All", Ids::selectAll } }));
+
+        const auto command = juce::ModifierKeys::commandModifier;
+        EXPECT_EQ (keyFor (Ids::quit), juce::KeyPress ('q', command, 0));
+        EXPECT_EQ (keyFor (Ids::cut), juce::KeyPress ('x', command, 0));
+        EXPECT_EQ (keyFor (Ids::copy), juce::KeyPress ('c', command, 0));
+        EXPECT_EQ (keyFor (Ids::paste), juce::KeyPress ('v', command, 0));
+        EXPECT_EQ (keyFor (Ids::selectAll), juce::KeyPress ('a', command, 0));
+    }
+
+    TEST_F (LaunchedHub, QuitAndClosingEndTheProgram)
+    {
+        EXPECT_TRUE (hub->commands().getKeyMappings()->keyPressed (juce::KeyPress ('q', juce::ModifierKeys::commandModifier, 0), nullptr));
+        EXPECT_EQ (terminations, 1);
+
+        EXPECT_TRUE (hub->commands().invokeDirectly (Ids::quit, false));
+        EXPECT_EQ (terminations, 2);
+
+        hub->window()->closeButtonPressed();
+        EXPECT_EQ (terminations, 3);
+    }
+
+    TEST_F (LaunchedHub, EditCommandsReachTheFocusedTextField)
+    {
+        juce::TextEditor field;
+        field.setBounds (10, 10, 200, 24);
+        hub->window()->getContentComponent()->addAndMakeVisible (field);
+        hub->window()->toFront (true);
+        field.setText ("kelp hall");
+        field.grabKeyboardFocus();
+        ASSERT_TRUE (test::pumpUntil ([&] { return field.hasKeyboardFocus (true); }, std::chrono::seconds (5)));
+
+        auto& commands = hub->commands();
+        ASSERT_TRUE (commands.invokeDirectly (Ids::selectAll, false));
+        EXPECT_EQ (field.getHighlightedText(), "kelp hall");
+
+        ASSERT_TRUE (commands.invokeDirectly (Ids::copy, false));
+        EXPECT_EQ (juce::SystemClipboard::getTextFromClipboard(), "kelp hall");
+
+        ASSERT_TRUE (commands.invokeDirectly (Ids::cut, false));
+        EXPECT_TRUE (field.getText().isEmpty());
+
+        ASSERT_TRUE (commands.invokeDirectly (Ids::paste, false));
+        ASSERT_TRUE (commands.invokeDirectly (Ids::paste, false));
+        EXPECT_EQ (field.getText(), "kelp hallkelp hall");
+
+        hub->window()->getContentComponent()->removeChildComponent (&field);
+    }
+
+    TEST_F (LaunchedHub, NoticeIsAnAlertOverTheMainWindow)
+    {
+        hub->notice ("Installation refused", "This package is not signed by Tindle.");
+        test::pumpFor (std::chrono::milliseconds (100));
+
+        juce::AlertWindow* alert = nullptr;
+        auto& desktop = juce::Desktop::getInstance();
+        for (int i = 0; i < desktop.getNumComponents(); ++i)
+            if (auto* candidate = dynamic_cast<juce::AlertWindow*> (desktop.getComponent (i)))
+                alert = candidate;
+
+        ASSERT_NE (alert, nullptr);
+        EXPECT_EQ (alert->getName(), "Installation refused");
+        EXPECT_EQ (alert->getNumButtons(), 1);
+        EXPECT_TRUE (alert->isCurrentlyModal());
+        EXPECT_TRUE (hub->window()->getScreenBounds().contains (alert->getScreenBounds().getCentre()));
+        alert->exitModalState (0);
+    }
+} // namespace
+} // namespace tsh

@@ -1,0 +1,255 @@
+#include "library/LibraryState.h"
+#include "platform/BundleResources.h"
+#include "platform/UserDefaults.h"
+#include "support/FixtureServer.h"
+#include "support/MessagePump.h"
+#include "support/TempFolder.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+namespace tsh
+{
+namespace
+{
+    using json = nlohmann::json;
+    using namespace std::chrono_literals;
+
+    json product (const std::string& id, const std::string& bundle = "")
+    {
+        return { { "id", id }, { "name", "Name of " + id }, { "category", "Effect" }, { "bundle", bundle }, { "alias", "" } };
+    }
+
+    const json builtInCatalogue = json::array ({ product ("kelphall", "audio.example.wrong"), product ("lanternverb", "audio.tindle.lanternverb"),
+                                                 product ("thistle-saturator") });
+
+    void writePng (const std::filesystem::path& file)
+    {
+        std::filesystem::create_directories (file.parent_path());
+        juce::Image image (juce::Image::ARGB, 4, 4, true);
+        juce::File target (file.string());
+        juce::FileOutputStream out (target);
+        ASSERT_TRUE (out.openedOk());
+        ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (image, out));
+    }
+
+    /** A resource folder, a settings file and a real HTTP client, as the program has them. */
+    struct Fixture
+    {
+        test::TempFolder folder;
+        std::filesystem::path resourcesPath = folder / "Resources";
+        BundleResources resources { resourcesPath };
+        std::unique_ptr<UserDefaults> defaults = std::make_unique<UserDefaults> (folder / "settings.json");
+        std::unique_ptr<HttpClient> http = makeCurlHttpClient();
+
+        Fixture() { std::filesystem::create_directories (resourcesPath); }
+
+        void writeBuiltIn (const std::string& text) const { folder.write ("Resources/catalogue.json", text); }
+
+        std::unique_ptr<LibraryState> makeState (const std::string& url = "http://127.0.0.1:9/unused",
+                                                 std::chrono::milliseconds timeout = 15s)
+        {
+            return std::make_unique<LibraryState> (LibraryEnvironment { *defaults, resources, *http, url, timeout });
+        }
+
+        void reloadDefaults() { defaults = std::make_unique<UserDefaults> (folder / "settings.json"); }
+    };
+
+    std::vector<std::string> ids (const std::vector<Product>& products)
+    {
+        std::vector<std::string> result;
+        for (const auto& p : products)
+            result.push_back (p.id);
+        return result;
+    }
+
+    using Ids = std::vector<std::string>;
+
+    TEST (LibraryStateInit, UsesTheBuiltInCatalogueWhenNothingIsStored)
+    {
+        Fixture fixture;
+        fixture.writeBuiltIn (builtInCatalogue.dump());
+        auto state = fixture.makeState();
+
+        EXPECT_EQ (ids (state->products), (Ids { "kelphall", "lanternverb", "thistle-saturator" }));
+        EXPECT_EQ (state->tab.get(), "Library");
+        EXPECT_EQ (state->filter.get(), "All apps");
+        EXPECT_TRUE (state->message->empty());
+        EXPECT_FALSE (state->session->has_value());
+        EXPECT_FALSE (state->fetchingCatalogue);
+
+        // Built-in identifiers, with the fixed table winning over the built-in entry for kelphall.
+        const std::map<std::string, std::string> trusted { { "kelphall", "audio.tindle.kelphall" },
+                                                           { "lanternverb", "audio.tindle.lanternverb" },
+                                                           { "thistle-saturator", "" },
+                                                           { "fernloft", "audio.tonecarving.rack" },
+                                                           { "tindle-swellforge", "audio.tindle.tonecarver" },
+                                                           { "kelpbhall", "audio.tindle.stemden" } };
+        EXPECT_EQ (state->trustedBundles, trusted);
+    }
+
+    TEST (LibraryStateInit, PrefersAStoredCatalogueThatPassesTheRules)
+    {
+        Fixture fixture;
+        fixture.writeBuiltIn (builtInCatalogue.dump());
+        fixture.defaults->setData (LibraryState::storedCatalogueKey, json::array ({ product ("remote-one"), product ("kelphall") }).dump());
+
+        auto state = fixture.makeState();
+        EXPECT_EQ (ids (state->products), (Ids { "remote-one", "kelphall" }));
+        // Trust comes from the built-in list only.
+        EXPECT_FALSE (state->trustedBundles.contains ("remote-one"));
+    }
+
+    TEST (LibraryStateInit, IgnoresADamagedStoredCopyAndKeepsIt)
+    {
+        const std::string damaged[] = { "{not json", json::array ({ product ("twin"), product ("twin") }).dump(), "[]" };
+
+        for (const auto& stored : damaged)
+        {
+            Fixture fixture;
+            fixture.writeBuiltIn (builtInCatalogue.dump());
+            fixture.defaults->setData (LibraryState::storedCatalogueKey, stored);
+
+            auto state = fixture.makeState();
+            EXPECT_EQ (ids (state->products), (Ids { "kelphall", "lanternverb", "thistle-saturator" })) << stored;
+            EXPECT_EQ (fixture.defaults->dataFor (LibraryState::storedCatalogueKey), stored);
+        }
+    }
+
+    TEST (LibraryStateInit, MissingOrBrokenBuiltInCatalogue)
+    {
+        const std::map<std::string, std::string> fixedOnly { { "kelphall", "audio.tindle.kelphall" },
+                                                             { "fernloft", "audio.tonecarving.rack" },
+                                                             { "tindle-swellforge", "audio.tindle.tonecarver" },
+                                                             { "kelpbhall", "audio.tindle.stemden" } };
+        {
+            Fixture missing;
+            writePng (missing.resourcesPath / "brands" / "kelphall.png");
+            auto state = missing.makeState();
+            EXPECT_TRUE (state->products->empty());
+            EXPECT_EQ (state->trustedBundles, fixedOnly);
+            EXPECT_FALSE (state->artwork.contains ("brands/kelphall"));
+        }
+        {
+            Fixture undecodable;
+            undecodable.writeBuiltIn ("[{\"id\": 1}]");
+            auto state = undecodable.makeState();
+            EXPECT_TRUE (state->products->empty());
+            EXPECT_EQ (state->trustedBundles, fixedOnly);
+        }
+        {
+            // Decodes, but breaks a rule: shown as products, yet trusted for nothing.
+            Fixture rejected;
+            rejected.writeBuiltIn (json::array ({ product ("Upper", "audio.tindle.upper") }).dump());
+            auto state = rejected.makeState();
+            EXPECT_EQ (ids (state->products), (Ids { "Upper" }));
+            EXPECT_EQ (state->trustedBundles, fixedOnly);
+        }
+    }
+
+    TEST (LibraryStateInit, LoadsTheArtworkThatExists)
+    {
+        Fixture fixture;
+        fixture.writeBuiltIn (builtInCatalogue.dump());
+        for (auto name : { "Tindle", "Swellforge", "brands/kelphall", "brands/kelphall-dark", "brands/lanternverb", "brands/unlisted" })
+            writePng (fixture.resourcesPath / (std::string (name) + ".png"));
+        fixture.folder.write ("Resources/Kiko.png", "not an image");
+
+        auto withoutIcon = fixture.makeState();
+        std::set<std::string> keys;
+        for (const auto& [key, image] : withoutIcon->artwork)
+            keys.insert (key);
+        EXPECT_EQ (keys, (std::set<std::string> { "Tindle", "Swellforge", "brands/kelphall", "brands/kelphall-dark", "brands/lanternverb" }));
+
+        writePng (fixture.resourcesPath / "TindleHub.png");
+        EXPECT_TRUE (fixture.makeState()->artwork.contains ("Hub"));
+    }
+
+    struct Refresh : testing::Test
+    {
+        test::FixtureServer server;
+        Fixture fixture;
+
+        Refresh() { fixture.writeBuiltIn (builtInCatalogue.dump()); }
+
+        /** Refreshes from a path of the fixture server and waits until the request is over. */
+        std::unique_ptr<LibraryState> refreshFrom (const std::string& path, std::chrono::milliseconds timeout = 15s)
+        {
+            auto state = fixture.makeState (server.url (path), timeout);
+            state->refreshCatalogue();
+            EXPECT_TRUE (state->fetchingCatalogue);
+            EXPECT_TRUE (test::pumpUntil ([&] { return ! state->fetchingCatalogue; }));
+            return state;
+        }
+    };
+
+    TEST_F (Refresh, AnAcceptedAnswerReplacesProductsAndIsStoredExactly)
+    {
+        int productChanges = 0;
+        auto state = fixture.makeState (server.url ("/catalogue/ok"));
+        auto observation = state->products.observe ([&] (const auto&) { ++productChanges; });
+
+        state->refreshCatalogue();
+        ASSERT_TRUE (test::pumpUntil ([&] { return ! state->fetchingCatalogue; }));
+
+        EXPECT_EQ (ids (state->products), (Ids { "kelphall", "remote-only" }));
+        EXPECT_EQ (productChanges, 1);
+
+        // The next launch without network starts from the stored copy.
+        fixture.reloadDefaults();
+        auto stored = fixture.defaults->dataFor (LibraryState::storedCatalogueKey);
+        ASSERT_TRUE (stored.has_value());
+        EXPECT_EQ (stored, readFileBytes (TSH_TEST_SUPPORT_DIR "/fixtures/remote-catalogue.json"));
+        EXPECT_EQ (ids (fixture.makeState()->products), (Ids { "kelphall", "remote-only" }));
+    }
+
+    TEST_F (Refresh, ARefusedAnswerChangesNothing)
+    {
+        fixture.defaults->setData (LibraryState::storedCatalogueKey, json::array ({ product ("stored-one") }).dump());
+        const auto storedBefore = fixture.defaults->dataFor (LibraryState::storedCatalogueKey);
+
+        for (auto path : { "/catalogue/redirect", "/catalogue/missing", "/catalogue/duplicate", "/catalogue/empty" })
+        {
+            auto state = refreshFrom (path);
+            EXPECT_EQ (ids (state->products), (Ids { "stored-one" })) << path;
+            EXPECT_EQ (fixture.defaults->dataFor (LibraryState::storedCatalogueKey), storedBefore) << path;
+            EXPECT_TRUE (state->message->empty()) << path;
+        }
+
+        // The redirect's target was never asked for: the redirect is refused, not followed.
+        EXPECT_EQ (server.requestCount ("/catalogue/ok"), 0);
+    }
+
+    TEST_F (Refresh, ATimeOutIsSilentAndEndsTheFetch)
+    {
+        auto state = refreshFrom ("/catalogue/stall", 300ms);
+        EXPECT_EQ (ids (state->products), (Ids { "kelphall", "lanternverb", "thistle-saturator" }));
+        EXPECT_FALSE (fixture.defaults->dataFor (LibraryState::storedCatalogueKey).has_value());
+    }
+
+    TEST_F (Refresh, TwoQuickCallsStartOneRequest)
+    {
+        auto state = fixture.makeState (server.url ("/catalogue/slow-ok"));
+        state->refreshCatalogue();
+        state->refreshCatalogue();
+        ASSERT_TRUE (test::pumpUntil ([&] { return ! state->fetchingCatalogue; }));
+        EXPECT_EQ (server.requestCount ("/catalogue/slow-ok"), 1);
+
+        state->refreshCatalogue();
+        ASSERT_TRUE (test::pumpUntil ([&] { return ! state->fetchingCatalogue; }));
+        EXPECT_EQ (server.requestCount ("/catalogue/slow-ok"), 2);
+    }
+
+    TEST_F (Refresh, AnAnswerArrivingAfterTheModelIsGoneIsDropped)
+    {
+        auto state = fixture.makeState (server.url ("/catalogue/slow-ok"));
+        state->refreshCatalogue();
+        // The server holds its answer for half a second: the model goes while the request is out.
+        ASSERT_TRUE (test::pumpUntil ([&] { return server.requestCount ("/catalogue/slow-ok") == 1; }));
+        state.reset();
+        test::pumpFor (800ms);
+
+        EXPECT_FALSE (fixture.defaults->dataFor (LibraryState::storedCatalogueKey).has_value());
+    }
+} // namespace
+} // namespace tsh

@@ -1,0 +1,34 @@
+#include "TempFolder.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <stdexcept>
+#include <string>
+
+namespace tsh::test
+{
+TempFolder::TempFolder()
+{
+    auto pattern = (std::filesystem::temp_directory_path() / "tsh-test-XXXXXX").string();
+    if (mkdtemp (pattern.data()) == nullptr)
+        throw std::runtime_error ("cannot create a temporary folder");
+    root = pattern;
+}
+
+TempFolder::~TempFolder()
+{
+    std::error_code error;
+    std::filesystem::remove_all (root, error);
+}
+
+std::filesystem::path TempFolder::write (std::string_view relativePath, std::string_view bytes) const
+{
+    auto file = root / relativePath;
+    std::filesystem::create_directories (file.parent_path());
+    std::ofstream out (file, std::ios::binary | std::ios::trunc);
+    out.write (bytes.data(), static_cast<std::streamsize> (bytes.size()));
+    if (! out)
+        throw std::runtime_error ("cannot write " + file.string());
+    return file;
+}
+} // namespace tsh::test

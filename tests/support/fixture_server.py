@@ -1,0 +1,75 @@
+#!/usr/bin/env python3
+"""A small HTTP server on loopback for tests that need real answers: fixed routes, counted requests.
+
+Prints its port on the first line of standard output, then serves until killed.
+"""
+import http.server
+import json
+import os
+import sys
+import threading
+import time
+
+# Served byte for byte, so tests can check that the stored copy is exact.
+with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "fixtures", "remote-catalogue.json"), "rb") as f:
+    CATALOGUE = f.read()
+
+DUPLICATE = json.dumps([
+    {"id": "kelphall", "name": "Kelp Hall", "category": "Instrument", "bundle": "", "alias": ""},
+    {"id": "kelphall", "name": "Kelp Hall Again", "category": "Instrument", "bundle": "", "alias": ""},
+]).encode()
+
+counts = {}
+lock = threading.Lock()
+
+
+class Handler(http.server.BaseHTTPRequestHandler):
+    protocol_version = "HTTP/1.1"
+
+    def log_message(self, *args):
+        pass
+
+    def answer(self, status, body=b"", headers=()):
+        self.send_response(status)
+        for name, value in headers:
+            self.send_header(name, value)
+        self.send_header("Content-Length", str(len(body)))
+        self.end_headers()
+        self.wfile.write(body)
+
+    def do_GET(self):
+        path = self.path.split("?")[0]
+        if path == "/count":
+            wanted = self.path.split("?", 1)[1] if "?" in self.path else ""
+            with lock:
+                return self.answer(200, str(counts.get(wanted, 0)).encode())
+        with lock:
+            counts[path] = counts.get(path, 0) + 1
+
+        json_type = [("Content-Type", "application/json")]
+        if path == "/catalogue/ok":
+            return self.answer(200, CATALOGUE, json_type)
+        if path == "/catalogue/slow-ok":
+            time.sleep(0.5)
+            return self.answer(200, CATALOGUE, json_type)
+        if path == "/catalogue/stall":
+            time.sleep(5)
+            return self.answer(200, CATALOGUE, json_type)
+        if path == "/catalogue/redirect":
+            return self.answer(302, b"", [("Location", "/catalogue/ok")])
+        if path == "/catalogue/duplicate":
+            return self.answer(200, DUPLICATE, json_type)
+        if path == "/catalogue/empty":
+            return self.answer(200, b"", json_type)
+        return self.answer(404, b"not here", [("Content-Type", "text/plain")])
+
+
+def main():
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+    server.daemon_threads = True
+    print(server.server_address[1], flush=True)
+    server.serve_forever()
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# tindle-hub-lint answers: accepted (0), rejected with the first broken rule (1), unreadable (2).
+set -u
+builtin=$1
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failures=0
+
+expect() { # expect STATUS OUTPUT -- ARGS...
+  local status=$1 output=$2; shift 3
+  local got
+  got=$("$LINT" "$@" 2>&1); local rc=$?
+  if [[ $rc -ne $status || "$got" != "$output" ]]; then
+    echo "FAIL: tindle-hub-lint $*: status $rc, output '$got' (wanted $status, '$output')"
+    failures=$((failures + 1))
+  fi
+}
+
+count=$(python3 -c 'import json,sys; print(len(json.load(open(sys.argv[1]))))' "$builtin")
+expect 0 "accepted: $count products" -- "$builtin"
+
+printf '[{"id":"ok","name":"Ok","category":"Effect","bundle":"","alias":""},{"id":"Foo","name":"Foo","category":"Effect","bundle":"","alias":""}]' > "$work/upper.json"
+expect 1 'rejected: product 2 ("Foo"): id "Foo" must match ^[a-z0-9][a-z0-9-]*$' -- "$work/upper.json"
+
+printf '[]' > "$work/empty.json"
+expect 1 'rejected: the catalogue is empty' -- "$work/empty.json"
+
+expect 2 "tindle-hub-lint: cannot read $work/missing.json" -- "$work/missing.json"
+expect 2 "tindle-hub-lint: cannot read $work" -- "$work"
+expect 2 "usage: tindle-hub-lint CATALOGUE.json" --
+
+exit $((failures > 0))

@@ -80,6 +80,24 @@ class Runner(unittest.TestCase):
             with self.subTest(code=code):
                 self.assertEqual(subprocess.run([WORLD, "--settings", SETTINGS, "sh", "-c", "exit %d" % code]).returncode, code)
 
+    def test_stopping_the_runner_ends_the_world(self):
+        state = tempfile.mkdtemp(prefix="world-stop-")
+        try:
+            world = subprocess.Popen([WORLD, "--settings", SETTINGS, "--state", state, "sh", "-c",
+                                      'touch "$TINDLE_WORLD_DIR/inside-ready"; exec sleep 1000'])
+            while not os.path.exists(os.path.join(state, "inside-ready")):
+                self.assertIsNone(world.poll())
+                time.sleep(0.1)
+            with open(os.path.join(state, "world.pid")) as f:
+                first = int(f.read())
+            world.terminate()
+            self.assertEqual(world.wait(timeout=60), 143)
+            with self.assertRaises(ProcessLookupError):
+                os.kill(first, 0)
+            self.assertFalse(os.path.exists(os.path.join(state, "world.pid")))
+        finally:
+            shutil.rmtree(state, ignore_errors=True)
+
     def test_temporary_state_is_removed(self):
         r = subprocess.run([WORLD, "--settings", SETTINGS, "sh", "-c", 'echo "$TINDLE_WORLD_DIR"'], capture_output=True)
         state = r.stdout.decode().strip()

@@ -124,6 +124,8 @@ class World:
             block = _large_block()
 
             def reader(start, end):
+                if start % CHUNK == 0 and end - start == CHUNK:
+                    return block
                 out = bytearray()
                 while start < end:
                     off = start % CHUNK

@@ -50,8 +50,8 @@ class FaultCase(unittest.TestCase):
     def tearDown(self):
         control("DELETE", "/faults")
 
-    def fault(self, **spec):
-        return control("POST", "/faults", spec)[0]
+    def fault(self, **fields):
+        return control("POST", "/faults", fields)[0]
 
 
 class Statuses(FaultCase):
@@ -64,15 +64,15 @@ class Statuses(FaultCase):
             ({"code": 503}, site_url(S, "/tindle-hub/"), 503),
             ({"code": 500, "route": "fetch"}, "fetch", 500),
         ]
-        for spec, url, status in table:
-            with self.subTest(spec=spec):
+        for fields, url, status in table:
+            with self.subTest(fault=fields):
                 control("DELETE", "/faults")
                 if url is None:
                     hop = c(package_grant(c)["url"])
                     url = hop.location
                 elif url == "fetch":
                     url = package_grant(c)["url"]
-                self.fault(kind="status", **spec)
+                self.fault(kind="status", **fields)
                 r = c(url)
                 self.assertEqual(r.status, status)
                 control("DELETE", "/faults")
@@ -262,12 +262,6 @@ class Control(FaultCase):
         with self.assertRaises(Exception):
             self.fault(kind="nonsense")
         self.assertEqual(control("GET", "/faults"), [])
-
-    def test_faults_given_when_the_world_starts(self):
-        # The world's own --fault option: checked by running a nested command line parse.
-        from worldlib import faults
-        self.assertEqual(faults.parse("status,code=503,route=catalogue|library"),
-                         {"kind": "status", "code": 503, "route": "catalogue|library"})
 
 
 if __name__ == "__main__":

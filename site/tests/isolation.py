@@ -98,6 +98,19 @@ class Runner(unittest.TestCase):
         finally:
             shutil.rmtree(state, ignore_errors=True)
 
+    def test_faults_for_the_whole_run(self):
+        code = ("import json,os,subprocess\n"
+                "s=json.load(open(os.environ['TINDLE_BUILD_SETTINGS']))\n"
+                "url='https://%s/wp-content/plugins/tindle-hub-accounts/catalogue.json' % s['siteHost']\n"
+                "for _ in range(2):\n"
+                "    print(subprocess.run(['curl','-s','-o','/dev/null','-w','%{http_code}',url],capture_output=True).stdout.decode())\n"
+                "print(subprocess.run(['curl','-s','-o','/dev/null','-w','%{http_code}','https://%s/tindle-hub/' % s['siteHost']],capture_output=True).stdout.decode())\n")
+        r = subprocess.run([WORLD, "--settings", SETTINGS, "--fault", "status,code=503,route=catalogue|library",
+                            "--fault", "stall,seconds=0,times=1", "/usr/bin/python3", "-c", code], capture_output=True)
+        self.assertEqual(r.stdout.decode().split(), ["503", "503", "200"], r.stderr)
+        bad = subprocess.run([WORLD, "--settings", SETTINGS, "--fault", "nonsense", "true"], capture_output=True)
+        self.assertNotEqual(bad.returncode, 0)
+
     def test_temporary_state_is_removed(self):
         r = subprocess.run([WORLD, "--settings", SETTINGS, "sh", "-c", 'echo "$TINDLE_WORLD_DIR"'], capture_output=True)
         state = r.stdout.decode().strip()

@@ -53,9 +53,9 @@ class FaultError(ValueError):
     pass
 
 
-def parse(spec):
+def parse(text):
     """'kind,key=value,...' as used on the command line."""
-    parts = [p for p in spec.split(",") if p]
+    parts = [p for p in text.split(",") if p]
     if not parts:
         raise FaultError("empty fault")
     out = {"kind": parts[0]}

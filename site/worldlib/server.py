@@ -803,10 +803,10 @@ def parse_range(header, size):
     """(start, end) for one satisfiable byte range, None for a whole-file answer, "invalid" for 416."""
     if not header or not header.startswith("bytes="):
         return None
-    spec = header[len("bytes="):].strip()
-    if "," in spec:
+    wanted = header[len("bytes="):].strip()
+    if "," in wanted:
         return None  # several ranges: answer the whole file, as HTTP allows
-    first, sep, last = spec.partition("-")
+    first, sep, last = wanted.partition("-")
     if not sep:
         return None
     try:
@@ -996,8 +996,12 @@ def main(argv=None):
     args = ap.parse_args(argv)
 
     world = World(Settings(args.settings), args.state)
-    for spec in args.fault:
-        world.faults.add(faults.parse(spec))
+    for text in args.fault:
+        try:
+            world.faults.add(faults.parse(text))
+        except faults.FaultError as err:
+            sys.stderr.write("--fault %s: %s\n" % (text, err))
+            return 2
     ctx = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
     ctx.load_cert_chain(args.cert, args.key)
     ctx.set_alpn_protocols(["http/1.1"])

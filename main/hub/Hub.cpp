@@ -31,6 +31,10 @@ void Hub::applicationDidFinishLaunching()
         library.refreshCatalogue();
         library.scan();
     };
+    actions.uninstall = [this] (const Product& product)
+    {
+        library.uninstall (product, [this] (const std::string& title, const std::string& text) { notice (title, text); });
+    };
 
     mainWindow = std::make_unique<MainWindow> (std::make_unique<LibraryScreen> (library, std::move (actions)),
                                                *menus, commandManager,

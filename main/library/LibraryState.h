@@ -3,12 +3,17 @@
 #include "Grant.h"
 #include "HubRelease.h"
 #include "Product.h"
+#include "../delivery/EffectDownload.h"
 #include "../platform/HttpClient.h"
+#include "../platform/InstallRoots.h"
+#include "../platform/ProcessTranslation.h"
 #include "../platform/Published.h"
+#include "../platform/Trash.h"
 
 #include <juce_graphics/juce_graphics.h>
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -30,7 +35,19 @@ struct LibraryEnvironment
     HttpClient& http;
     std::string catalogueUrl;
     std::chrono::milliseconds catalogueTimeout { 15'000 };
+
+    /** Where products are installed, in search order: the system root, then the user's home. */
+    std::vector<std::filesystem::path> installRoots = standardInstallRoots();
+    /** The verified effect releases that can prove an installed bundle's release version. */
+    std::function<const std::vector<EffectDownload>&()> effectDownloads = &EffectDownload::catalogue;
+    /** The kernel's "process is translated" query; no value when it fails. */
+    std::function<std::optional<std::int32_t>()> processTranslated = &queryProcessTranslated;
+    /** Moves bundles to the Trash in one call; the system's error text, or no value. */
+    std::function<std::optional<std::string> (const std::vector<std::filesystem::path>&)> trash = &moveToTrash;
 };
+
+/** Shows an alert with a title and an informative text on the main window; the model has no GUI of its own. */
+using AlertPresenter = std::function<void (const std::string& title, const std::string& text)>;
 
 /** The one observable model of the library window. Lives on the message thread only. */
 class LibraryState
@@ -54,8 +71,21 @@ public:
     /** Starts one fetch of the remote catalogue; a call while one is in flight does nothing. */
     void refreshCatalogue();
 
-    /** Finds the installed versions of the catalogue's products. */
+    /**
+        Finds the installed versions of the catalogue's products and the bundles that are provably
+        theirs; publishes installed once, at the end. Never fails: bad entries are skipped.
+    */
     void scan();
+
+    /** "arm64" when the program runs translated on an arm64 computer, else "x86_64". Asked anew each time. */
+    std::string hostArchitecture() const;
+
+    /**
+        Moves the product's proven bundles to the Trash in one call and tells the user the outcome,
+        judged by a fresh scan; when the product is still installed afterwards, shows an alert.
+        One uninstall at a time.
+    */
+    void uninstall (const Product&, const AlertPresenter&);
 
     /** Calls the function after any published property was assigned. */
     [[nodiscard]] std::vector<Observation> observeChanges (std::function<void()>);

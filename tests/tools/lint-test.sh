@@ -27,6 +27,7 @@ expect 1 'rejected: the catalogue is empty' -- "$work/empty.json"
 
 expect 2 "tindle-hub-lint: cannot read $work/missing.json" -- "$work/missing.json"
 expect 2 "tindle-hub-lint: cannot read $work" -- "$work"
-expect 2 "usage: tindle-hub-lint CATALOGUE.json" --
+expect 2 "usage: tindle-hub-lint CATALOGUE.json
+       tindle-hub-lint --effects EFFECT-DOWNLOADS.json [ARCHIVE...]" --
 
 exit $((failures > 0))

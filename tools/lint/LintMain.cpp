@@ -1,6 +1,13 @@
-// tindle-hub-lint: checks a catalogue document with exactly the rules the program applies.
+// tindle-hub-lint: checks a catalogue document, or the list of verified effect releases, with
+// exactly the rules the program applies; for the effect list it can also check archives against it.
+#include "delivery/EffectDownload.h"
 #include "library/CatalogueRules.h"
+#include "library/HubIssue.h"
 #include "platform/FileBytes.h"
+#include "platform/FileDigest.h"
+#include "platform/Folders.h"
+
+#include <nlohmann/json.hpp>
 
 #include <iostream>
 #include <string_view>
@@ -11,23 +18,24 @@ constexpr int accepted = 0, rejected = 1, unusable = 2;
 
 int usage()
 {
-    std::cerr << "usage: tindle-hub-lint CATALOGUE.json\n";
+    std::cerr << "usage: tindle-hub-lint CATALOGUE.json\n"
+                 "       tindle-hub-lint --effects EFFECT-DOWNLOADS.json [ARCHIVE...]\n";
     return unusable;
 }
-} // namespace
 
-int main (int argc, char** argv)
+std::optional<std::string> readOrComplain (const std::filesystem::path& file)
 {
-    if (argc != 2 || std::string_view (argv[1]).starts_with ("-"))
-        return usage();
-
-    const std::filesystem::path file (argv[1]);
     auto bytes = tsh::readFileBytes (file);
     if (! bytes)
-    {
         std::cerr << "tindle-hub-lint: cannot read " << file.string() << "\n";
+    return bytes;
+}
+
+int lintCatalogue (const std::filesystem::path& file)
+{
+    auto bytes = readOrComplain (file);
+    if (! bytes)
         return unusable;
-    }
 
     auto verdict = tsh::checkCatalogue (*bytes);
     if (! verdict.accepted())
@@ -38,4 +46,119 @@ int main (int argc, char** argv)
 
     std::cout << "accepted: " << verdict.products->size() << " products\n";
     return accepted;
+}
+
+/** The digests the program compares as text must be written as it writes them. */
+std::vector<std::string> digestFaults (const std::vector<tsh::EffectDownload>& entries)
+{
+    std::vector<std::string> faults;
+    for (size_t i = 0; i < entries.size(); ++i)
+    {
+        const auto& entry = entries[i];
+        auto where = "entry " + std::to_string (i + 1) + " (" + nlohmann::json (entry.product).dump() + ")";
+        const std::pair<const char*, const std::optional<std::string>> digests[] = {
+            { "archiveSHA256", entry.archiveSHA256 },
+            { "packageSHA256", entry.packageSHA256 },
+            { "bundleExecutableSHA256", entry.bundleExecutableSHA256 },
+        };
+        for (const auto& [key, digest] : digests)
+            if (digest && ! tsh::EffectDownload::isDigestText (*digest))
+                faults.push_back (where + ": " + key + " is not 64 lower-case hexadecimal digits");
+    }
+    return faults;
+}
+
+/** Recomputes an archive's digest and its package's; prints each mismatch. Returns the worst outcome. */
+int lintArchive (const std::vector<tsh::EffectDownload>& entries, const std::filesystem::path& archive)
+{
+    const auto name = archive.filename().string();
+    auto entry = std::find_if (entries.begin(), entries.end(), [&] (const auto& e) { return e.archive == name; });
+    if (entry == entries.end())
+    {
+        std::cout << "mismatch: " << name << ": no entry names this archive\n";
+        return rejected;
+    }
+
+    auto digest = tsh::sha256OfFile (archive);
+    if (! digest.ok())
+    {
+        std::cerr << "tindle-hub-lint: cannot read " << archive.string() << ": " << digest.error.message() << "\n";
+        return unusable;
+    }
+
+    int outcome = accepted;
+    if (*digest.hex != entry->archiveSHA256)
+    {
+        std::cout << "mismatch: " << name << ": archive SHA-256 " << *digest.hex << ", the list has " << entry->archiveSHA256 << "\n";
+        outcome = rejected;
+    }
+
+    try
+    {
+        auto package = entry->extractPackage (archive);
+        auto packageDigest = tsh::sha256OfFile (package);
+        tsh::removeFolderQuietly (package.parent_path());
+
+        if (! packageDigest.ok() || *packageDigest.hex != entry->packageSHA256)
+        {
+            std::cout << "mismatch: " << name << ": package " << entry->packageName() << " SHA-256 "
+                      << packageDigest.hex.value_or ("unreadable") << ", the list has " << entry->packageSHA256 << "\n";
+            outcome = rejected;
+        }
+    }
+    catch (const tsh::HubIssue&)
+    {
+        std::cout << "mismatch: " << name << ": unzip could not take the package " << entry->packageName() << " out of it\n";
+        outcome = rejected;
+    }
+    catch (const std::exception& error)
+    {
+        std::cerr << "tindle-hub-lint: " << name << ": " << error.what() << "\n";
+        return unusable;
+    }
+
+    if (outcome == accepted)
+        std::cout << "verified: " << name << " (" << entry->product << " " << entry->version << ")\n";
+    return outcome;
+}
+
+int lintEffects (const std::filesystem::path& file, std::span<char*> archives)
+{
+    auto bytes = readOrComplain (file);
+    if (! bytes)
+        return unusable;
+
+    auto verdict = tsh::EffectDownload::check (*bytes);
+    if (! verdict.accepted())
+    {
+        std::cout << "rejected: " << verdict.failure << "\n";
+        return rejected;
+    }
+
+    auto faults = digestFaults (*verdict.entries);
+    for (const auto& fault : faults)
+        std::cout << "rejected: " << fault << "\n";
+    if (! faults.empty())
+        return rejected;
+
+    std::cout << "accepted: " << verdict.entries->size() << " verified releases\n";
+
+    int outcome = accepted;
+    for (const char* archive : archives)
+        outcome = std::max (outcome, lintArchive (*verdict.entries, archive));
+    return outcome;
+}
+} // namespace
+
+int main (int argc, char** argv)
+{
+    std::span<char*> arguments (argv + 1, static_cast<size_t> (argc - 1));
+
+    if (arguments.size() >= 2 && std::string_view (arguments[0]) == "--effects" && ! std::string_view (arguments[1]).starts_with ("-"))
+        return lintEffects (arguments[1], arguments.subspan (2));
+
+    if (arguments.size() != 1 || std::string_view (arguments[0]).starts_with ("-"))
+        return usage();
+
+    return lintCatalogue (arguments[0]);
 }

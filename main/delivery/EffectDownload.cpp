@@ -1,0 +1,228 @@
+#include "EffectDownload.h"
+#include "../hub/SiteAddresses.h"
+#include "../library/HubIssue.h"
+#include "../platform/ChildProcess.h"
+#include "../platform/FileDigest.h"
+#include "../platform/Folders.h"
+#include "../platform/PropertyList.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <sys/stat.h>
+
+namespace tsh
+{
+namespace
+{
+    using json = nlohmann::json;
+
+    constexpr const char* unzipTool = "/usr/bin/unzip";
+
+    std::string describe (size_t index, const json& item)
+    {
+        auto text = "entry " + std::to_string (index + 1);
+        if (item.is_object())
+            if (auto product = item.find ("product"); product != item.end() && product->is_string())
+                text += " (" + product->dump() + ")";
+        return text;
+    }
+
+    // Decodes one entry without exceptions, naming the first fault.
+    std::optional<EffectDownload> decodeEntry (const json& item, std::string& why)
+    {
+        if (! item.is_object())
+        {
+            why = "is not an object";
+            return std::nullopt;
+        }
+
+        EffectDownload entry;
+        const std::pair<const char*, std::string*> required[] = {
+            { "product", &entry.product },       { "productID", &entry.productID },         { "downloadID", &entry.downloadID },
+            { "archive", &entry.archive },       { "architecture", &entry.architecture },   { "version", &entry.version },
+            { "archiveSHA256", &entry.archiveSHA256 }, { "packageSHA256", &entry.packageSHA256 },
+        };
+        for (auto [key, field] : required)
+        {
+            auto found = item.find (key);
+            if (found == item.end())
+            {
+                why = std::string ("lacks the key \"") + key + "\"";
+                return std::nullopt;
+            }
+            if (! found->is_string())
+            {
+                why = std::string ("has a non-string \"") + key + "\"";
+                return std::nullopt;
+            }
+            *field = found->get_ref<const std::string&>();
+        }
+
+        // Optional keys may be absent or null; any other non-string value is a fault.
+        const std::pair<const char*, std::optional<std::string>*> optional[] = {
+            { "bundleShortVersion", &entry.bundleShortVersion },
+            { "bundleBuildVersion", &entry.bundleBuildVersion },
+            { "bundleExecutableSHA256", &entry.bundleExecutableSHA256 },
+        };
+        for (auto [key, field] : optional)
+        {
+            auto found = item.find (key);
+            if (found == item.end() || found->is_null())
+                continue;
+            if (! found->is_string())
+            {
+                why = std::string ("has a non-string \"") + key + "\"";
+                return std::nullopt;
+            }
+            *field = found->get_ref<const std::string&>();
+        }
+        return entry;
+    }
+
+    std::string digestOrThrow (const std::filesystem::path& file)
+    {
+        auto digest = sha256OfFile (file);
+        if (! digest.ok())
+            throw std::system_error (digest.error, "cannot read " + file.string());
+        return *digest.hex;
+    }
+
+    bool isPlainFileName (const std::string& name)
+    {
+        return ! name.empty() && name != "." && name != ".." && name.find ('/') == std::string::npos
+               && name.find ('\0') == std::string::npos;
+    }
+
+    bool isRegularFileItself (const std::filesystem::path& file)
+    {
+        struct stat status {};
+        return ::lstat (file.c_str(), &status) == 0 && S_ISREG (status.st_mode);
+    }
+} // namespace
+
+EffectListVerdict EffectDownload::check (std::span<const char> document)
+{
+    auto parsed = json::parse (document.begin(), document.end(), nullptr, false);
+    if (parsed.is_discarded())
+        return { std::nullopt, "the document is not valid JSON" };
+    if (! parsed.is_array())
+        return { std::nullopt, "the document is not a JSON array" };
+
+    std::vector<EffectDownload> entries;
+    entries.reserve (parsed.size());
+    for (size_t i = 0; i < parsed.size(); ++i)
+    {
+        std::string why;
+        auto entry = decodeEntry (parsed[i], why);
+        if (! entry)
+            return { std::nullopt, describe (i, parsed[i]) + " " + why };
+        entries.push_back (std::move (*entry));
+    }
+    return { std::move (entries), {} };
+}
+
+bool EffectDownload::isDigestText (const std::string& text)
+{
+    return text.size() == 64
+           && std::all_of (text.begin(), text.end(), [] (char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+}
+
+bool EffectDownload::matches (const Url& url) const
+{
+    if (! shop (url))
+        return false;
+
+    auto path = url.path();
+    if (! path.empty() && path != "/")
+        return false;
+
+    auto items = url.queryItems();
+    if (! items)
+        return false;
+
+    auto has = [&] (const char* name, const std::string& value)
+    {
+        return std::any_of (items->begin(), items->end(),
+                            [&] (const QueryItem& item) { return item.name == name && item.value == value; });
+    };
+    return has ("download_file", productID) && has ("key", downloadID);
+}
+
+std::string EffectDownload::packageName() const
+{
+    return std::filesystem::path (archive).replace_extension (".pkg").string();
+}
+
+std::filesystem::path EffectDownload::unpack (const std::filesystem::path& archivePath) const
+{
+    if (digestOrThrow (archivePath) != archiveSHA256)
+        throw HubIssue (mismatchMessage);
+
+    auto package = extractPackage (archivePath);
+    auto folder = package.parent_path();
+
+    try
+    {
+        if (digestOrThrow (package) != packageSHA256)
+            throw HubIssue (mismatchMessage);
+    }
+    catch (...)
+    {
+        removeFolderQuietly (folder);
+        throw;
+    }
+    return package;
+}
+
+std::filesystem::path EffectDownload::extractPackage (const std::filesystem::path& archivePath) const
+{
+    // The package must land directly in the new folder: a name with a folder part cannot be this release.
+    auto name = packageName();
+    if (! isPlainFileName (name))
+        throw HubIssue (mismatchMessage);
+
+    auto folder = makeUniqueTemporaryFolder();
+
+    auto unzip = runProcess ({ unzipTool, { "-qq", archivePath.string(), name, "-d", folder.string() } });
+    if (! unzip.launched())
+    {
+        removeFolderQuietly (folder);
+        throw std::system_error (unzip.launchError, std::string ("cannot run ") + unzipTool);
+    }
+
+    // A member stored as a link (or anything but a plain file) under the package's name is refused:
+    // reading through it could prove a file outside the folder.
+    auto package = folder / name;
+    if (! unzip.succeeded() || ! isRegularFileItself (package))
+    {
+        removeFolderQuietly (folder);
+        throw HubIssue (mismatchMessage);
+    }
+    return package;
+}
+
+std::string EffectDownload::installedVersion (const std::string& shortVersion, const std::optional<std::string>& buildVersion,
+                                              const std::filesystem::path& bundle) const
+{
+    if (! bundleBuildVersion || ! buildVersion || *bundleBuildVersion != *buildVersion)
+        return shortVersion;
+    if (! bundleShortVersion || *bundleShortVersion != shortVersion)
+        return shortVersion;
+    if (! bundleExecutableSHA256)
+        return version;
+
+    // The bundle's main executable: Contents/MacOS/ and the name its Info.plist gives.
+    auto info = PropertyList::read (bundle / "Contents" / "Info.plist");
+    if (! info)
+        return shortVersion;
+    auto executable = info->string ("CFBundleExecutable");
+    if (! executable || ! isPlainFileName (*executable))
+        return shortVersion;
+
+    auto digest = sha256OfFile (bundle / "Contents" / "MacOS" / *executable);
+    if (! digest.ok())
+        return shortVersion;
+    return *digest.hex == *bundleExecutableSHA256 ? version : shortVersion;
+}
+} // namespace tsh

@@ -1,0 +1,82 @@
+#pragma once
+
+#include "../platform/Url.h"
+
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace tsh
+{
+struct EffectDownload;
+
+/** The outcome of checking a list of verified releases: the entries, or why the whole list is refused. */
+struct EffectListVerdict
+{
+    std::optional<std::vector<EffectDownload>> entries;
+    std::string failure; // empty when accepted; otherwise a sentence naming the entry and the fault
+
+    bool accepted() const { return entries.has_value(); }
+};
+
+/**
+    One verified release of an effect sold through the shop: where the shop offers it, the archive
+    it comes as, and the SHA-256 digests that prove an archive, its package and the installed
+    bundle are exactly this release.
+*/
+struct EffectDownload
+{
+    std::string product;      // catalogue product id
+    std::string productID;    // the shop link's "download_file" value
+    std::string downloadID;   // the shop link's "key" value
+    std::string archive;      // the archive's file name; the package inside is named after it
+    std::string architecture; // "arm64", "x86_64" or "universal"
+    std::string version;      // the release version
+    std::string archiveSHA256;
+    std::string packageSHA256;
+    std::optional<std::string> bundleShortVersion;
+    std::optional<std::string> bundleBuildVersion;
+    std::optional<std::string> bundleExecutableSHA256;
+
+    /** The one message for every archive or package that is not exactly the verified release. */
+    static constexpr const char* mismatchMessage =
+        "This file differs from the verified Tindle release. Refresh your library and download it again.";
+
+    /** The program's built-in list, read from its resources on first use; empty when it is missing or any entry is bad. */
+    static const std::vector<EffectDownload>& catalogue();
+
+    /** Decodes a list; on any fault (not a JSON array, a missing key, a wrong type) no entries at all. */
+    static EffectListVerdict check (std::span<const char> document);
+
+    /** Whether a digest is written the way the list compares digests: 64 lower-case hexadecimal digits. */
+    static bool isDigestText (const std::string&);
+
+    /** Whether the address is this release's shop download link. */
+    bool matches (const Url&) const;
+
+    /** The package's file name: the archive's name with ".pkg" in place of its extension. */
+    std::string packageName() const;
+
+    /**
+        Verifies a downloaded archive, takes the package out of it into a new folder in the user's
+        temporary folder and verifies the package. Returns the package's path; the caller owns its
+        folder. Throws HubIssue (mismatchMessage) for anything that is not this release, and
+        std::system_error for read, folder and launch errors. Leaves nothing behind when it throws.
+    */
+    std::filesystem::path unpack (const std::filesystem::path& archivePath) const;
+
+    /**
+        Takes the package out of an archive, unverified, into a new temporary folder; returns its
+        path. Throws like unpack(), and removes the folder when it throws.
+    */
+    std::filesystem::path extractPackage (const std::filesystem::path& archivePath) const;
+
+    /** The version to show for an installed bundle: this release's when the bundle is proved to be it, else its own. */
+    std::string installedVersion (const std::string& shortVersion, const std::optional<std::string>& buildVersion,
+                                  const std::filesystem::path& bundle) const;
+
+    bool operator== (const EffectDownload&) const = default;
+};
+} // namespace tsh

@@ -72,7 +72,7 @@ namespace
 
         // A larger file against the openssl tool, and the same bytes through a pipe, which cannot be mapped.
         std::string big;
-        for (int i = 0; big.size() < 3'000'000; ++i)
+        for (long long i = 0; big.size() < 3'000'000; ++i)
             big += std::to_string (i * 7919) + ",";
         auto bigFile = folder.write ("big", big);
         auto tool = runProcess ({ "/usr/bin/openssl", { "dgst", "-sha256", "-r", bigFile.string() }, true });

@@ -1,5 +1,6 @@
 #include "Hub.h"
 #include "SessionFlags.h"
+#include "../platform/DesktopPreferences.h"
 #include "../platform/UserDefaults.h"
 #include "../ui/LibraryScreen.h"
 
@@ -35,11 +36,15 @@ void Hub::applicationDidFinishLaunching()
     {
         library.uninstall (product, [this] (const std::string& title, const std::string& text) { notice (title, text); });
     };
+    actions.installer = [this] { chooseInstaller(); };
 
-    mainWindow = std::make_unique<MainWindow> (std::make_unique<LibraryScreen> (library, std::move (actions)),
+    const auto desktop = readDesktopPreferences();
+    ScreenEnvironment screen { environment.defaults, desktop.darkScheme, desktop.reduceMotion };
+    mainWindow = std::make_unique<MainWindow> (std::make_unique<LibraryScreen> (library, std::move (actions), std::move (screen)),
                                                *menus, commandManager,
                                                MainWindow::Callbacks { [this] { windowClosed(); },
                                                                        [this] { applicationDidBecomeActive(); } });
+    mainWindow->requireContentSize (LibraryScreen::minimumWidth, LibraryScreen::minimumHeight);
 
     library.refreshCatalogue();
     library.scan();
@@ -51,6 +56,17 @@ void Hub::applicationDidFinishLaunching()
 void Hub::applicationDidBecomeActive()
 {
     library.scan();
+}
+
+void Hub::chooseInstaller()
+{
+    packageChooser = std::make_unique<juce::FileChooser> ("Install package", juce::File(), "*.pkg");
+    packageChooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
+                                 [] (const juce::FileChooser&)
+                                 {
+                                     // Checking and handing the chosen package to the installer is not
+                                     // built yet: the choice is dropped, and nothing claims it was installed.
+                                 });
 }
 
 void Hub::windowClosed()

@@ -66,6 +66,9 @@ public:
     /** True from the start of a sign-out until the website data is cleared. */
     bool clearingAccount = false;
 
+    /** Lets the user pick a local installer package ("pkg"). */
+    void chooseInstaller();
+
 private:
     void windowClosed();
 
@@ -76,5 +79,6 @@ private:
     HubCommands hubCommands;
     std::unique_ptr<HubMenus> menus;
     std::unique_ptr<MainWindow> mainWindow;
+    std::unique_ptr<juce::FileChooser> packageChooser;
 };
 } // namespace tsh

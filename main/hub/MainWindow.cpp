@@ -15,15 +15,24 @@ MainWindow::MainWindow (std::unique_ptr<juce::Component> content, juce::MenuBarM
     setContentOwned (content.release(), true);
     setResizable (true, false);
 
-    // The limits apply to the whole window, which also holds the menu bar above the content.
-    const auto extraWidth = getWidth() - getContentComponent()->getWidth();
-    const auto extraHeight = getHeight() - getContentComponent()->getHeight();
-    setResizeLimits (minimumWidth + extraWidth, minimumHeight + extraHeight, 16384, 16384);
+    requireContentSize (minimumWidth, minimumHeight);
 
     addKeyListener (commands.getKeyMappings());
     centreWithSize (getWidth(), getHeight());
     setVisible (true);
     toFront (true);
+}
+
+void MainWindow::requireContentSize (int width, int height)
+{
+    // The limits apply to the whole window, which also holds the menu bar above the content.
+    const auto extraWidth = getWidth() - getContentComponent()->getWidth();
+    const auto extraHeight = getHeight() - getContentComponent()->getHeight();
+    const auto* limits = getConstrainer();
+    const auto currentWidth = limits != nullptr ? limits->getMinimumWidth() - extraWidth : 0;
+    const auto currentHeight = limits != nullptr ? limits->getMinimumHeight() - extraHeight : 0;
+    setResizeLimits (std::max ({ minimumWidth, currentWidth, width }) + extraWidth,
+                     std::max ({ minimumHeight, currentHeight, height }) + extraHeight, 16384, 16384);
 }
 
 MainWindow::~MainWindow()

@@ -26,6 +26,9 @@ public:
 
     juce::MenuBarModel& menus() const { return menuModel; }
 
+    /** Raises the window's minimum so that its content gets at least this size. */
+    void requireContentSize (int width, int height);
+
     void closeButtonPressed() override;
     void activeWindowStatusChanged() override;
 

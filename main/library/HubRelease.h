@@ -9,6 +9,9 @@ namespace tsh
 /** A published Hub installer. */
 struct HubRelease
 {
+    /** The key of the Hub's own download among the transfers and in the download status. */
+    static constexpr const char* transferID = "tindle-sounds-hub";
+
     std::string version;
     Url url;
 

@@ -20,6 +20,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tsh
@@ -86,6 +87,20 @@ public:
         One uninstall at a time.
     */
     void uninstall (const Product&, const AlertPresenter&);
+
+    /**
+        The best grant of a kind for the product on this computer; installer grants must match
+        `hostArchitecture()` or be universal. The second form names the architecture itself.
+    */
+    std::optional<Grant> grant (const Product&, std::string_view kind) const;
+    std::optional<Grant> grant (const Product&, std::string_view kind, std::string_view hostArchitecture) const;
+
+    /** The best installer grant for the product whatever its architecture. */
+    std::optional<Grant> otherInstaller (const Product&) const;
+
+    /** True when the product is installed and its installer grant for this computer is newer. */
+    bool update (const Product&) const;
+    bool update (const Product&, std::string_view hostArchitecture) const;
 
     /** Calls the function after any published property was assigned. */
     [[nodiscard]] std::vector<Observation> observeChanges (std::function<void()>);

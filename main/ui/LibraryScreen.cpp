@@ -1,63 +1,412 @@
 #include "LibraryScreen.h"
+#include "HubUpdateIndicator.h"
+#include "LibraryListing.h"
+#include "MessageLine.h"
+#include "ProductRowState.h"
+#include "ReservedAreas.h"
+#include "../platform/UserDefaults.h"
 
 namespace tsh
 {
-LibraryScreen::LibraryScreen (LibraryState& state, LibraryActions libraryActions)
-    : model (state), actions (std::move (libraryActions))
+namespace
 {
-    addAndMakeVisible (refreshButton);
-    refreshButton.onClick = [this]
+    constexpr int padding = 20;        // around the whole screen
+    constexpr int blockSpacing = 14;   // between the blocks of the stack
+    constexpr int itemSpacing = 8;     // between the items of a row
+    constexpr int controlHeight = 24;
+    constexpr int hubIconSize = 46;
+    constexpr int searchFieldWidth = 220;
+    constexpr int typePickerWidth = 400;
+    constexpr int bottomBarHeight = 38;
+    constexpr int logoWidth = 72, logoHeight = 38;
+
+    int lineHeight (const juce::Font& font) { return static_cast<int> (std::ceil (font.getHeight())); }
+
+    int buttonWidth (const juce::Button& button) { return textWidth (TextStyle::control(), button.getButtonText()) + 24; }
+
+    std::vector<std::string> filterOptions() { return { libraryFilters.begin(), libraryFilters.end() }; }
+
+    std::vector<std::string> typeOptions()
     {
-        if (actions.refresh)
-            actions.refresh();
+        std::vector<std::string> options;
+        for (auto type : ProductTypes::allCases)
+            options.emplace_back (ProductTypes::rawValue (type));
+        return options;
+    }
+
+    juce::Rectangle<int> takeLeft (juce::Rectangle<int>& row, int width, int height)
+    {
+        auto item = row.removeFromLeft (width).withSizeKeepingCentre (width, height);
+        row.removeFromLeft (itemSpacing);
+        return item;
+    }
+
+    /** The games panel comes with the mini-games; until then the content block stays empty. */
+    std::unique_ptr<juce::Component> makeGamesPanel()
+    {
+        return std::make_unique<juce::Component>();
+    }
+} // namespace
+
+LibraryScreen::LibraryScreen (LibraryState& state, LibraryActions libraryActions, ScreenEnvironment screenEnvironment)
+    : model (state),
+      actions (std::move (libraryActions)),
+      environment (std::move (screenEnvironment)),
+      lookAndFeel (environment.darkScheme),
+      filterPicker ("Library", filterOptions()),
+      typePicker ("Product type", typeOptions()),
+      table (model.artwork, lookAndFeel.palette(), actions),
+      gamesPanel (makeGamesPanel())
+{
+    setLookAndFeel (&lookAndFeel);
+    setOpaque (true);
+    setSize (1000, 720);
+    const auto& colours = lookAndFeel.palette();
+
+    messageLine.setMaximumLines (3);
+
+    // Header.
+    hubIcon.setAccessible (false);
+    title.setText ("Tindle Sounds Hub", TextStyle::title(), colours.text);
+    signIn.setColour (juce::TextButton::buttonColourId, colours.defaultFill);
+    signIn.setColour (juce::TextButton::textColourOffId, colours.defaultText);
+    createAccount.onClick = [this] { if (actions.login) actions.login (true); };
+    signIn.onClick = [this] { if (actions.login) actions.login (false); };
+    signOut.onClick = [this] { call (actions.logout); };
+    for (auto* child : std::initializer_list<juce::Component*> { &hubIcon, &title, &createAccount, &signIn, &accountName, &signOut })
+        header.addChildComponent (child);
+    title.setVisible (true);
+
+    // Navigation.
+    libraryTab.setClickingTogglesState (false);
+    libraryTab.setToggleable (true);
+    libraryTab.onClick = [this] { model.tab = "Library"; };
+    localFiles.menu = [this] { return localFilesMenu(); };
+    checkForUpdate.onClick = [this] { call (actions.updateHub); };
+    updateHub.onClick = [this] { call (actions.updateHub); };
+    for (auto* child : std::initializer_list<juce::Component*> { &libraryTab, &localFiles, &checkForUpdate, &updateHub, &updateStatus })
+        navigation.addChildComponent (child);
+    libraryTab.setVisible (true);
+    localFiles.setVisible (true);
+
+    // Search and type rows.
+    filterPicker.onChange = [this] (const std::string& value) { model.filter = value; };
+    searchField.setTextToShowWhenEmpty ("Find an app", colours.secondaryText);
+    searchField.setTitle ("Find an app");
+    searchField.setFont (TextStyle::body());
+    searchField.setIndents (8, 5);
+    searchField.onTextChange = [this]
+    {
+        if (auto text = searchField.getText().toStdString(); text != model.search.get())
+            model.search = text;
     };
-    observations = model.observeChanges ([this] { repaint(); });
+    refreshButton.onClick = [this] { call (actions.refresh); };
+    typePicker.onChange = [this] (const std::string& value)
+    {
+        environment.defaults.set (productTypeKey, value);
+        refresh();
+    };
+    groupByType.onClick = [this]
+    {
+        environment.defaults.set (groupByTypeKey, groupByType.getToggleState());
+        refresh();
+    };
+    for (auto* child : std::initializer_list<juce::Component*> { &filterPicker, &searchField, &refreshButton })
+        searchRow.addAndMakeVisible (child);
+    for (auto* child : std::initializer_list<juce::Component*> { &typePicker, &groupByType })
+        typeRow.addAndMakeVisible (child);
+
+    // Bottom bar: the mascot's settings bar goes on the left, the logo on the right, Games in the middle.
+    tindleLogo.setTitle ("Tindle");
+    tindleLogo.setTemplateColour (colours.text);
+    gamesTab.setClickingTogglesState (false);
+    gamesTab.setToggleable (true);
+    gamesTab.onClick = [this] { model.tab = "Games"; };
+    bottomBar.addAndMakeVisible (buddyBarPlace);
+    bottomBar.addChildComponent (tindleLogo);
+    bottomBar.addAndMakeVisible (gamesTab);
+
+    for (auto* block : std::initializer_list<juce::Component*> { &header, &navigation, &searchRow, &typeRow })
+        addAndMakeVisible (block);
+    addAndMakeVisible (table);
+    addChildComponent (*gamesPanel);
+    addChildComponent (messageLine);
+    addAndMakeVisible (bottomBar);
+    addAndMakeVisible (roamingLayer);
+
+    for (auto* reserved : std::initializer_list<juce::Component*> { &header, &navigation, &searchRow, &typeRow, &messageLine,
+                                                                    &buddyBarPlace, &tindleLogo, &gamesTab })
+        reserveForHubControls (*reserved);
+
+    table.onLayoutChanged = [this] { publishReservedAreas(); };
+    observations = model.observeChanges ([this] { refresh(); });
+
+    refresh();
+    startTimer (2000);
+}
+
+LibraryScreen::~LibraryScreen()
+{
+    stopTimer();
+    if (keyTarget != nullptr)
+        keyTarget->removeKeyListener (this);
+    setLookAndFeel (nullptr);
+}
+
+ProductType LibraryScreen::productType() const
+{
+    auto stored = environment.defaults.stringFor (productTypeKey);
+    return stored ? ProductTypes::fromRawValue (*stored).value_or (ProductType::all) : ProductType::all;
+}
+
+bool LibraryScreen::groupedByType() const
+{
+    return environment.defaults.boolFor (groupByTypeKey);
+}
+
+void LibraryScreen::refresh()
+{
+    // A model change made while showing (an action run from a control) is shown by the outer call.
+    if (refreshing)
+        return;
+    const juce::ScopedValueSetter<bool> guard (refreshing, true);
+
+    showHeader();
+    showNavigation();
+    showContent();
+
+    const auto line = tsh::messageLine (model);
+    messageLine.setText (line, TextStyle::callout(), palette().text);
+    messageLine.setVisible (! line.empty());
+
+    resized();
+}
+
+void LibraryScreen::showHeader()
+{
+    if (auto icon = model.artwork.find ("Hub"); icon != model.artwork.end())
+        hubIcon.setImage (icon->second);
+    hubIcon.setVisible (hubIcon.image().isValid());
+
+    const auto& session = model.session.get();
+    createAccount.setVisible (! session);
+    signIn.setVisible (! session);
+    accountName.setVisible (session.has_value());
+    signOut.setVisible (session.has_value());
+    if (session)
+        accountName.setText (session->account, TextStyle::body(), palette().text);
+
+    if (auto logo = model.artwork.find ("Tindle"); logo != model.artwork.end())
+        tindleLogo.setImage (logo->second);
+    tindleLogo.setVisible (tindleLogo.image().isValid());
+}
+
+void LibraryScreen::showNavigation()
+{
+    libraryTab.setToggleState (model.tab.get() == "Library", juce::dontSendNotification);
+    gamesTab.setToggleState (model.tab.get() == "Games", juce::dontSendNotification);
+
+    const auto indicator = hubUpdateIndicator (model);
+    updateStatus.setVisible (indicator.form == HubUpdateForm::progress);
+    checkForUpdate.setVisible (indicator.form == HubUpdateForm::check);
+    updateHub.setVisible (indicator.form == HubUpdateForm::update);
+    if (indicator.form == HubUpdateForm::progress)
+        updateStatus.setText (indicator.text, TextStyle::body(), palette().text);
+    if (indicator.form == HubUpdateForm::update)
+    {
+        updateHub.setButtonText (indicator.text);
+        updateHub.setLit (updateButtonLit (environment.clock(), environment.reduceMotion));
+    }
+}
+
+void LibraryScreen::showContent()
+{
+    const auto onLibrary = model.tab.get() == "Library";
+    searchRow.setVisible (onLibrary);
+    typeRow.setVisible (onLibrary);
+    table.setVisible (onLibrary);
+    gamesPanel->setVisible (! onLibrary);
+
+    filterPicker.setSelected (model.filter.get());
+    if (searchField.getText().toStdString() != model.search.get())
+        searchField.setText (model.search.get(), juce::dontSendNotification);
+
+    const auto type = productType();
+    const auto grouped = groupedByType();
+    typePicker.setSelected (std::string (ProductTypes::rawValue (type)));
+    groupByType.setToggleState (grouped, juce::dontSendNotification);
+
+    // The table follows the model also while hidden, so coming back to it costs nothing.
+    const auto host = architecture();
+    const auto dark = environment.darkScheme;
+    table.show (tableBody (filteredProducts (model, type, host), grouped),
+                [this, &host, dark] (const Product& product) { return productRowState (model, product, host, dark); });
+}
+
+void LibraryScreen::tick()
+{
+    if (updateHub.isVisible())
+        updateHub.setLit (updateButtonLit (environment.clock(), environment.reduceMotion));
+}
+
+void LibraryScreen::timerCallback()
+{
+    tick();
+}
+
+juce::PopupMenu LibraryScreen::localFilesMenu()
+{
+    juce::PopupMenu menu;
+    menu.addItem (juce::String::fromUTF8 ("Install package\xe2\x80\xa6"), [this] { call (actions.installer); });
+    return menu;
 }
 
 void LibraryScreen::paint (juce::Graphics& g)
 {
-    g.fillAll (juce::Colour (0xfff7f5f0));
-
-    auto area = getLocalBounds().reduced (20);
-    auto header = area.removeFromTop (40);
-
-    if (auto icon = model.artwork.find ("Hub"); icon != model.artwork.end())
-    {
-        g.drawImage (icon->second, header.removeFromLeft (40).toFloat(), juce::RectanglePlacement::centred);
-        header.removeFromLeft (10);
-    }
-
-    g.setColour (juce::Colour (0xff1f2a2e));
-    g.setFont (juce::Font (22.0f, juce::Font::bold));
-    g.drawText ("Tindle Sounds Hub", header, juce::Justification::centredLeft);
-
-    area.removeFromTop (16);
-    g.setFont (juce::Font (15.0f));
-    for (const auto& product : model.products.get())
-    {
-        if (area.getHeight() < 22)
-            break;
-
-        auto row = area.removeFromTop (22);
-        g.setColour (juce::Colour (0xff1f2a2e));
-        g.drawText (product.name, row.removeFromLeft (260), juce::Justification::centredLeft);
-        g.setColour (juce::Colour (0xff6b7478));
-        g.drawText (product.category, row.removeFromLeft (140), juce::Justification::centredLeft);
-
-        if (auto version = model.installed->find (product.id); version != model.installed->end())
-            g.drawText (version->second, row, juce::Justification::centredLeft);
-    }
-
-    if (! model.message->empty())
-    {
-        g.setColour (juce::Colour (0xff1f2a2e));
-        g.drawText (model.message.get(), getLocalBounds().removeFromBottom (36).reduced (20, 0),
-                    juce::Justification::centredLeft);
-    }
+    g.fillAll (palette().background);
 }
 
 void LibraryScreen::resized()
 {
-    refreshButton.setBounds (getWidth() - 120, 24, 100, 28);
+    auto area = getLocalBounds().reduced (padding);
+
+    const auto headerHeight = hubIcon.isVisible() ? hubIconSize : std::max (lineHeight (TextStyle::title()), controlHeight);
+    layOutHeader (area.removeFromTop (headerHeight));
+    area.removeFromTop (blockSpacing);
+    layOutNavigation (area.removeFromTop (controlHeight));
+    area.removeFromTop (blockSpacing);
+
+    layOutBottomBar (area.removeFromBottom (bottomBarHeight));
+    area.removeFromBottom (blockSpacing);
+    if (messageLine.isVisible())
+    {
+        // A long message wraps instead of being cut off.
+        const auto width = std::min (area.getWidth(), messageLine.preferredWidth() + 1);
+        auto line = area.removeFromBottom (messageLine.preferredHeight (width) + 2);
+        messageLine.setBounds (line.withWidth (width));
+        area.removeFromBottom (blockSpacing);
+    }
+
+    gamesPanel->setBounds (area);
+    layOutSearch (area.removeFromTop (controlHeight));
+    area.removeFromTop (blockSpacing);
+    layOutType (area.removeFromTop (controlHeight));
+    area.removeFromTop (blockSpacing);
+    table.setBounds (area);
+
+    roamingLayer.setBounds (getLocalBounds());
+    roamingLayer.toFront (false);
+    publishReservedAreas();
+}
+
+void LibraryScreen::layOutHeader (juce::Rectangle<int> area)
+{
+    header.setBounds (area);
+    auto row = area.withZeroOrigin();
+
+    if (hubIcon.isVisible())
+        hubIcon.setBounds (takeLeft (row, hubIconSize, hubIconSize));
+
+    // The account controls keep their size; the title gets what is left.
+    std::vector<juce::Component*> trailing;
+    if (model.session->has_value())
+        trailing = { &accountName, &signOut };
+    else
+        trailing = { &createAccount, &signIn };
+
+    for (auto it = trailing.rbegin(); it != trailing.rend(); ++it)
+    {
+        auto* item = *it;
+        const auto width = item == &accountName ? accountName.preferredWidth() + 1 : buttonWidth (*static_cast<juce::Button*> (item));
+        item->setBounds (row.removeFromRight (width).withSizeKeepingCentre (width, controlHeight));
+        row.removeFromRight (itemSpacing);
+    }
+
+    title.setBounds (row.withWidth (std::min (row.getWidth(), title.preferredWidth() + 1))
+                         .withSizeKeepingCentre (std::min (row.getWidth(), title.preferredWidth() + 1), lineHeight (TextStyle::title()) + 2)
+                         .withX (row.getX()));
+}
+
+void LibraryScreen::layOutNavigation (juce::Rectangle<int> area)
+{
+    auto row = area.withZeroOrigin();
+    libraryTab.setBounds (takeLeft (row, buttonWidth (libraryTab), controlHeight));
+    localFiles.setBounds (takeLeft (row, localFiles.preferredWidth(), controlHeight));
+    if (checkForUpdate.isVisible())
+        checkForUpdate.setBounds (takeLeft (row, buttonWidth (checkForUpdate), controlHeight));
+    if (updateHub.isVisible())
+        updateHub.setBounds (takeLeft (row, updateHub.preferredWidth(), HubUpdateButton::preferredHeight()));
+    if (updateStatus.isVisible())
+        updateStatus.setBounds (takeLeft (row, updateStatus.preferredWidth() + 1, lineHeight (TextStyle::body()) + 2));
+
+    // The block is as wide as what it holds.
+    navigation.setBounds (area.withWidth (row.getX() - itemSpacing));
+}
+
+void LibraryScreen::layOutSearch (juce::Rectangle<int> area)
+{
+    auto row = area.withZeroOrigin();
+    filterPicker.setBounds (takeLeft (row, filterPicker.preferredWidth (row.getWidth()), controlHeight));
+    searchField.setBounds (takeLeft (row, std::min (searchFieldWidth, std::max (0, row.getWidth() - buttonWidth (refreshButton) - itemSpacing)), controlHeight));
+    refreshButton.setBounds (takeLeft (row, buttonWidth (refreshButton), controlHeight));
+    searchRow.setBounds (area.withWidth (row.getX() - itemSpacing));
+}
+
+void LibraryScreen::layOutType (juce::Rectangle<int> area)
+{
+    auto row = area.withZeroOrigin();
+    const auto toggleWidth = textWidth (TextStyle::control(), groupByType.getButtonText()) + 26;
+    const auto pickerWidth = std::min (typePickerWidth, std::max (typePicker.preferredWidth (typePickerWidth), row.getWidth() - toggleWidth - itemSpacing));
+    typePicker.setBounds (takeLeft (row, pickerWidth, controlHeight));
+    groupByType.setBounds (takeLeft (row, toggleWidth, controlHeight));
+    typeRow.setBounds (area.withWidth (row.getX() - itemSpacing));
+}
+
+void LibraryScreen::layOutBottomBar (juce::Rectangle<int> area)
+{
+    bottomBar.setBounds (area);
+    auto row = area.withZeroOrigin();
+
+    // Until the mascot's settings bar is built its place has no size.
+    buddyBarPlace.setBounds (row.withWidth (0));
+    if (tindleLogo.isVisible())
+        tindleLogo.setBounds (row.removeFromRight (logoWidth).withSizeKeepingCentre (logoWidth, logoHeight));
+
+    const auto width = buttonWidth (gamesTab);
+    gamesTab.setBounds (area.withZeroOrigin().withSizeKeepingCentre (width, controlHeight));
+}
+
+void LibraryScreen::publishReservedAreas()
+{
+    roamingLayer.setAreas (reservedAreas (*this));
+}
+
+void LibraryScreen::parentHierarchyChanged()
+{
+    // Return signs in from anywhere in the window, as a default button does.
+    auto* top = getTopLevelComponent();
+    if (top == keyTarget)
+        return;
+    if (keyTarget != nullptr)
+        keyTarget->removeKeyListener (this);
+    keyTarget = top != this ? top : nullptr;
+    if (keyTarget != nullptr)
+        keyTarget->addKeyListener (this);
+}
+
+bool LibraryScreen::keyPressed (const juce::KeyPress& key, juce::Component*)
+{
+    if (key != juce::KeyPress (juce::KeyPress::returnKey) || ! signIn.isShowing() || ! signIn.isEnabled())
+        return false;
+    signIn.triggerClick();
+    return true;
+}
+
+LibraryScreen::Parts LibraryScreen::parts()
+{
+    return { hubIcon,      title,        createAccount, signIn,       accountName, signOut,    libraryTab, localFiles,
+             checkForUpdate, updateHub,  updateStatus,  filterPicker, searchField, refreshButton, typePicker, groupByType,
+             table,        *gamesPanel,  messageLine,   buddyBarPlace, tindleLogo, gamesTab,   roamingLayer,
+             header,       navigation,   searchRow,     typeRow,       bottomBar };
 }
 } // namespace tsh

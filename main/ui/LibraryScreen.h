@@ -1,25 +1,160 @@
 #pragma once
 
+#include "Controls.h"
+#include "HubLookAndFeel.h"
+#include "HubRoamingLayer.h"
+#include "HubUpdateButton.h"
 #include "LibraryActions.h"
+#include "ProductTable.h"
+#include "TableColumns.h"
 #include "../library/LibraryState.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
+#include <string>
+
 namespace tsh
 {
-/** The main window's content: reads the library model and calls only the actions it is given. */
-class LibraryScreen final : public juce::Component
+class UserDefaults;
+
+/** What the screen takes from its surroundings besides the model and the actions. */
+struct ScreenEnvironment
+{
+    /** Holds the two persisted view settings. */
+    UserDefaults& defaults;
+    bool darkScheme = false;
+    bool reduceMotion = false;
+    /** Seconds since 1970; the update button's pulse follows it. */
+    std::function<double()> clock = [] { return static_cast<double> (juce::Time::currentTimeMillis()) / 1000.0; };
+};
+
+/**
+    The main window's content: header, navigation row, search and type rows, the product table,
+    the message line and the bottom bar. It keeps nothing but the two persisted view settings,
+    redraws from the model on every published change and acts only through the given actions.
+*/
+class LibraryScreen final : public juce::Component, private juce::Timer, private juce::KeyListener
 {
 public:
-    LibraryScreen (LibraryState&, LibraryActions);
+    using Column = TableColumn;
+
+    static constexpr int minimumWidth = 720, minimumHeight = 440;
+    static constexpr const char* productTypeKey = "library.productType";
+    static constexpr const char* groupByTypeKey = "library.groupByType";
+
+    LibraryScreen (LibraryState&, LibraryActions, ScreenEnvironment);
+    ~LibraryScreen() override;
+
+    /** Reads the model and the persisted settings again and shows what changed. */
+    void refresh();
+
+    /** One tick of the update button's two-second timeline. */
+    void tick();
+
+    /** The rectangles handed to the mascot layer at the last layout, in this view's coordinates. */
+    const std::vector<juce::Rectangle<double>>& reservedRectangles() const { return roamingLayer.areas(); }
 
     void paint (juce::Graphics&) override;
     void resized() override;
 
+    // The parts of the screen, for the tests and the snapshot checks.
+    struct Parts
+    {
+        ArtworkView& hubIcon;
+        TextCell& title;
+        juce::TextButton& createAccount;
+        juce::TextButton& signIn;
+        TextCell& accountName;
+        juce::TextButton& signOut;
+        juce::TextButton& libraryTab;
+        MenuButton& localFiles;
+        juce::TextButton& checkForUpdate;
+        HubUpdateButton& updateHub;
+        TextCell& updateStatus;
+        SegmentedPicker& filterPicker;
+        juce::TextEditor& searchField;
+        juce::TextButton& refreshButton;
+        SegmentedPicker& typePicker;
+        juce::ToggleButton& groupByType;
+        ProductTable& table;
+        juce::Component& gamesPanel;
+        TextCell& messageLine;
+        juce::Component& buddyBarPlace;
+        ArtworkView& tindleLogo;
+        juce::TextButton& gamesTab;
+        HubRoamingLayer& roamingLayer;
+        // The blocks reported to the mascot layer.
+        juce::Component& header;
+        juce::Component& navigation;
+        juce::Component& searchRow;
+        juce::Component& typeRow;
+        juce::Component& bottomBar;
+    };
+    Parts parts();
+
+    /** The "Local files" menu with its one item. */
+    juce::PopupMenu localFilesMenu();
+
+    const Palette& palette() const { return lookAndFeel.palette(); }
+
 private:
+    /** A row of controls laid out by the screen; it is the unit reported to the mascot layer. */
+    struct Block final : juce::Component
+    {
+        Block() { setInterceptsMouseClicks (false, true); }
+    };
+
+    void timerCallback() override;
+    bool keyPressed (const juce::KeyPress&, juce::Component*) override;
+    void parentHierarchyChanged() override;
+
+    ProductType productType() const;
+    bool groupedByType() const;
+    std::string architecture() const { return model.hostArchitecture(); }
+
+    void showHeader();
+    void showNavigation();
+    void showContent();
+    void layOutHeader (juce::Rectangle<int>);
+    void layOutNavigation (juce::Rectangle<int>);
+    void layOutSearch (juce::Rectangle<int>);
+    void layOutType (juce::Rectangle<int>);
+    void layOutBottomBar (juce::Rectangle<int>);
+    void publishReservedAreas();
+
+    static void call (const std::function<void()>& action)
+    {
+        if (action)
+            action();
+    }
+
     LibraryState& model;
     LibraryActions actions;
-    juce::TextButton refreshButton { "Refresh" };
+    ScreenEnvironment environment;
+    HubLookAndFeel lookAndFeel;
+
+    Block header, navigation, searchRow, typeRow, bottomBar;
+    ArtworkView hubIcon;
+    TextCell title, accountName, updateStatus, messageLine;
+    juce::TextButton createAccount { "Create account" }, signIn { "Sign in" }, signOut { "Sign out" };
+    juce::TextButton libraryTab { "Library" }, checkForUpdate { "Check for Hub update" }, refreshButton { "Refresh" };
+    juce::TextButton gamesTab { "Games" };
+    MenuButton localFiles { "Local files" };
+    HubUpdateButton updateHub;
+    SegmentedPicker filterPicker;
+    SegmentedPicker typePicker;
+    juce::TextEditor searchField;
+    juce::ToggleButton groupByType { "Group by type" };
+    ProductTable table;
+    std::unique_ptr<juce::Component> gamesPanel;
+    juce::Component buddyBarPlace;
+    ArtworkView tindleLogo;
+    HubRoamingLayer roamingLayer;
+    juce::TooltipWindow tooltips { this, 700 };
+
+    juce::Component::SafePointer<juce::Component> keyTarget;
+    bool refreshing = false;
     std::vector<Observation> observations;
 };
 } // namespace tsh

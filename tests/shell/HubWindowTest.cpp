@@ -86,7 +86,8 @@ namespace
         window->setBoundsConstrained (window->getBounds().withSize (300, 200));
         test::pumpFor (std::chrono::milliseconds (100));
 
-        EXPECT_EQ (window->getContentComponent()->getWidth(), 680);
+        // The window's own minimum is 680 x 460; the library screen needs 720 points of width.
+        EXPECT_EQ (window->getContentComponent()->getWidth(), 720);
         EXPECT_EQ (window->getContentComponent()->getHeight(), 460);
     }
 

@@ -1,0 +1,74 @@
+#pragma once
+
+#include "Controls.h"
+#include "HubLookAndFeel.h"
+#include "LibraryActions.h"
+#include "ProductRowState.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <map>
+#include <string>
+
+namespace tsh
+{
+/** The first cell of a row: the product's name or artwork over its category, one accessible element. */
+class ProductCellView final : public juce::Component
+{
+public:
+    ProductCellView (const std::map<std::string, juce::Image>& artwork, const Palette&);
+
+    void show (const ProductCellState&);
+    const ProductCellState& state() const { return current; }
+
+    void paint (juce::Graphics&) override;
+    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
+
+private:
+    const juce::Image* image() const;
+
+    const std::map<std::string, juce::Image>& artwork;
+    const Palette& palette;
+    ProductCellState current;
+};
+
+/**
+    One row of the library table: product, installed version, download, install / update and
+    uninstall cells. It draws a `ProductRowState` and calls the screen's actions; it decides nothing.
+*/
+class ProductRow final : public juce::Component
+{
+public:
+    static constexpr int cellRowHeight = 53;
+    static constexpr int height = cellRowHeight + 1; // and the divider under it, drawn by the table
+    static constexpr int buttonHeight = 20;
+
+    ProductRow (const std::map<std::string, juce::Image>& artwork, const Palette&, const LibraryActions&);
+
+    /** Shows the state; returns false (and touches nothing) when it is what the row shows already. */
+    bool show (const ProductRowState&);
+    const ProductRowState& state() const { return current; }
+
+    ProductCellView& productCell() { return productView; }
+    TextCell& installedCell() { return installedText; }
+    TextCell& downloadText() { return downloadStatus; }
+    juce::TextButton& downloadButton() { return download; }
+    juce::TextButton& installButton() { return install; }
+    juce::TextButton& uninstallButton() { return uninstall; }
+
+    void resized() override;
+
+private:
+    void placeButton (juce::TextButton&, size_t column);
+
+    const Palette& palette;
+    const LibraryActions& actions;
+    ProductRowState current;
+    bool shownOnce = false;
+
+    ProductCellView productView;
+    TextCell installedText;
+    TextCell downloadStatus;
+    juce::TextButton download, install, uninstall { "Uninstall" };
+};
+} // namespace tsh

@@ -44,6 +44,9 @@ KINDS = {
     "large": (DOWNLOAD_LINKS, {"rate": 0, "via": None},
               "send download links to a 1 GiB file (rate: bytes per second, 0 = unlimited)"),
     "register-missing": (("register",), {"code": 404}, "the register action does not exist"),
+    "odd-form": (("login",), {"how": "foreign"},
+                 "the sign-in form posts elsewhere: foreign (to the www host, another origin) or "
+                 "formaction (its submit button overrides the action)"),
 }
 
 TAMPER_WAYS = ("byte", "member", "unsigned", "signer", "chain")

@@ -512,7 +512,13 @@ class Site(BaseHTTPRequestHandler):
     def login_page(self, redirect, error):
         s = self.world.s
         msg = '<div id="login_error" class="notice notice-error">%s</div>' % error if error else ""
-        self.html_page("Log In", msg + login_form(s, redirect or "https://%s/my-account/" % s.site, ""),
+        form = login_form(s, redirect or "https://%s/my-account/" % s.site, "")
+        odd = self.fault("odd-form")
+        if odd is not None and odd.get("how", "foreign") == "formaction":
+            form = form.replace('id="wp-submit"', 'id="wp-submit" formaction="https://%s/wp-login.php?action=elsewhere"' % s.site)
+        elif odd is not None:
+            form = form.replace('action="https://%s/wp-login.php"' % s.site, 'action="https://www.%s/wp-login.php"' % s.site)
+        self.html_page("Log In", msg + form,
                        headers=[("Set-Cookie", "wordpress_test_cookie=WP%20Cookie%20check; Path=/; Secure")],
                        body_class="login")
 

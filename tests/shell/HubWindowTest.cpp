@@ -20,6 +20,7 @@ namespace
         UserDefaults defaults { folder / "settings.json" };
         BundleResources resources { TSH_BUILD_RESOURCES };
         std::unique_ptr<HttpClient> http = makeCurlHttpClient();
+        std::unique_ptr<WebEngine> web = makeHelperWebEngine (helperBesideExecutable(), (folder / "web").string());
         int terminations = 0;
         std::unique_ptr<Hub> hub;
 
@@ -28,7 +29,7 @@ namespace
             ASSERT_NE (std::getenv ("DISPLAY"), nullptr) << "window tests run under an X server (Xvfb)";
             // Port 9 on loopback refuses at once: the launch's catalogue refresh fails quietly.
             hub = std::make_unique<Hub> (HubEnvironment { defaults, resources, *http, [this] { ++terminations; },
-                                                          "http://127.0.0.1:9/catalogue.json" });
+                                                          "http://127.0.0.1:9/catalogue.json", web.get() });
             hub->applicationDidFinishLaunching();
             test::pumpFor (std::chrono::milliseconds (200));
         }

@@ -61,6 +61,21 @@ class Handler(http.server.BaseHTTPRequestHandler):
             return self.answer(200, DUPLICATE, json_type)
         if path == "/catalogue/empty":
             return self.answer(200, b"", json_type)
+
+        # Pages for the web view layer.
+        html_type = [("Content-Type", "text/html; charset=UTF-8")]
+        if path == "/web/page":
+            body = (b"<html><body><p id='text'>Plain page</p>"
+                    b"<script>window.pageValue = 'page world';</script></body></html>")
+            return self.answer(200, body, html_type + [("Set-Cookie", "session=abc123; Path=/web")])
+        if path == "/web/second":
+            return self.answer(200, b"<html><body>Second page</body></html>", html_type)
+        if path == "/web/attachment":
+            return self.answer(200, b"file bytes", [("Content-Type", "application/octet-stream"),
+                                                     ("Content-Disposition", "attachment; filename=a.bin")])
+        if path == "/web/stall":
+            time.sleep(30)
+            return self.answer(200, b"<html><body>late</body></html>", html_type)
         return self.answer(404, b"not here", [("Content-Type", "text/plain")])
 
 

@@ -1,0 +1,179 @@
+// Signing in through the sheet, in the demo world, with the real helper and WebKitGTK:
+//   - from "Sign in" pressed to the sign-in form shown (goal: 1.5 s), the helper having been
+//     started in the background at launch as the program does;
+//   - from submit to "Account verified.";
+//   - memory (PSS) of the program, the helper and WebKit's processes after the sign-in.
+// Reference measured in the same run: a plain libcurl fetch of the same sign-in page (median of
+// five), the least any web view could take for it. The ratio is the form time over that fetch;
+// the goal is 1.5 s over the same fetch, so ratio <= goal means the 1.5 s goal is met.
+//
+// Without arguments it starts itself inside the demo world (site/world, as root) and, when
+// there is no display, under Xvfb.
+#include "account/AccountPanel.h"
+#include "hub/Hub.h"
+#include "hub/WebSessionRules.h"
+#include "platform/BundleResources.h"
+#include "platform/HttpClient.h"
+#include "platform/UserDefaults.h"
+
+#include <curl/curl.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <thread>
+#include <unistd.h>
+
+namespace juce
+{
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+} // namespace juce
+
+namespace
+{
+using Clock = std::chrono::steady_clock;
+
+bool pumpUntil (const std::function<bool()>& condition, std::chrono::milliseconds limit)
+{
+    const auto deadline = Clock::now() + limit;
+    while (! condition())
+    {
+        if (Clock::now() > deadline)
+            return false;
+        if (! juce::dispatchNextMessageOnSystemQueue (true))
+            std::this_thread::sleep_for (std::chrono::milliseconds (1));
+    }
+    return true;
+}
+
+size_t discard (char*, size_t size, size_t count, void*) { return size * count; }
+
+double curlFetchMilliseconds (const std::string& url)
+{
+    std::vector<double> times;
+    for (int i = 0; i < 5; ++i)
+    {
+        std::unique_ptr<CURL, decltype (&curl_easy_cleanup)> curl (curl_easy_init(), &curl_easy_cleanup);
+        curl_easy_setopt (curl.get(), CURLOPT_URL, url.c_str());
+        curl_easy_setopt (curl.get(), CURLOPT_WRITEFUNCTION, discard);
+        auto start = Clock::now();
+        curl_easy_perform (curl.get());
+        times.push_back (std::chrono::duration<double, std::milli> (Clock::now() - start).count());
+    }
+    std::sort (times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+/** Proportional set size of a process and all its descendants, in KiB. */
+long pssKiB (pid_t root)
+{
+    std::map<pid_t, std::vector<pid_t>> children;
+    for (auto& entry : std::filesystem::directory_iterator ("/proc"))
+    {
+        std::ifstream stat (entry.path() / "stat");
+        std::string pid, name, state;
+        pid_t parent = 0;
+        if (stat >> pid >> name >> state >> parent)
+            children[parent].push_back (std::atoi (pid.c_str()));
+    }
+    long total = 0;
+    std::vector<pid_t> pending { root };
+    while (! pending.empty())
+    {
+        auto pid = pending.back();
+        pending.pop_back();
+        std::ifstream rollup ("/proc/" + std::to_string (pid) + "/smaps_rollup");
+        for (std::string key; rollup >> key;)
+        {
+            long value = 0;
+            if (key == "Pss:" && rollup >> value)
+            {
+                total += value;
+                break;
+            }
+        }
+        for (auto child : children[pid])
+            pending.push_back (child);
+    }
+    return total;
+}
+
+int runInWorld (char** argv)
+{
+    if (std::getenv ("DISPLAY") == nullptr)
+    {
+        // Under Xvfb, reachable from inside the world through its socket.
+        execlp ("xvfb-run", "xvfb-run", "-a", "-s", "-screen 0 1600x1200x24 -nolisten tcp", argv[0], nullptr);
+        std::perror ("xvfb-run");
+        return 125;
+    }
+    std::string world = std::string (TSH_SOURCE_DIR) + "/site/world";
+    std::string settings = std::string (TSH_BINARY_DIR) + "/build-settings.json";
+    execl (world.c_str(), world.c_str(), "--settings", settings.c_str(), argv[0], nullptr);
+    std::perror ("site/world");
+    return 125;
+}
+} // namespace
+
+int main (int, char** argv)
+{
+    if (std::getenv ("TINDLE_WORLD_CONTROL") == nullptr)
+        return runInWorld (argv);
+
+    juce::JUCEApplicationBase::createInstance = []() -> juce::JUCEApplicationBase* { return nullptr; };
+    juce::ScopedJuceInitialiser_GUI gui;
+    using namespace tsh;
+
+    auto folder = std::filesystem::temp_directory_path() / ("bench-signin-" + std::to_string (::getpid()));
+    std::filesystem::create_directories (folder);
+
+    double referenceMs = curlFetchMilliseconds (signInAddress().text());
+    double formMs = 0, verifiedMs = 0;
+    long memoryKiB = 0;
+    bool ok = false;
+    {
+        UserDefaults defaults (folder / "settings.json");
+        BundleResources resources = BundleResources::besideExecutable();
+        auto http = makeCurlHttpClient();
+        auto engine = makeHelperWebEngine (helperBesideExecutable(), (folder / "web").string());
+        Hub hub (HubEnvironment { defaults, resources, *http, [] {}, LibraryState::catalogueURL(), engine.get() });
+        hub.applicationDidFinishLaunching();
+        // The user looks at the library for a moment before pressing "Sign in".
+        pumpUntil ([] { return false; }, std::chrono::seconds (3));
+
+        auto pressed = Clock::now();
+        hub.signIn (false);
+        auto shown = pumpUntil ([&] { return hub.accountPanel() != nullptr && hub.accountPanel()->mode() == "login"; }, std::chrono::seconds (30));
+        formMs = std::chrono::duration<double, std::milli> (Clock::now() - pressed).count();
+
+        if (shown)
+        {
+            hub.accountPanel()->email.setText ("demo");
+            hub.accountPanel()->password.setText ("tindle-demo");
+            auto submitted = Clock::now();
+            hub.accountPanel()->send();
+            ok = pumpUntil ([&] { return hub.model().message.get() == "Account verified."; }, std::chrono::seconds (30));
+            verifiedMs = std::chrono::duration<double, std::milli> (Clock::now() - submitted).count();
+            pumpUntil ([] { return false; }, std::chrono::seconds (2)); // the shop downloads settle
+            memoryKiB = pssKiB (::getpid());
+        }
+    }
+    std::filesystem::remove_all (folder);
+
+    if (! ok)
+    {
+        std::printf ("sign-in did not complete\n");
+        return 1;
+    }
+    const double goalMs = 1500.0;
+    std::printf ("plain curl fetch of the sign-in page (reference): %.1f ms\n", referenceMs);
+    std::printf ("Sign in pressed to form shown: %.1f ms (goal %.0f ms)\n", formMs, goalMs);
+    std::printf ("submit to \"Account verified.\": %.1f ms\n", verifiedMs);
+    std::printf ("memory after sign-in (PSS, program + helper + WebKit processes): %.1f MiB\n", memoryKiB / 1024.0);
+    std::printf ("signin: ratio %.2f (goal %.2f)\n", formMs / referenceMs, goalMs / referenceMs);
+    return 0;
+}

@@ -50,7 +50,10 @@ bool pumpUntil (const std::function<bool()>& condition, std::chrono::millisecond
     return true;
 }
 
-size_t discard (char*, size_t size, size_t count, void*) { return size * count; }
+size_t discard (char*, size_t size, size_t count, void*)
+{
+    return size * count;
+}
 
 double curlFetchMilliseconds (const std::string& url)
 {
@@ -81,7 +84,7 @@ long pssKiB (pid_t root)
             children[parent].push_back (std::atoi (pid.c_str()));
     }
     long total = 0;
-    std::vector<pid_t> pending { root };
+    std::vector<pid_t> pending{root};
     while (! pending.empty())
     {
         auto pid = pending.back();
@@ -140,14 +143,15 @@ int main (int, char** argv)
         BundleResources resources = BundleResources::besideExecutable();
         auto http = makeCurlHttpClient();
         auto engine = makeHelperWebEngine (helperBesideExecutable(), (folder / "web").string());
-        Hub hub (HubEnvironment { defaults, resources, *http, [] {}, LibraryState::catalogueURL(), engine.get() });
+        Hub hub (HubEnvironment{defaults, resources, *http, [] {}, LibraryState::catalogueURL(), engine.get()});
         hub.applicationDidFinishLaunching();
         // The user looks at the library for a moment before pressing "Sign in".
         pumpUntil ([] { return false; }, std::chrono::seconds (3));
 
         auto pressed = Clock::now();
         hub.signIn (false);
-        auto shown = pumpUntil ([&] { return hub.accountPanel() != nullptr && hub.accountPanel()->mode() == "login"; }, std::chrono::seconds (30));
+        auto shown = pumpUntil ([&] { return hub.accountPanel() != nullptr && hub.accountPanel()->mode() == "login"; },
+                                std::chrono::seconds (30));
         formMs = std::chrono::duration<double, std::milli> (Clock::now() - pressed).count();
 
         if (shown)

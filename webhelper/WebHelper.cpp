@@ -40,7 +40,10 @@ void emit (const json& event)
     }
 }
 
-std::string text (const char* value) { return value != nullptr ? value : ""; }
+std::string text (const char* value)
+{
+    return value != nullptr ? value : "";
+}
 
 struct View;
 
@@ -60,10 +63,10 @@ struct View
     long id = 0;
     GtkWidget* window = nullptr;
     WebKitWebView* web = nullptr;
-    long loadGeneration = 0;   // which load a time-out belongs to
-    bool committed = false;    // the current load has committed
-    bool failed = false;       // the current load has failed (no "finished" follows)
-    bool timedOut = false;     // the current load was stopped by its time-out
+    long loadGeneration = 0; // which load a time-out belongs to
+    bool committed = false;  // the current load has committed
+    bool failed = false;     // the current load has failed (no "finished" follows)
+    bool timedOut = false;   // the current load was stopped by its time-out
 
     ~View()
     {
@@ -114,7 +117,7 @@ gboolean decidePolicy (WebKitWebView* web, WebKitPolicyDecision* decision, WebKi
     }
 
     auto id = helper.nextDecision++;
-    json event = { { "view", view->id }, { "decision", id } };
+    json event = {{"view", view->id}, {"decision", id}};
 
     if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE)
     {
@@ -143,7 +146,7 @@ gboolean decidePolicy (WebKitWebView* web, WebKitPolicyDecision* decision, WebKi
         event["download"] = false;
     }
 
-    helper.decisions[id] = { view->id, WEBKIT_POLICY_DECISION (g_object_ref (decision)) };
+    helper.decisions[id] = {view->id, WEBKIT_POLICY_DECISION (g_object_ref (decision))};
     emit (event);
     return TRUE;
 }
@@ -185,7 +188,7 @@ void loadChanged (WebKitWebView* web, WebKitLoadEvent event, gpointer)
         case WEBKIT_LOAD_FINISHED:
             ++view->loadGeneration; // a pending time-out no longer applies
             if (! view->failed)
-                emit ({ { "event", "finished" }, { "view", view->id }, { "url", text (webkit_web_view_get_uri (web)) } });
+                emit ({{"event", "finished"}, {"view", view->id}, {"url", text (webkit_web_view_get_uri (web))}});
             break;
     }
 }
@@ -198,25 +201,25 @@ gboolean loadFailed (WebKitWebView* web, WebKitLoadEvent event, gchar* uri, GErr
     view->failed = true;
     if (view->timedOut)
         return TRUE; // already reported as a time-out
-    emit ({ { "event", "failed" },
-            { "view", view->id },
-            { "provisional", event != WEBKIT_LOAD_COMMITTED && ! view->committed },
-            { "domain", text (g_quark_to_string (error->domain)) },
-            { "code", error->code },
-            { "url", text (uri) } });
+    emit ({{"event", "failed"},
+           {"view", view->id},
+           {"provisional", event != WEBKIT_LOAD_COMMITTED && ! view->committed},
+           {"domain", text (g_quark_to_string (error->domain))},
+           {"code", error->code},
+           {"url", text (uri)}});
     return TRUE;
 }
 
 void uriChanged (WebKitWebView* web, GParamSpec*, gpointer)
 {
     if (auto* view = viewFor (web))
-        emit ({ { "event", "uri" }, { "view", view->id }, { "url", text (webkit_web_view_get_uri (web)) } });
+        emit ({{"event", "uri"}, {"view", view->id}, {"url", text (webkit_web_view_get_uri (web))}});
 }
 
 void processTerminated (WebKitWebView* web, WebKitWebProcessTerminationReason reason, gpointer)
 {
     if (auto* view = viewFor (web))
-        emit ({ { "event", "terminated" }, { "view", view->id }, { "reason", static_cast<int> (reason) } });
+        emit ({{"event", "terminated"}, {"view", view->id}, {"reason", static_cast<int> (reason)}});
 }
 
 GtkWidget* createWindow (WebKitWebView*, WebKitNavigationAction*, gpointer)
@@ -280,12 +283,12 @@ gboolean loadTimedOut (gpointer data)
         return G_SOURCE_REMOVE;
 
     view.timedOut = true;
-    emit ({ { "event", "failed" },
-            { "view", view.id },
-            { "provisional", ! view.committed },
-            { "domain", "tindle-hub-web" },
-            { "code", 1 }, // timed out
-            { "url", text (webkit_web_view_get_uri (view.web)) } });
+    emit ({{"event", "failed"},
+           {"view", view.id},
+           {"provisional", ! view.committed},
+           {"domain", "tindle-hub-web"},
+           {"code", 1}, // timed out
+           {"url", text (webkit_web_view_get_uri (view.web))}});
     webkit_web_view_stop_loading (view.web);
     return G_SOURCE_REMOVE;
 }
@@ -312,7 +315,7 @@ void load (View& view, const json& command)
 
     auto timeout = command.value ("timeout", 60'000L);
     if (timeout > 0)
-        g_timeout_add (static_cast<guint> (timeout), loadTimedOut, new TimeOut { view.id, view.loadGeneration });
+        g_timeout_add (static_cast<guint> (timeout), loadTimedOut, new TimeOut{view.id, view.loadGeneration});
 }
 
 struct ScriptCall
@@ -324,16 +327,16 @@ struct ScriptCall
 json scriptValue (JSCValue* value)
 {
     if (value == nullptr || jsc_value_is_undefined (value))
-        return { { "ok", true }, { "type", "undefined" } };
+        return {{"ok", true}, {"type", "undefined"}};
     if (jsc_value_is_string (value))
     {
         auto* chars = jsc_value_to_string (value);
-        json result = { { "ok", true }, { "type", "string" }, { "value", text (chars) } };
+        json result = {{"ok", true}, {"type", "string"}, {"value", text (chars)}};
         g_free (chars);
         return result;
     }
     auto* encoded = jsc_value_to_json (value, 0);
-    json result = { { "ok", true }, { "type", "json" } };
+    json result = {{"ok", true}, {"type", "json"}};
     result["value"] = encoded != nullptr ? json::parse (encoded, nullptr, false) : json();
     g_free (encoded);
     return result;
@@ -347,7 +350,7 @@ void scriptFinished (GObject* source, GAsyncResult* asyncResult, gpointer data)
     json event;
     if (error != nullptr)
     {
-        event = { { "ok", false }, { "error", text (error->message) } };
+        event = {{"ok", false}, {"error", text (error->message)}};
         g_error_free (error);
     }
     else
@@ -372,7 +375,7 @@ void asyncCallFinished (GObject* source, GAsyncResult* asyncResult, gpointer dat
     json event;
     if (error != nullptr)
     {
-        event = { { "ok", false }, { "error", text (error->message) } };
+        event = {{"ok", false}, {"error", text (error->message)}};
         g_error_free (error);
     }
     else
@@ -420,7 +423,7 @@ void cookiesArrived (GObject* source, GAsyncResult* asyncResult, gpointer data)
     auto id = reinterpret_cast<long> (data);
     GError* error = nullptr;
     auto* list = webkit_cookie_manager_get_all_cookies_finish (WEBKIT_COOKIE_MANAGER (source), asyncResult, &error);
-    json event = { { "event", "cookies" }, { "id", id } };
+    json event = {{"event", "cookies"}, {"id", id}};
     if (error != nullptr)
     {
         event["ok"] = false;
@@ -433,10 +436,10 @@ void cookiesArrived (GObject* source, GAsyncResult* asyncResult, gpointer data)
         for (auto* item = list; item != nullptr; item = item->next)
         {
             auto* cookie = static_cast<SoupCookie*> (item->data);
-            cookies.push_back ({ { "name", text (soup_cookie_get_name (cookie)) },
-                                 { "value", text (soup_cookie_get_value (cookie)) },
-                                 { "domain", text (soup_cookie_get_domain (cookie)) },
-                                 { "path", text (soup_cookie_get_path (cookie)) } });
+            cookies.push_back ({{"name", text (soup_cookie_get_name (cookie))},
+                                {"value", text (soup_cookie_get_value (cookie))},
+                                {"domain", text (soup_cookie_get_domain (cookie))},
+                                {"path", text (soup_cookie_get_path (cookie))}});
         }
         g_list_free_full (list, reinterpret_cast<GDestroyNotify> (soup_cookie_free));
         event["cookies"] = std::move (cookies);
@@ -451,7 +454,7 @@ void dataCleared (GObject* source, GAsyncResult* asyncResult, gpointer data)
     auto ok = webkit_website_data_manager_clear_finish (WEBKIT_WEBSITE_DATA_MANAGER (source), asyncResult, &error);
     if (error != nullptr)
         g_error_free (error);
-    emit ({ { "event", "cleared" }, { "id", id }, { "ok", ok != FALSE } });
+    emit ({{"event", "cleared"}, {"id", id}, {"ok", ok != FALSE}});
 }
 
 void downloadStarted (WebKitWebContext*, WebKitDownload* download, gpointer)
@@ -481,7 +484,8 @@ void handle (const json& command)
     if (op == "cookies")
     {
         auto* cookies = webkit_website_data_manager_get_cookie_manager (helper.data);
-        webkit_cookie_manager_get_all_cookies (cookies, nullptr, cookiesArrived, reinterpret_cast<gpointer> (command.value ("id", 0L)));
+        webkit_cookie_manager_get_all_cookies (cookies, nullptr, cookiesArrived,
+                                               reinterpret_cast<gpointer> (command.value ("id", 0L)));
         return;
     }
     if (op == "clear")
@@ -512,7 +516,7 @@ void handle (const json& command)
     {
         auto script = command.value ("script", std::string());
         webkit_web_view_evaluate_javascript (view->web, script.c_str(), static_cast<gssize> (script.size()), nullptr, nullptr,
-                                             nullptr, scriptFinished, new ScriptCall { view->id, command.value ("id", 0L) });
+                                             nullptr, scriptFinished, new ScriptCall{view->id, command.value ("id", 0L)});
     }
     else if (op == "call")
     {
@@ -521,7 +525,7 @@ void handle (const json& command)
         webkit_web_view_call_async_javascript_function (view->web, body.c_str(), static_cast<gssize> (body.size()),
                                                         argumentsVariant (command.value ("arguments", json::object())),
                                                         world.c_str(), nullptr, nullptr, asyncCallFinished,
-                                                        new ScriptCall { view->id, command.value ("id", 0L) });
+                                                        new ScriptCall{view->id, command.value ("id", 0L)});
     }
 }
 
@@ -540,7 +544,8 @@ gboolean inputReady (GIOChannel*, GIOCondition, gpointer)
     size_t start = 0;
     for (auto end = pending.find ('\n'); end != std::string::npos; end = pending.find ('\n', start))
     {
-        auto command = json::parse (pending.begin() + static_cast<long> (start), pending.begin() + static_cast<long> (end), nullptr, false);
+        auto command =
+            json::parse (pending.begin() + static_cast<long> (start), pending.begin() + static_cast<long> (end), nullptr, false);
         start = end + 1;
         if (command.is_object())
             handle (command);
@@ -569,8 +574,8 @@ int main (int argc, char** argv)
 
     auto dataFolder = folder + "/data";
     auto cacheFolder = folder + "/cache";
-    helper.data = webkit_website_data_manager_new ("base-data-directory", dataFolder.c_str(),
-                                                   "base-cache-directory", cacheFolder.c_str(), nullptr);
+    helper.data = webkit_website_data_manager_new ("base-data-directory", dataFolder.c_str(), "base-cache-directory",
+                                                   cacheFolder.c_str(), nullptr);
     helper.context = webkit_web_context_new_with_website_data_manager (helper.data);
     auto cookieFile = folder + "/cookies.sqlite";
     webkit_cookie_manager_set_persistent_storage (webkit_website_data_manager_get_cookie_manager (helper.data),
@@ -582,7 +587,7 @@ int main (int argc, char** argv)
     auto* channel = g_io_channel_unix_new (STDIN_FILENO);
     g_io_add_watch (channel, static_cast<GIOCondition> (G_IO_IN | G_IO_HUP | G_IO_ERR), inputReady, nullptr);
 
-    emit ({ { "event", "ready" } });
+    emit ({{"event", "ready"}});
     gtk_main();
 
     helper.views.clear();

@@ -17,7 +17,8 @@ namespace
     }
 } // namespace
 
-AccountPanel::AccountPanel (bool registration) : registering (registration)
+AccountPanel::AccountPanel (bool registration)
+    : registering (registration)
 {
     heading.setText (registering ? "Create a Tindle account" : "Sign in to Tindle", juce::dontSendNotification);
     heading.setFont (juce::Font (22.0f).boldened());
@@ -27,7 +28,7 @@ AccountPanel::AccountPanel (bool registration) : registering (registration)
     placeholder (password, "Password");
     placeholder (code, "Verification code");
     password.setPasswordCharacter (static_cast<juce::juce_wchar> (0x2022));
-    for (auto* field : { &email, &password, &code })
+    for (auto* field : {&email, &password, &code})
     {
         field->setMultiLine (false);
         field->setSelectAllWhenFocused (false);
@@ -42,7 +43,8 @@ AccountPanel::AccountPanel (bool registration) : registering (registration)
     retry.onClick = [this] { reload(); };
     close.onClick = [this] { cancel(); };
 
-    for (auto* component : std::initializer_list<juce::Component*> { &heading, &email, &password, &code, &statusLabel, &submit, &retry, &close })
+    for (auto* component :
+         std::initializer_list<juce::Component*>{&heading, &email, &password, &code, &statusLabel, &submit, &retry, &close})
         addChildComponent (component);
     heading.setVisible (true);
     statusLabel.setVisible (true);
@@ -106,7 +108,7 @@ std::vector<std::pair<juce::Component*, int>> AccountPanel::stack() const
     std::vector<std::pair<juce::Component*, int>> items;
     auto* self = const_cast<AccountPanel*> (this);
     items.emplace_back (&self->heading, headingHeight);
-    for (auto* field : { &self->email, &self->password, &self->code })
+    for (auto* field : {&self->email, &self->password, &self->code})
         if (field->isVisible())
             items.emplace_back (field, fieldHeight);
     items.emplace_back (&self->statusLabel, statusHeight());
@@ -120,7 +122,7 @@ juce::Rectangle<int> AccountPanel::preferredBounds() const
     auto items = stack();
     for (size_t i = 0; i < items.size(); ++i)
         height += items[i].second + (i + 1 < items.size() ? spacing : 0);
-    return { 0, 0, fieldWidth + 2 * inset, height + inset };
+    return {0, 0, fieldWidth + 2 * inset, height + inset};
 }
 
 void AccountPanel::resized()
@@ -132,7 +134,7 @@ void AccountPanel::resized()
         {
             // The button row: submit, retry, close, left to right; hidden buttons take no room.
             int x = inset;
-            for (auto* button : { &submit, &retry, &close })
+            for (auto* button : {&submit, &retry, &close})
             {
                 if (! button->isVisible())
                     continue;

@@ -47,7 +47,7 @@ public:
     // The controls, for the sheet and for tests.
     juce::Label heading, statusLabel;
     juce::TextEditor email, password, code;
-    juce::TextButton submit, retry { "Try again" }, close { "Return to library" };
+    juce::TextButton submit, retry{"Try again"}, close{"Return to library"};
 
     void resized() override;
     void paint (juce::Graphics&) override;

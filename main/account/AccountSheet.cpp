@@ -5,14 +5,19 @@ namespace tsh
 /** Keeps the sheet over the window's whole area when the window is resized. */
 struct AccountSheet::Follower final : juce::ComponentListener
 {
-    explicit Follower (AccountSheet& s) : sheet (s) { sheet.window.addComponentListener (this); }
+    explicit Follower (AccountSheet& s)
+        : sheet (s)
+    {
+        sheet.window.addComponentListener (this);
+    }
     ~Follower() override { sheet.window.removeComponentListener (this); }
     void componentMovedOrResized (juce::Component&, bool, bool) override { sheet.componentParentResized(); }
     AccountSheet& sheet;
 };
 
 AccountSheet::AccountSheet (std::unique_ptr<AccountPanel> panel, juce::Component& parentWindow)
-    : content (std::move (panel)), window (parentWindow)
+    : content (std::move (panel))
+    , window (parentWindow)
 {
     setName (title);
     setTitle (title);
@@ -52,7 +57,7 @@ void AccountSheet::componentParentResized()
 void AccountSheet::resized()
 {
     auto size = content->preferredBounds();
-    content->setBounds (size.withCentre ({ getWidth() / 2, 0 }).withY (std::max (0, getHeight() / 8)));
+    content->setBounds (size.withCentre ({getWidth() / 2, 0}).withY (std::max (0, getHeight() / 8)));
 }
 
 void AccountSheet::paint (juce::Graphics& g)

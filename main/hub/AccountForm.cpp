@@ -6,7 +6,7 @@ namespace tsh
 {
 AccountPanelLayout accountPanelLayout (const std::string& mode, bool registration)
 {
-    AccountPanelLayout layout {};
+    AccountPanelLayout layout{};
     layout.emailShown = mode != AccountMode::code && mode != AccountMode::done;
     layout.passwordShown = ! registration && layout.emailShown;
     layout.codeShown = mode == AccountMode::code;
@@ -16,8 +16,8 @@ AccountPanelLayout accountPanelLayout (const std::string& mode, bool registratio
     return layout;
 }
 
-SubmitCheck checkSubmission (const std::string& mode, bool registration, const std::string& email,
-                             const std::string& password, const std::string& code)
+SubmitCheck checkSubmission (const std::string& mode, bool registration, const std::string& email, const std::string& password,
+                             const std::string& code)
 {
     if (mode == AccountMode::code)
         return code.empty() ? SubmitCheck::incomplete : SubmitCheck::send;
@@ -28,34 +28,35 @@ SubmitCheck checkSubmission (const std::string& mode, bool registration, const s
     return password.empty() ? SubmitCheck::incomplete : SubmitCheck::send;
 }
 
-nlohmann::json accountFormArguments (bool registration, bool submitting, const std::string& mode,
-                                     const std::string& email, const std::string& password, const std::string& code)
+nlohmann::json accountFormArguments (bool registration, bool submitting, const std::string& mode, const std::string& email,
+                                     const std::string& password, const std::string& code)
 {
-    return { { "registration", registration },
-             { "expected", submitting ? mode : std::string() },
-             { "username", submitting ? email : std::string() },
-             { "secret", submitting ? (mode == AccountMode::code ? code : password) : std::string() } };
+    return {{"registration", registration},
+            {"expected", submitting ? mode : std::string()},
+            {"username", submitting ? email : std::string()},
+            {"secret", submitting ? (mode == AccountMode::code ? code : password) : std::string()}};
 }
 
-AccountFormOutcome accountFormOutcome (const ScriptResult& result, const std::string& rememberedMode, const std::string& rememberedStatus)
+AccountFormOutcome accountFormOutcome (const ScriptResult& result, const std::string& rememberedMode,
+                                       const std::string& rememberedStatus)
 {
     const auto text = result.text().value_or ("");
     const bool answered = rememberedMode == AccountMode::waiting;
     if (text == "sent")
-        return { rememberedMode, rememberedStatus, true, true };
+        return {rememberedMode, rememberedStatus, true, true};
     if (text == "login")
-        return { AccountMode::login, answered ? AccountMessages::checkDetails : AccountMessages::enterDetails };
+        return {AccountMode::login, answered ? AccountMessages::checkDetails : AccountMessages::enterDetails};
     if (text == "register")
-        return { AccountMode::registration, answered ? AccountMessages::checkDetails : AccountMessages::registrationLink };
+        return {AccountMode::registration, answered ? AccountMessages::checkDetails : AccountMessages::registrationLink};
     if (text == "code")
-        return { AccountMode::code, AccountMessages::enterCode };
+        return {AccountMode::code, AccountMessages::enterCode};
     if (text == "invalid")
-        return { rememberedMode, rememberedStatus };
+        return {rememberedMode, rememberedStatus};
     if (text == "done")
-        return { AccountMode::done, AccountMessages::checkEmail };
+        return {AccountMode::done, AccountMessages::checkEmail};
     if (text == "enrol")
-        return { AccountMode::error, AccountMessages::enrol };
-    return { AccountMode::error, AccountMessages::failed };
+        return {AccountMode::error, AccountMessages::enrol};
+    return {AccountMode::error, AccountMessages::failed};
 }
 
 namespace
@@ -135,8 +136,9 @@ const std::string& accountFormScript()
 {
     // The site host is a build setting, written in as a JSON string literal; nothing typed by
     // the user ever becomes script text.
-    static const std::string script = replaced (replaced (scriptTemplate, "@SITE_HOST@", nlohmann::json (std::string (build::siteHost)).dump()),
-                                                "@REGISTER_SELECTOR@", nlohmann::json ("form.register,form.woocommerce-form-register").dump());
+    static const std::string script =
+        replaced (replaced (scriptTemplate, "@SITE_HOST@", nlohmann::json (std::string (build::siteHost)).dump()),
+                  "@REGISTER_SELECTOR@", nlohmann::json ("form.register,form.woocommerce-form-register").dump());
     return script;
 }
 } // namespace tsh

@@ -51,12 +51,12 @@ enum class SubmitCheck
     incomplete
 };
 
-SubmitCheck checkSubmission (const std::string& mode, bool registration, const std::string& email,
-                             const std::string& password, const std::string& code);
+SubmitCheck checkSubmission (const std::string& mode, bool registration, const std::string& email, const std::string& password,
+                             const std::string& code);
 
 /** The account form script's four named arguments. */
-nlohmann::json accountFormArguments (bool registration, bool submitting, const std::string& mode,
-                                     const std::string& email, const std::string& password, const std::string& code);
+nlohmann::json accountFormArguments (bool registration, bool submitting, const std::string& mode, const std::string& email,
+                                     const std::string& password, const std::string& code);
 
 /** The panel's new mode and status after a script result; secrets are emptied when the form was sent. */
 struct AccountFormOutcome
@@ -69,7 +69,8 @@ struct AccountFormOutcome
     bool operator== (const AccountFormOutcome&) const = default;
 };
 
-AccountFormOutcome accountFormOutcome (const ScriptResult&, const std::string& rememberedMode, const std::string& rememberedStatus);
+AccountFormOutcome accountFormOutcome (const ScriptResult&, const std::string& rememberedMode,
+                                       const std::string& rememberedStatus);
 
 /** The account form script, run as an asynchronous function body in an isolated world. */
 const std::string& accountFormScript();

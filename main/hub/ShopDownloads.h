@@ -30,7 +30,8 @@ bool sameSession (const std::optional<AccountLibrary>& current, const AccountLib
     version, architecture and its matches test).
 */
 template <typename Entry>
-AccountLibrary mergeShopDownloads (const AccountLibrary& library, const std::vector<std::string>& links, std::span<const Entry> releases)
+AccountLibrary mergeShopDownloads (const AccountLibrary& library, const std::vector<std::string>& links,
+                                   std::span<const Entry> releases)
 {
     std::vector<Url> urls;
     for (const auto& text : links)
@@ -44,11 +45,11 @@ AccountLibrary mergeShopDownloads (const AccountLibrary& library, const std::vec
         {
             if (release.matches (url))
             {
-                grants.push_back (Grant { release.product, "installer", release.version, release.architecture, url });
+                grants.push_back (Grant{release.product, "installer", release.version, release.architecture, url});
                 break;
             }
         }
     }
-    return AccountLibrary { library.account, library.logout, std::move (grants) };
+    return AccountLibrary{library.account, library.logout, std::move (grants)};
 }
 } // namespace tsh

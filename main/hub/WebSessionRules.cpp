@@ -24,8 +24,8 @@ namespace
         std::string result;
         for (unsigned char c : text)
         {
-            bool unreserved = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')
-                           || c == '-' || c == '.' || c == '_' || c == '~';
+            bool unreserved = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+                              c == '.' || c == '_' || c == '~';
             if (unreserved)
             {
                 result += static_cast<char> (c);
@@ -70,10 +70,10 @@ ActionDecision navigationActionPolicy (const NavigationAction& action, bool shee
     if (sheetShown && ! onShop)
         return {};
     if (action.shouldPerformDownload || onStorage)
-        return { NavigationPolicy::download, false };
+        return {NavigationPolicy::download, false};
     if (action.newWindow)
-        return { NavigationPolicy::cancel, true };
-    return { NavigationPolicy::allow, false };
+        return {NavigationPolicy::cancel, true};
+    return {NavigationPolicy::allow, false};
 }
 
 ResponseDecision navigationResponsePolicy (const NavigationResponse& response, bool currentView, bool registrationPanel)
@@ -88,21 +88,21 @@ ResponseDecision navigationResponsePolicy (const NavigationResponse& response, b
     if (! response.http || response.status <= 399)
     {
         if (delivery (url) || ! response.canShowType)
-            return { NavigationPolicy::download };
+            return {NavigationPolicy::download};
         if (lowerCased (disposition).starts_with ("attachment"))
-            return { NavigationPolicy::download };
-        return { NavigationPolicy::allow };
+            return {NavigationPolicy::download};
+        return {NavigationPolicy::allow};
     }
 
-    if (response.mainFrame && url.text() == endpoint (site::action::library).text()
-        && (response.status == 401 || response.status == 403))
-        return { NavigationPolicy::cancel, ResponseOutcome::sessionEnded, SessionMessages::reconnect };
+    if (response.mainFrame && url.text() == endpoint (site::action::library).text() &&
+        (response.status == 401 || response.status == 403))
+        return {NavigationPolicy::cancel, ResponseOutcome::sessionEnded, SessionMessages::reconnect};
 
-    if (response.mainFrame && registrationPanel && url.text() == endpoint (site::action::registration).text()
-        && (response.status == 400 || response.status == 404))
-        return { NavigationPolicy::cancel, ResponseOutcome::registrationFallback, SessionMessages::connecting };
+    if (response.mainFrame && registrationPanel && url.text() == endpoint (site::action::registration).text() &&
+        (response.status == 400 || response.status == 404))
+        return {NavigationPolicy::cancel, ResponseOutcome::registrationFallback, SessionMessages::connecting};
 
-    return { NavigationPolicy::cancel, ResponseOutcome::httpError, SessionMessages::httpError (response.status) };
+    return {NavigationPolicy::cancel, ResponseOutcome::httpError, SessionMessages::httpError (response.status)};
 }
 
 std::string SessionMessages::httpError (long status)
@@ -160,13 +160,13 @@ std::vector<std::string> cookieHeaderFields (const std::vector<WebCookie>& cooki
             header += "; ";
         header += cookies[i].name + "=" + cookies[i].value;
     }
-    return { header };
+    return {header};
 }
 
 Url signInAddress()
 {
-    return siteUrl (site::address (site::signInPath) + "?" + std::string (site::redirectItem) + "="
-                    + queryValue (endpoint (site::action::entry).text()) + "&" + std::string (site::standardLoginItem) + "=1");
+    return siteUrl (site::address (site::signInPath) + "?" + std::string (site::redirectItem) + "=" +
+                    queryValue (endpoint (site::action::entry).text()) + "&" + std::string (site::standardLoginItem) + "=1");
 }
 
 Url registrationAddress()

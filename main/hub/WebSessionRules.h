@@ -64,7 +64,6 @@ namespace SessionMessages
 /** The failure message for a navigation error, or none for a cancelled or policy-interrupted load. */
 std::optional<std::string> navigationFailureMessage (const NavigationError&, bool provisional);
 
-
 /** Whether a loaded page is the account library: the shop, the admin-post path, exactly "action=tsh_library". */
 bool isAccountLibraryPage (const std::optional<Url>&);
 

@@ -31,7 +31,11 @@ namespace
     class HelperWebView final : public WebView
     {
     public:
-        HelperWebView (HelperWebEngine& e, long viewId) : engine (e), id (viewId) {}
+        HelperWebView (HelperWebEngine& e, long viewId)
+            : engine (e)
+            , id (viewId)
+        {
+        }
         ~HelperWebView() override;
 
         void load (const WebRequest&) override;
@@ -60,7 +64,11 @@ namespace
     class HelperWebEngine final : public WebEngine, public WebsiteDataStore, private juce::Timer
     {
     public:
-        HelperWebEngine (std::string helper, std::string folder) : helperPath (std::move (helper)), dataFolder (std::move (folder)) {}
+        HelperWebEngine (std::string helper, std::string folder)
+            : helperPath (std::move (helper))
+            , dataFolder (std::move (folder))
+        {
+        }
 
         ~HelperWebEngine() override
         {
@@ -82,15 +90,15 @@ namespace
         void allCookies (std::function<void (std::optional<std::vector<WebCookie>>)> completion) override
         {
             auto requestId = nextRequest++;
-            cookieRequests[requestId] = { std::move (completion), Clock::now() + answerLimit };
-            send ({ { "op", "cookies" }, { "id", requestId } });
+            cookieRequests[requestId] = {std::move (completion), Clock::now() + answerLimit};
+            send ({{"op", "cookies"}, {"id", requestId}});
         }
 
         void removeAllData (std::function<void (bool)> completion) override
         {
             auto requestId = nextRequest++;
-            clearRequests[requestId] = { std::move (completion), Clock::now() + answerLimit };
-            send ({ { "op", "clear" }, { "id", requestId } });
+            clearRequests[requestId] = {std::move (completion), Clock::now() + answerLimit};
+            send ({{"op", "clear"}, {"id", requestId}});
         }
 
         /** Sends a command, starting the helper first when none runs. */
@@ -111,7 +119,7 @@ namespace
             if (socket >= 0 && view.createdIn != generation)
             {
                 view.createdIn = generation;
-                send ({ { "op", "new" }, { "view", view.id } });
+                send ({{"op", "new"}, {"view", view.id}});
             }
         }
 
@@ -119,7 +127,7 @@ namespace
         {
             views.erase (view.id);
             if (socket >= 0 && view.createdIn == generation)
-                send ({ { "op", "close" }, { "view", view.id } });
+                send ({{"op", "close"}, {"view", view.id}});
         }
 
         /** Answers a deferred decision, unless the helper that asked has ended meanwhile. */
@@ -127,8 +135,10 @@ namespace
         {
             if (askedIn != generation || socket < 0)
                 return;
-            auto text = policy == NavigationPolicy::allow ? "allow" : policy == NavigationPolicy::download ? "download" : "cancel";
-            send ({ { "op", "policy" }, { "decision", decision }, { "answer", text } });
+            auto text = policy == NavigationPolicy::allow      ? "allow"
+                        : policy == NavigationPolicy::download ? "download"
+                                                               : "cancel";
+            send ({{"op", "policy"}, {"decision", decision}, {"answer", text}});
         }
 
         void watch()
@@ -163,7 +173,7 @@ namespace
             posix_spawn_file_actions_adddup2 (&actions, sockets[1], STDIN_FILENO);
             posix_spawn_file_actions_adddup2 (&actions, sockets[1], STDOUT_FILENO);
 
-            std::vector<std::string> arguments { helperPath, "--data", dataFolder };
+            std::vector<std::string> arguments{helperPath, "--data", dataFolder};
             std::vector<char*> argv;
             for (auto& argument : arguments)
                 argv.push_back (argument.data());
@@ -186,7 +196,8 @@ namespace
             incoming.clear();
             outgoing.clear();
             const auto thisGeneration = generation;
-            juce::LinuxEventLoop::registerFdCallback (socket, [this, thisGeneration] (int)
+            juce::LinuxEventLoop::registerFdCallback (socket,
+                                                      [this, thisGeneration] (int)
                                                       {
                                                           if (thisGeneration == generation)
                                                               readable();
@@ -246,7 +257,8 @@ namespace
             size_t start = 0;
             for (auto end = incoming.find ('\n'); end != std::string::npos; end = incoming.find ('\n', start))
             {
-                auto event = json::parse (incoming.begin() + static_cast<long> (start), incoming.begin() + static_cast<long> (end), nullptr, false);
+                auto event = json::parse (incoming.begin() + static_cast<long> (start),
+                                          incoming.begin() + static_cast<long> (end), nullptr, false);
                 start = end + 1;
                 if (event.is_object())
                     dispatch (event);
@@ -270,7 +282,8 @@ namespace
                     return completion (std::nullopt);
                 std::vector<WebCookie> cookies;
                 for (auto& cookie : event.value ("cookies", json::array()))
-                    cookies.push_back ({ cookie.value ("name", ""), cookie.value ("value", ""), cookie.value ("domain", ""), cookie.value ("path", "") });
+                    cookies.push_back ({cookie.value ("name", ""), cookie.value ("value", ""), cookie.value ("domain", ""),
+                                        cookie.value ("path", "")});
                 completion (std::move (cookies));
                 return;
             }
@@ -288,7 +301,7 @@ namespace
             if (view != views.end() && view->second->createdIn == generation)
                 view->second->handle (event);
             else if (event.contains ("decision"))
-                send ({ { "op", "policy" }, { "decision", event["decision"] }, { "answer", "cancel" } });
+                send ({{"op", "policy"}, {"decision", event["decision"]}, {"answer", "cancel"}});
         }
 
         /** The helper died or hangs: every view hears that its content process ended. */
@@ -334,21 +347,22 @@ namespace
                 view->createdIn = 0;
             }
             // Told on a later turn, never inside the call that found the helper gone.
-            juce::MessageManager::callAsync ([this, alive = alive, ended, cookies = std::move (cookies), clears = std::move (clears)]() mutable
-                                             {
-                                                 if (! *alive)
-                                                     return;
-                                                 for (auto& [id, request] : cookies)
-                                                     request.completion (std::nullopt);
-                                                 for (auto& [id, request] : clears)
-                                                     request.completion (false);
-                                                 for (auto id : ended)
-                                                 {
-                                                     auto view = views.find (id);
-                                                     if (view != views.end())
-                                                         view->second->helperEnded();
-                                                 }
-                                             });
+            juce::MessageManager::callAsync (
+                [this, alive = alive, ended, cookies = std::move (cookies), clears = std::move (clears)]() mutable
+                {
+                    if (! *alive)
+                        return;
+                    for (auto& [id, request] : cookies)
+                        request.completion (std::nullopt);
+                    for (auto& [id, request] : clears)
+                        request.completion (false);
+                    for (auto id : ended)
+                    {
+                        auto view = views.find (id);
+                        if (view != views.end())
+                            view->second->helperEnded();
+                    }
+                });
         }
 
         void timerCallback() override
@@ -414,17 +428,17 @@ namespace
     {
         loadDeadline = Clock::now() + request.timeout + loadGrace;
         engine.watch();
-        send ({ { "op", "load" },
-                { "url", request.url.text() },
-                { "cache", request.cache == CachePolicy::reloadIgnoringLocalCache ? "reload" : "default" },
-                { "timeout", request.timeout.count() } });
+        send ({{"op", "load"},
+               {"url", request.url.text()},
+               {"cache", request.cache == CachePolicy::reloadIgnoringLocalCache ? "reload" : "default"},
+               {"timeout", request.timeout.count()}});
     }
 
     void HelperWebView::stopLoading()
     {
         loadDeadline.reset();
         if (createdIn != 0)
-            send ({ { "op", "stop" } });
+            send ({{"op", "stop"}});
     }
 
     void HelperWebView::runScript (json command, ScriptCompletion completion)
@@ -439,12 +453,12 @@ namespace
 
     void HelperWebView::evaluateJavaScript (const std::string& script, ScriptCompletion completion)
     {
-        runScript ({ { "op", "evaluate" }, { "script", script } }, std::move (completion));
+        runScript ({{"op", "evaluate"}, {"script", script}}, std::move (completion));
     }
 
     void HelperWebView::callAsyncJavaScript (const std::string& body, const json& arguments, ScriptCompletion completion)
     {
-        runScript ({ { "op", "call" }, { "body", body }, { "arguments", arguments }, { "world", "tindle-hub" } }, std::move (completion));
+        runScript ({{"op", "call"}, {"body", body}, {"arguments", arguments}, {"world", "tindle-hub"}}, std::move (completion));
     }
 
     std::optional<Url> optionalUrl (const json& event)
@@ -486,21 +500,22 @@ namespace
         {
             auto decision = event.value ("decision", 0L);
             auto decide = [&e = engine, decision, generation = createdIn] (NavigationPolicy policy)
-            {
-                e.answer (generation, decision, policy);
-            };
+            { e.answer (generation, decision, policy); };
             if (delegate == nullptr)
                 return decide (NavigationPolicy::cancel);
             if (kind == "action")
             {
-                NavigationAction action { optionalUrl (event), event.value ("download", false), event.value ("newWindow", false) };
+                NavigationAction action{optionalUrl (event), event.value ("download", false), event.value ("newWindow", false)};
                 delegate->decidePolicy (*this, action, decide);
             }
             else
             {
-                NavigationResponse response { optionalUrl (event), event.value ("http", false), event.value ("status", 0L),
-                                              event.value ("disposition", std::string()), event.value ("mainFrame", false),
-                                              event.value ("canShow", false) };
+                NavigationResponse response{optionalUrl (event),
+                                            event.value ("http", false),
+                                            event.value ("status", 0L),
+                                            event.value ("disposition", std::string()),
+                                            event.value ("mainFrame", false),
+                                            event.value ("canShow", false)};
                 delegate->decidePolicy (*this, response, decide);
             }
             return;
@@ -535,10 +550,10 @@ namespace
 NavigationError navigationErrorFromEngine (const std::string& domain, long code)
 {
     if (domain == "WebKitNetworkError" && code == 302)
-        return { "NSURLErrorDomain", -999 };
+        return {"NSURLErrorDomain", -999};
     if (domain == "WebKitPolicyError" && code == 102)
-        return { "WebKitErrorDomain", 102 };
-    return { domain, code };
+        return {"WebKitErrorDomain", 102};
+    return {domain, code};
 }
 
 std::unique_ptr<WebEngine> makeHelperWebEngine (std::string helperPath, std::string dataFolder)

@@ -76,7 +76,7 @@ struct WebRequest
 {
     Url url;
     CachePolicy cache = CachePolicy::protocolDefault;
-    std::chrono::milliseconds timeout { 60'000 };
+    std::chrono::milliseconds timeout{60'000};
 };
 
 /** What a script produced: a value (text, or other JSON), undefined, or a failure. */

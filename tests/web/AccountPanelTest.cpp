@@ -83,7 +83,7 @@ namespace
         panel.onClose = [&] { ++closed; };
         panel.onRetry = [&] { ++retried; };
 
-        for (auto mode : { "", "waiting", "done", "error" })
+        for (auto mode : {"", "waiting", "done", "error"})
         {
             panel.update (mode, "");
             EXPECT_TRUE (panel.keyPressed (juce::KeyPress (juce::KeyPress::returnKey)));
@@ -92,7 +92,7 @@ namespace
         EXPECT_EQ (submitted, 0);
         EXPECT_EQ (closed, 4);
 
-        for (auto mode : { "login", "register", "code" })
+        for (auto mode : {"login", "register", "code"})
         {
             panel.update (mode, "");
             panel.keyPressed (juce::KeyPress (juce::KeyPress::returnKey));

@@ -1,5 +1,5 @@
-#include "delivery/EffectDownload.h"
 #include "hub/ShopDownloads.h"
+#include "delivery/EffectDownload.h"
 
 #include "BuildSettings.h"
 
@@ -13,16 +13,18 @@ namespace
 
     Grant grant (const std::string& product, const std::string& link, std::optional<std::string> architecture = "x86_64")
     {
-        return { product, "installer", "1.0", std::move (architecture), *Url::parse (link) };
+        return {product, "installer", "1.0", std::move (architecture), *Url::parse (link)};
     }
 
     AccountLibrary library()
     {
-        return { "Demo Customer", *Url::parse ("https://" + site + "/wp-admin/admin-post.php?action=tsh_logout&_wpnonce=1"),
-                 { grant ("kelphall", "https://" + site + "/wp-admin/admin-post.php?action=tsh_fetch&grant=1") } };
+        return {"Demo Customer",
+                *Url::parse ("https://" + site + "/wp-admin/admin-post.php?action=tsh_logout&_wpnonce=1"),
+                {grant ("kelphall", "https://" + site + "/wp-admin/admin-post.php?action=tsh_fetch&grant=1")}};
     }
 
-    EffectDownload release (std::string product, std::string productID, std::string key, std::string architecture, std::string version)
+    EffectDownload release (std::string product, std::string productID, std::string key, std::string architecture,
+                            std::string version)
     {
         EffectDownload entry;
         entry.product = std::move (product);
@@ -33,7 +35,7 @@ namespace
         return entry;
     }
 
-    const std::vector<EffectDownload> releases {
+    const std::vector<EffectDownload> releases{
         release ("tindle-swellforge", "4821", "key-a", "universal", "1.3.0"),
         release ("tindle-driftforge", "4822", "key-b", "x86_64", "2.0.1"),
         release ("tindle-swellforge", "4821", "key-c", "arm64", "1.4.0"),
@@ -41,7 +43,7 @@ namespace
 
     TEST (ShopDownloadsMerge, AppendsOneGrantPerReleaseAfterTheSiteGrants)
     {
-        const std::vector<std::string> links {
+        const std::vector<std::string> links{
             "https://" + site + "/?download_file=4822&key=key-b&order=2",
             "not a url",
             "https://" + site + "/?download_file=4821&key=key-a&order=1",
@@ -54,8 +56,8 @@ namespace
         EXPECT_EQ (merged.logout, library().logout);
         ASSERT_EQ (merged.grants.size(), 3u);
         EXPECT_EQ (merged.grants[0], library().grants[0]);
-        EXPECT_EQ (merged.grants[1], (Grant { "tindle-swellforge", "installer", "1.3.0", "universal", *Url::parse (links[2]) }));
-        EXPECT_EQ (merged.grants[2], (Grant { "tindle-driftforge", "installer", "2.0.1", "x86_64", *Url::parse (links[0]) }));
+        EXPECT_EQ (merged.grants[1], (Grant{"tindle-swellforge", "installer", "1.3.0", "universal", *Url::parse (links[2])}));
+        EXPECT_EQ (merged.grants[2], (Grant{"tindle-driftforge", "installer", "2.0.1", "x86_64", *Url::parse (links[0])}));
     }
 
     TEST (ShopDownloadsMerge, NoLinksKeepTheSiteGrants)
@@ -65,12 +67,13 @@ namespace
 
     TEST (ShopDownloadsResult, OnlyAListOfTextsCounts)
     {
-        EXPECT_EQ (shopDownloadLinks ({ true, false, nlohmann::json::array ({ "a", "b" }), {} }), (std::vector<std::string> { "a", "b" }));
-        EXPECT_EQ (shopDownloadLinks ({ true, false, nlohmann::json::array(), {} }), std::vector<std::string> {});
-        EXPECT_EQ (shopDownloadLinks ({ true, false, nlohmann::json::array ({ "a", 1 }), {} }), std::nullopt);
-        EXPECT_EQ (shopDownloadLinks ({ true, false, "a", {} }), std::nullopt);
-        EXPECT_EQ (shopDownloadLinks ({ true, true, {}, {} }), std::nullopt);
-        EXPECT_EQ (shopDownloadLinks ({ false, false, {}, "Account downloads unavailable" }), std::nullopt);
+        EXPECT_EQ (shopDownloadLinks ({true, false, nlohmann::json::array ({"a", "b"}), {}}),
+                   (std::vector<std::string>{"a", "b"}));
+        EXPECT_EQ (shopDownloadLinks ({true, false, nlohmann::json::array(), {}}), std::vector<std::string>{});
+        EXPECT_EQ (shopDownloadLinks ({true, false, nlohmann::json::array ({"a", 1}), {}}), std::nullopt);
+        EXPECT_EQ (shopDownloadLinks ({true, false, "a", {}}), std::nullopt);
+        EXPECT_EQ (shopDownloadLinks ({true, true, {}, {}}), std::nullopt);
+        EXPECT_EQ (shopDownloadLinks ({false, false, {}, "Account downloads unavailable"}), std::nullopt);
     }
 
     TEST (ShopDownloadsResult, BelongsOnlyToTheSessionItWasStartedFor)

@@ -6,8 +6,8 @@
 #include "hub/Hub.h"
 #include "hub/SessionFlags.h"
 #include "hub/ShopDownloads.h"
-#include "hub/SiteContract.h"
 #include "hub/SiteAddresses.h"
+#include "hub/SiteContract.h"
 #include "hub/WebSessionRules.h"
 #include "platform/BundleResources.h"
 #include "platform/HttpClient.h"
@@ -82,8 +82,8 @@ namespace
     {
         WorldControl world;
         test::TempFolder folder;
-        UserDefaults defaults { folder / "settings.json" };
-        BundleResources resources { TSH_BUILD_RESOURCES };
+        UserDefaults defaults{folder / "settings.json"};
+        BundleResources resources{TSH_BUILD_RESOURCES};
         std::unique_ptr<HttpClient> http = makeCurlHttpClient();
         std::unique_ptr<WebEngine> engine = makeHelperWebEngine (helperBesideExecutable(), (folder / "web").string());
         std::unique_ptr<Hub> hub;
@@ -103,7 +103,8 @@ namespace
 
         void launch (std::chrono::milliseconds pageTimeout = 25s)
         {
-            hub = std::make_unique<Hub> (HubEnvironment { defaults, resources, *http, [] {}, LibraryState::catalogueURL(), engine.get(), pageTimeout });
+            hub = std::make_unique<Hub> (
+                HubEnvironment{defaults, resources, *http, [] {}, LibraryState::catalogueURL(), engine.get(), pageTimeout});
             hub->applicationDidFinishLaunching();
         }
 
@@ -141,17 +142,18 @@ namespace
 
         bool hasShopGrants()
         {
-            return test::pumpUntil ([&]
-                                    {
-                                        auto& session = model().session.get();
-                                        if (! session)
-                                            return false;
-                                        for (auto& grant : session->grants)
-                                            if (grant.url.text().find ("download_file=") != std::string::npos)
-                                                return true;
-                                        return false;
-                                    },
-                                    30s);
+            return test::pumpUntil (
+                [&]
+                {
+                    auto& session = model().session.get();
+                    if (! session)
+                        return false;
+                    for (auto& grant : session->grants)
+                        if (grant.url.text().find ("download_file=") != std::string::npos)
+                            return true;
+                    return false;
+                },
+                30s);
         }
     };
 
@@ -168,8 +170,8 @@ namespace
         // The sign-in page was asked for with exactly the entry endpoint and the standard login.
         auto login = world.requests ("login");
         ASSERT_FALSE (login.empty());
-        EXPECT_EQ (login[0]["path"], "/wp-login.php?redirect_to=https%3A%2F%2F" + std::string (build::siteHost)
-                                         + "%2Fwp-admin%2Fadmin-post.php%3Faction%3Dtsh_entry&wpaas-standard-login=1");
+        EXPECT_EQ (login[0]["path"], "/wp-login.php?redirect_to=https%3A%2F%2F" + std::string (build::siteHost) +
+                                         "%2Fwp-admin%2Fadmin-post.php%3Faction%3Dtsh_entry&wpaas-standard-login=1");
 
         type ("demo", "tindle-demo");
         panel()->send();
@@ -207,7 +209,8 @@ namespace
         type ("demo", "wrong-password");
         panel()->send();
         EXPECT_EQ (panel()->mode(), "waiting");
-        ASSERT_TRUE (test::pumpUntil ([&] { return status() == "Please check your account details and try again."; }, 30s)) << status();
+        ASSERT_TRUE (test::pumpUntil ([&] { return status() == "Please check your account details and try again."; }, 30s))
+            << status();
         EXPECT_EQ (panel()->mode(), "login");
         EXPECT_EQ (panel()->passwordText(), "");
         EXPECT_FALSE (model().session.get());
@@ -235,13 +238,13 @@ namespace
         panel()->send();
         ASSERT_TRUE (inMode ("done")) << status();
         EXPECT_EQ (status(), "Check your email for your password setup link.");
-        EXPECT_EQ (world.call ("GET", "/registrations"), json::array ({ "first.timer@example.com" }));
+        EXPECT_EQ (world.call ("GET", "/registrations"), json::array ({"first.timer@example.com"}));
         EXPECT_FALSE (world.requests ("register").empty());
     }
 
     TEST_F (WebSessionInWorld, RegistersThroughTheCustomerAreaWhenTheActionIsMissing)
     {
-        world.fault ({ { "kind", "register-missing" } });
+        world.fault ({{"kind", "register-missing"}});
         launch();
         hub->signIn (true);
         ASSERT_TRUE (inMode ("register")) << status();
@@ -249,7 +252,7 @@ namespace
         panel()->email.setText ("fallback@example.com");
         panel()->send();
         ASSERT_TRUE (inMode ("done")) << status();
-        EXPECT_EQ (world.call ("GET", "/registrations"), json::array ({ "fallback@example.com" }));
+        EXPECT_EQ (world.call ("GET", "/registrations"), json::array ({"fallback@example.com"}));
     }
 
     TEST_F (WebSessionInWorld, APageRefusingTheFilledFormRestoresTheModeAndStatus)
@@ -268,7 +271,7 @@ namespace
 
     TEST_F (WebSessionInWorld, AFormPostingToAnotherOriginIsNotUsed)
     {
-        world.fault ({ { "kind", "odd-form" }, { "how", "foreign" } });
+        world.fault ({{"kind", "odd-form"}, {"how", "foreign"}});
         launch();
         hub->signIn (false);
         ASSERT_TRUE (inMode ("error")) << status();
@@ -277,7 +280,7 @@ namespace
 
     TEST_F (WebSessionInWorld, AFormWhoseButtonOverridesItsActionIsNotSent)
     {
-        world.fault ({ { "kind", "odd-form" }, { "how", "formaction" } });
+        world.fault ({{"kind", "odd-form"}, {"how", "formaction"}});
         launch();
         hub->signIn (false);
         ASSERT_TRUE (inMode ("login")) << status();
@@ -347,9 +350,10 @@ namespace
     TEST_F (WebSessionInWorld, ALibraryPageThatIsNotJsonIsTheServiceUnavailable)
     {
         defaults.set (SessionFlags::rememberAccount, true);
-        world.fault ({ { "kind", "status" }, { "code", 200 }, { "route", "library" } });
+        world.fault ({{"kind", "status"}, {"code", 200}, {"route", "library"}});
         launch();
-        ASSERT_TRUE (test::pumpUntil ([&] { return model().message.get() == "The Hub account service is unavailable. Please try again."; }, 30s))
+        ASSERT_TRUE (test::pumpUntil (
+            [&] { return model().message.get() == "The Hub account service is unavailable. Please try again."; }, 30s))
             << model().message.get();
         EXPECT_FALSE (model().session.get());
         EXPECT_TRUE (defaults.boolFor (SessionFlags::rememberAccount));
@@ -370,9 +374,10 @@ namespace
     {
         launch();
         signInAsDemo();
-        world.fault ({ { "kind", "status" }, { "code", 500 }, { "route", "library" } });
+        world.fault ({{"kind", "status"}, {"code", 500}, {"route", "library"}});
         hub->refreshLibrary();
-        ASSERT_TRUE (test::pumpUntil ([&] { return model().message.get() == "Tindle could not open this request (HTTP 500). Please try again."; }, 30s))
+        ASSERT_TRUE (test::pumpUntil (
+            [&] { return model().message.get() == "Tindle could not open this request (HTTP 500). Please try again."; }, 30s))
             << model().message.get();
         EXPECT_TRUE (model().session.get());
     }
@@ -406,10 +411,11 @@ namespace
 
     TEST_F (WebSessionInWorld, AMissingCustomerAreaKeepsTheSiteGrants)
     {
-        world.fault ({ { "kind", "no-content" } });
+        world.fault ({{"kind", "no-content"}});
         launch();
         signInAsDemo();
-        ASSERT_TRUE (test::pumpUntil ([&] { return model().message.get() == "Could not load your shop downloads. Choose Refresh to retry."; }, 30s))
+        ASSERT_TRUE (test::pumpUntil (
+            [&] { return model().message.get() == "Could not load your shop downloads. Choose Refresh to retry."; }, 30s))
             << model().message.get();
         ASSERT_TRUE (model().session.get());
         for (auto& grant : model().session.get()->grants)
@@ -418,7 +424,7 @@ namespace
 
     TEST_F (WebSessionInWorld, SigningOutWhileTheShopScriptRunsDropsItsResult)
     {
-        world.fault ({ { "kind", "stall" }, { "seconds", 3 }, { "route", "downloads" } });
+        world.fault ({{"kind", "stall"}, {"seconds", 3}, {"route", "downloads"}});
         launch();
         signInAsDemo();
         hub->signOut();
@@ -470,7 +476,7 @@ namespace
         ASSERT_TRUE (test::pumpUntil ([&cookies] { return cookies.has_value(); }, 20s));
         ASSERT_TRUE (*cookies);
         EXPECT_TRUE ((*cookies)->empty());
-        EXPECT_EQ (statusOf (endpoint ("library").text(), { "Cookie: " + cookie }), 401);
+        EXPECT_EQ (statusOf (endpoint ("library").text(), {"Cookie: " + cookie}), 401);
     }
 
     TEST_F (WebSessionInWorld, SignOutWithoutASessionStillClears)
@@ -506,7 +512,7 @@ namespace
 
     TEST_F (WebSessionInWorld, AStalledSiteEndsInTheTimeOutMessage)
     {
-        world.fault ({ { "kind", "stall" }, { "seconds", 30 }, { "route", "login" } });
+        world.fault ({{"kind", "stall"}, {"seconds", 30}, {"route", "login"}});
         launch (3s);
         hub->signIn (false);
         ASSERT_TRUE (inMode ("error", 20s)) << status();
@@ -515,24 +521,24 @@ namespace
 
     TEST_F (WebSessionInWorld, ADroppedConnectionIsReported)
     {
-        world.fault ({ { "kind", "cut" }, { "route", "login" }, { "bytes", 200 } });
+        world.fault ({{"kind", "cut"}, {"route", "login"}, {"bytes", 200}});
         launch();
         hub->signIn (false);
         ASSERT_TRUE (inMode ("error")) << status();
-        EXPECT_TRUE (status() == "Could not connect to Tindle. Check your internet connection and try again."
-                     || status() == "The Tindle account page could not finish loading. Try again.")
+        EXPECT_TRUE (status() == "Could not connect to Tindle. Check your internet connection and try again." ||
+                     status() == "The Tindle account page could not finish loading. Try again.")
             << status();
     }
 
     TEST_F (WebSessionInWorld, ARedirectToAnUntrustedHostIsCancelled)
     {
-        world.fault ({ { "kind", "foreign-redirect" } });
+        world.fault ({{"kind", "foreign-redirect"}});
         launch();
         signInAsDemo();
         world.call ("DELETE", "/requests");
         model().message = "";
         auto fetchLink = model().session.get()->grants.front().url;
-        hub->webView()->load ({ fetchLink, CachePolicy::protocolDefault, 20s });
+        hub->webView()->load ({fetchLink, CachePolicy::protocolDefault, 20s});
         ASSERT_TRUE (test::pumpUntil ([&] { return ! world.requests ("fetch").empty(); }, 20s));
         test::pumpFor (1s);
         EXPECT_TRUE (world.requests ("outside").empty());

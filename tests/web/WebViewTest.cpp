@@ -24,7 +24,8 @@ namespace
         std::vector<NavigationError> failures;
         bool deferActions = false;
         std::vector<Decide> deferred;
-        std::function<NavigationPolicy (const NavigationResponse&)> responsePolicy = [] (auto&) { return NavigationPolicy::allow; };
+        std::function<NavigationPolicy (const NavigationResponse&)> responsePolicy = [] (auto&)
+        { return NavigationPolicy::allow; };
 
         void decidePolicy (WebView&, const NavigationAction& action, Decide decide) override
         {
@@ -87,7 +88,7 @@ namespace
 
         WebRequest request (const std::string& path, std::chrono::milliseconds timeout = 20s)
         {
-            return { *Url::parse (server.url (path)), CachePolicy::reloadIgnoringLocalCache, timeout };
+            return {*Url::parse (server.url (path)), CachePolicy::reloadIgnoringLocalCache, timeout};
         }
 
         bool loaded (const std::string& path)
@@ -125,22 +126,24 @@ namespace
     TEST_F (WebViewLayer, IsolatedScriptsTakeNamedArgumentsAndCannotSeeThePage)
     {
         ASSERT_TRUE (loaded ("/web/page"));
-        const nlohmann::json arguments = { { "greeting", "it's \"quoted\"; } return 'spliced'; {" }, { "count", 3 }, { "flag", true } };
-        auto result = run ([&] (auto done)
-                           {
-                               view->callAsyncJavaScript ("await new Promise((r) => setTimeout(r, 10));"
-                                                          "return [typeof window.pageValue, greeting, count, Boolean(flag)];",
-                                                          arguments, done);
-                           });
+        const nlohmann::json arguments = {{"greeting", "it's \"quoted\"; } return 'spliced'; {"}, {"count", 3}, {"flag", true}};
+        auto result = run (
+            [&] (auto done)
+            {
+                view->callAsyncJavaScript ("await new Promise((r) => setTimeout(r, 10));"
+                                           "return [typeof window.pageValue, greeting, count, Boolean(flag)];",
+                                           arguments, done);
+            });
         ASSERT_TRUE (result);
         ASSERT_TRUE (result->ok) << result->error;
-        EXPECT_EQ (result->value, (nlohmann::json { "undefined", arguments["greeting"], 3, true }));
+        EXPECT_EQ (result->value, (nlohmann::json{"undefined", arguments["greeting"], 3, true}));
 
         auto page = run ([this] (auto done) { view->evaluateJavaScript ("window.pageValue", done); });
         ASSERT_TRUE (page);
         EXPECT_EQ (page->text(), "page world");
 
-        auto failed = run ([this] (auto done) { view->callAsyncJavaScript ("throw new Error('nope');", nlohmann::json::object(), done); });
+        auto failed =
+            run ([this] (auto done) { view->callAsyncJavaScript ("throw new Error('nope');", nlohmann::json::object(), done); });
         ASSERT_TRUE (failed);
         EXPECT_FALSE (failed->ok);
         EXPECT_FALSE (failed->text());
@@ -165,7 +168,8 @@ namespace
         EXPECT_FALSE (recorder.saw ("finished"));
         // A policy-interrupted load arrives in the neutral form, or not at all.
         for (const auto& failure : recorder.failures)
-            EXPECT_TRUE ((failure == NavigationError { "WebKitErrorDomain", 102 }) || failure.code == -999) << failure.domain << failure.code;
+            EXPECT_TRUE ((failure == NavigationError{"WebKitErrorDomain", 102}) || failure.code == -999)
+                << failure.domain << failure.code;
 
         recorder.deferred.clear();
         view->load (request ("/web/page"));
@@ -194,7 +198,7 @@ namespace
         engine->dataStore().allCookies ([&cookies] (auto list) { cookies = std::move (list); });
         ASSERT_TRUE (test::pumpUntil ([&cookies] { return cookies.has_value(); }, 20s));
         ASSERT_TRUE (*cookies);
-        EXPECT_EQ (**cookies, (std::vector<WebCookie> { { "session", "abc123", "127.0.0.1", "/web" } }));
+        EXPECT_EQ (**cookies, (std::vector<WebCookie>{{"session", "abc123", "127.0.0.1", "/web"}}));
 
         std::optional<bool> cleared;
         engine->dataStore().removeAllData ([&cleared] (bool done) { cleared = done; });
@@ -215,7 +219,8 @@ namespace
         ASSERT_EQ (helpers.size(), 1u);
 
         bool scriptAnswered = false;
-        view->callAsyncJavaScript ("await new Promise(() => {});", nlohmann::json::object(), [&] (auto) { scriptAnswered = true; });
+        view->callAsyncJavaScript ("await new Promise(() => {});", nlohmann::json::object(),
+                                   [&] (auto) { scriptAnswered = true; });
         ::kill (helpers.front(), SIGKILL);
         ASSERT_TRUE (test::pumpUntil ([this] { return recorder.saw ("terminated"); }, 20s));
         test::pumpFor (200ms);
@@ -255,7 +260,7 @@ namespace
         view->load (request ("/web/stall", 1s));
         ASSERT_TRUE (test::pumpUntil ([this] { return ! recorder.failures.empty(); }, 20s));
         EXPECT_TRUE (recorder.saw ("failed provisional"));
-        EXPECT_EQ (recorder.failures.front(), (NavigationError { "tindle-hub-web", 1 }));
+        EXPECT_EQ (recorder.failures.front(), (NavigationError{"tindle-hub-web", 1}));
         test::pumpFor (300ms);
         EXPECT_EQ (recorder.failures.size(), 1u); // the stop that follows is not a second failure
         EXPECT_FALSE (recorder.saw ("finished"));

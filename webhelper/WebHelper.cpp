@@ -45,6 +45,12 @@ std::string text (const char* value)
     return value != nullptr ? value : "";
 }
 
+/** The warm-up page, whose events are not reported. */
+bool blank (const char* uri)
+{
+    return uri == nullptr || g_strcmp0 (uri, "about:blank") == 0;
+}
+
 struct View;
 
 struct Helper
@@ -67,6 +73,7 @@ struct View
     bool committed = false;  // the current load has committed
     bool failed = false;     // the current load has failed (no "finished" follows)
     bool timedOut = false;   // the current load was stopped by its time-out
+    bool warming = false;    // a blank page starts the web content process before the first real load; unreported
 
     ~View()
     {
@@ -114,6 +121,15 @@ gboolean decidePolicy (WebKitWebView* web, WebKitPolicyDecision* decision, WebKi
     {
         webkit_policy_decision_ignore (decision);
         return TRUE;
+    }
+    if (view->warming && type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION)
+    {
+        auto* action = webkit_navigation_policy_decision_get_navigation_action (WEBKIT_NAVIGATION_POLICY_DECISION (decision));
+        if (blank (webkit_uri_request_get_uri (webkit_navigation_action_get_request (action))))
+        {
+            webkit_policy_decision_use (decision);
+            return TRUE;
+        }
     }
 
     auto id = helper.nextDecision++;
@@ -174,6 +190,12 @@ void loadChanged (WebKitWebView* web, WebKitLoadEvent event, gpointer)
     auto* view = viewFor (web);
     if (view == nullptr)
         return;
+    if (view->warming && blank (webkit_web_view_get_uri (web)))
+    {
+        view->warming = event != WEBKIT_LOAD_FINISHED;
+        return;
+    }
+    view->warming = false; // a real load has begun
     switch (event)
     {
         case WEBKIT_LOAD_STARTED:
@@ -198,6 +220,11 @@ gboolean loadFailed (WebKitWebView* web, WebKitLoadEvent event, gchar* uri, GErr
     auto* view = viewFor (web);
     if (view == nullptr)
         return TRUE;
+    if (view->warming && blank (uri))
+    {
+        view->warming = false;
+        return TRUE;
+    }
     view->failed = true;
     if (view->timedOut)
         return TRUE; // already reported as a time-out
@@ -212,7 +239,7 @@ gboolean loadFailed (WebKitWebView* web, WebKitLoadEvent event, gchar* uri, GErr
 
 void uriChanged (WebKitWebView* web, GParamSpec*, gpointer)
 {
-    if (auto* view = viewFor (web))
+    if (auto* view = viewFor (web); view != nullptr && ! (view->warming && blank (webkit_web_view_get_uri (web))))
         emit ({{"event", "uri"}, {"view", view->id}, {"url", text (webkit_web_view_get_uri (web))}});
 }
 
@@ -257,6 +284,8 @@ void newView (long id)
     g_signal_connect (view->web, "web-process-terminated", G_CALLBACK (processTerminated), nullptr);
     g_signal_connect (view->web, "create", G_CALLBACK (createWindow), nullptr);
     g_signal_connect (view->web, "script-dialog", G_CALLBACK (refuseDialog), nullptr);
+    view->warming = true;
+    webkit_web_view_load_html (view->web, "", "about:blank");
     helper.views[id] = std::move (view);
 }
 

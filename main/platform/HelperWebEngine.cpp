@@ -85,7 +85,13 @@ namespace
 
         WebsiteDataStore& dataStore() override { return *this; }
 
-        void prepare() override { ensureRunning(); }
+        void prepare() override
+        {
+            // The helper, and in it the views that exist, so that their content processes start now.
+            ensureRunning();
+            for (auto& [id, view] : views)
+                ensureView (*view);
+        }
 
         void allCookies (std::function<void (std::optional<std::vector<WebCookie>>)> completion) override
         {

@@ -234,6 +234,22 @@ namespace
         EXPECT_NE (second.front(), helpers.front());
     }
 
+    TEST_F (WebViewLayer, AHungHelperIsEndedAndReportedAsATerminatedContentProcess)
+    {
+        ASSERT_TRUE (loaded ("/web/page"));
+        auto helpers = helperProcesses();
+        ASSERT_EQ (helpers.size(), 1u);
+        ::kill (helpers.front(), SIGSTOP);
+
+        recorder.events.clear();
+        view->load (request ("/web/second", 1s)); // the helper neither loads nor answers its own time-out
+        ASSERT_TRUE (test::pumpUntil ([this] { return recorder.saw ("terminated"); }, 30s));
+        EXPECT_TRUE (helperProcesses().empty());
+
+        ASSERT_TRUE (loaded ("/web/second"));
+        EXPECT_EQ (view->url()->text(), server.url ("/web/second"));
+    }
+
     TEST_F (WebViewLayer, AnswersForAReplacedViewAreDropped)
     {
         ASSERT_TRUE (loaded ("/web/page"));

@@ -1,4 +1,4 @@
-// SHA-256 of a large file by the program's digest function (memory-mapped), against the openssl
+// SHA-256 of a large file by the program's digest function, against the openssl
 // tool hashing the same file in the same run. Both read a file that is already in the page cache.
 #include "platform/ChildProcess.h"
 #include "platform/FileDigest.h"
@@ -88,7 +88,7 @@ int main (int argc, char** argv)
 
     const double size = static_cast<double> (mebibytes);
     std::printf ("file: %zu MiB, %d runs, digest %s\n", mebibytes, runs, ours.c_str());
-    std::printf ("program (mapped): %.3f s median, %.0f MiB/s\n", program, size / program);
+    std::printf ("program: %.3f s median, %.0f MiB/s\n", program, size / program);
     std::printf ("openssl dgst -sha256: %.3f s median, %.0f MiB/s\n", tool, size / tool);
     std::printf ("digest: ratio %.2f (goal 0.95)\n", tool / program);
 }

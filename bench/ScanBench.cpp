@@ -224,7 +224,7 @@ int main (int argc, char** argv)
     size_t verified = 0;
     for (int i = 0; i < verifiedCopies; ++i)
         verified += state.installed->count ("product-" + std::to_string (i)) && state.installed->at ("product-" + std::to_string (i)) == "1.0.0";
-    tsh::removeFolderQuietly (world);
+    if (std::getenv ("TSH_BENCH_KEEP")) std::printf ("kept %s\n", world.c_str()); else tsh::removeFolderQuietly (world);
 
     if (verified != verifiedCopies)
     {

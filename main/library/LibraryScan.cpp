@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <thread>
 
 namespace tsh
 {
@@ -70,6 +72,16 @@ namespace
         else if (! ProductVersion::components (stored->second) || ProductVersion::newer (stored->second, version))
             stored->second = std::move (version);
     }
+    /** A bundle that counts for a product, in discovery order; a verified effect's version may still be pending. */
+    struct FoundCopy
+    {
+        std::string productId;
+        std::string version;
+        const EffectDownload* effect = nullptr; // when set, version is the short version to check against it
+        std::optional<std::string> buildVersion;
+        std::filesystem::path bundle;
+    };
+
     /** What one scan reads and fills, besides the bundles themselves. */
     struct ScanRun
     {
@@ -77,12 +89,17 @@ namespace
         const std::map<std::string, std::string>& trustedBundles;
         const std::vector<EffectDownload>& effects;
         std::map<std::string, std::vector<std::filesystem::path>>& removalTargets;
-        std::map<std::string, std::string> found;
+        std::vector<FoundCopy> copies;
     };
 
-    void scanBundle (ScanRun& run, const std::filesystem::path& bundle, const std::function<bool()>& bundlePathHasNoLinks)
+    void scanBundle (ScanRun& run, const OpenFolder& folder, const std::string& name, const std::filesystem::path& bundle,
+                     const std::function<bool()>& bundlePathHasNoLinks)
     {
-        auto info = PropertyList::read (bundle / "Contents" / "Info.plist");
+        // Read relative to the open folder: the folder's own path is not walked again for each bundle.
+        auto bytes = folder.readRegularFile (std::filesystem::path (name) / "Contents" / "Info.plist");
+        if (! bytes)
+            return;
+        auto info = PropertyList::parse (*bytes);
         if (! info)
             return;
 
@@ -101,11 +118,56 @@ namespace
                 if (bundlePathHasNoLinks())
                     run.removalTargets[product->id].push_back (bundle);
 
+        FoundCopy copy { product->id, std::move (*version), nullptr, std::nullopt, bundle };
         auto effect = std::find_if (run.effects.begin(), run.effects.end(), [&] (const auto& e) { return e.product == product->id; });
         if (effect != run.effects.end())
-            version = effect->installedVersion (*version, info->string ("CFBundleVersion"), bundle);
+        {
+            copy.effect = &*effect;
+            copy.buildVersion = info->string ("CFBundleVersion");
+        }
+        run.copies.push_back (std::move (copy));
+    }
 
-        merge (run.found, product->id, std::move (*version));
+    /**
+        Settles the versions of verified effect copies. Proving one may hash a large executable, so
+        the copies are shared out over the processor's cores; the scan still waits for all of them
+        before it goes on, and nothing here touches the model.
+    */
+    void settleVerifiedVersions (std::vector<FoundCopy>& copies)
+    {
+        std::vector<FoundCopy*> pending;
+        for (auto& copy : copies)
+            if (copy.effect != nullptr)
+                pending.push_back (&copy);
+        if (pending.empty())
+            return;
+
+        std::atomic<size_t> next { 0 };
+        auto work = [&]
+        {
+            for (size_t i; (i = next.fetch_add (1)) < pending.size();)
+            {
+                auto& copy = *pending[i];
+                copy.version = copy.effect->installedVersion (copy.version, copy.buildVersion, copy.bundle);
+            }
+        };
+
+        const size_t helpers = std::min<size_t> (pending.size(), std::max (1u, std::thread::hardware_concurrency())) - 1;
+        std::vector<std::thread> threads;
+        for (size_t i = 0; i < helpers; ++i)
+        {
+            try
+            {
+                threads.emplace_back (work);
+            }
+            catch (const std::system_error&)
+            {
+                break; // no thread to be had: this thread does the rest
+            }
+        }
+        work();
+        for (auto& thread : threads)
+            thread.join();
     }
 } // namespace
 
@@ -120,23 +182,21 @@ void LibraryState::scan()
         for (const char* folderName : installFolders)
         {
             const auto folder = root / folderName;
-            const auto subfolder = folder / "Tindle";
 
             // Listing both first keeps the order fixed: the folder's bundles, then its subfolder's.
-            const std::pair<std::filesystem::path, std::vector<FolderEntry>> listings[] = {
-                { folder, listFolder (folder) },
-                { subfolder, listFolder (subfolder) },
-            };
+            const std::filesystem::path places[] = { folder, folder / "Tindle" };
+            const OpenFolder opened[] = { OpenFolder (places[0]), OpenFolder (places[1]) };
+            const std::vector<FolderEntry> listings[] = { opened[0].list(), opened[1].list() };
 
-            for (const auto& [where, entries] : listings)
+            for (size_t i = 0; i < 2; ++i)
             {
                 // A bundle's path is free of links exactly when its folder's is and the entry is no link itself;
                 // resolving the folder once spares resolving every bundle path.
                 std::optional<bool> folderHasNoLinks;
 
-                for (const auto& entry : entries)
+                for (const auto& entry : listings[i])
                 {
-                    std::filesystem::path bundle = where / entry.name;
+                    std::filesystem::path bundle = places[i] / entry.name;
                     if (! isBundleExtension (bundle.extension()))
                         continue;
 
@@ -145,16 +205,21 @@ void LibraryState::scan()
                         if (entry.symbolicLink)
                             return false;
                         if (! folderHasNoLinks)
-                            folderHasNoLinks = pathHasNoLinks (where);
+                            folderHasNoLinks = pathHasNoLinks (places[i]);
                         return *folderHasNoLinks;
                     };
-                    scanBundle (run, bundle, noLinks);
+                    scanBundle (run, opened[i], entry.name, bundle, noLinks);
                 }
             }
         }
     }
 
-    installed = std::move (run.found);
+    settleVerifiedVersions (run.copies);
+
+    std::map<std::string, std::string> found;
+    for (auto& copy : run.copies)
+        merge (found, copy.productId, std::move (copy.version));
+    installed = std::move (found);
 }
 
 std::string LibraryState::hostArchitecture() const

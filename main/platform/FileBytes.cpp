@@ -1,7 +1,11 @@
 #include "FileBytes.h"
 
+#include <cerrno>
+#include <fcntl.h>
 #include <fstream>
 #include <sstream>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace tsh
 {
@@ -20,5 +24,51 @@ std::optional<std::string> readFileBytes (const std::filesystem::path& file)
     if (in.bad())
         return std::nullopt;
     return std::move (bytes).str();
+}
+
+std::optional<std::string> readRegularFile (const std::filesystem::path& file)
+{
+    return readRegularFileAt (AT_FDCWD, file);
+}
+
+std::optional<std::string> readRegularFileAt (int folder, const std::filesystem::path& file)
+{
+    // Non-blocking open, so that a pipe in the file's place cannot stall the caller.
+    int fd = ::openat (folder, file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0)
+        return std::nullopt;
+
+    std::optional<std::string> bytes;
+    struct stat status {};
+    if (::fstat (fd, &status) == 0 && S_ISREG (status.st_mode))
+    {
+        std::string text (static_cast<size_t> (status.st_size), '\0');
+        size_t filled = 0;
+        bool failed = false;
+        // The size may change while reading: stop at the end, or grow for a file that got longer.
+        for (;;)
+        {
+            if (filled == text.size())
+                text.resize (text.size() + 4096);
+            auto got = ::read (fd, text.data() + filled, text.size() - filled);
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got < 0)
+            {
+                failed = true;
+                break;
+            }
+            if (got == 0)
+                break;
+            filled += static_cast<size_t> (got);
+        }
+        if (! failed)
+        {
+            text.resize (filled);
+            bytes = std::move (text);
+        }
+    }
+    ::close (fd);
+    return bytes;
 }
 } // namespace tsh

@@ -5,10 +5,8 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <memory>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <vector>
 
 namespace tsh
 {
@@ -72,31 +70,15 @@ namespace
 
     std::error_code lastError() { return { errno, std::generic_category() }; }
 
-    // The mapping is read once, front to back: sequential advice lets the kernel read ahead.
-    std::optional<std::string> hashMapped (int fd, size_t size)
-    {
-        Sha256 sha;
-        if (size == 0)
-            return sha.finish();
-
-        void* mapped = ::mmap (nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
-        if (mapped == MAP_FAILED)
-            return std::nullopt;
-
-        ::madvise (mapped, size, MADV_SEQUENTIAL);
-        const auto* bytes = static_cast<const unsigned char*> (mapped);
-        sha.update (bytes, size);
-        ::munmap (mapped, size);
-        return sha.finish();
-    }
-
     FileDigest hashByReading (int fd)
     {
         Sha256 sha;
-        std::vector<unsigned char> buffer (1 << 20);
+        // Large reads: fewer system calls, and the copy stays small next to the hash itself.
+        constexpr size_t blockSize = 1 << 20;
+        auto buffer = std::make_unique_for_overwrite<unsigned char[]> (blockSize);
         for (;;)
         {
-            auto got = ::read (fd, buffer.data(), buffer.size());
+            auto got = ::read (fd, buffer.get(), blockSize);
             if (got < 0)
             {
                 if (errno == EINTR)
@@ -105,7 +87,7 @@ namespace
             }
             if (got == 0)
                 break;
-            sha.update (buffer.data(), static_cast<size_t> (got));
+            sha.update (buffer.get(), static_cast<size_t> (got));
         }
         return { sha.finish(), {} };
     }
@@ -123,11 +105,7 @@ FileDigest sha256OfFile (const std::filesystem::path& file)
     if (S_ISDIR (status.st_mode))
         return { std::nullopt, std::make_error_code (std::errc::is_a_directory) };
 
-    // Only regular files are mapped: a pipe or device has no fixed size to map.
-    if (S_ISREG (status.st_mode))
-        if (auto hex = hashMapped (fd.get(), static_cast<size_t> (status.st_size)))
-            return { std::move (hex), {} };
-
+    ::posix_fadvise (fd.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
     return hashByReading (fd.get());
 }
 

@@ -17,8 +17,9 @@ struct FileDigest
 };
 
 /**
-    Hashes a whole file. Regular files are memory-mapped (the pages come straight from the page
-    cache, with no copy); anything that cannot be mapped is read in blocks instead.
+    Hashes a whole file, read front to back in large blocks. (Mapping the file was measured at half
+    the speed of reading on virtual machines, where every page fault is costly, and a mapped file
+    that shrinks while it is hashed kills the process; reading has neither problem.)
 */
 FileDigest sha256OfFile (const std::filesystem::path&);
 

@@ -1,4 +1,5 @@
 #include "Folders.h"
+#include "FileBytes.h"
 
 #include <openssl/rand.h>
 
@@ -6,9 +7,11 @@
 #include <cerrno>
 #include <cstdio>
 #include <dirent.h>
+#include <fcntl.h>
 #include <memory>
 #include <sys/stat.h>
 #include <system_error>
+#include <unistd.h>
 
 namespace tsh
 {
@@ -36,31 +39,67 @@ namespace
     }
 } // namespace
 
+namespace
+{
+    // Lists an open folder (the descriptor is duplicated, so the caller's stays open).
+    std::vector<FolderEntry> listDescriptor (int folderFd)
+    {
+        std::vector<FolderEntry> entries;
+        int own = ::fcntl (folderFd, F_DUPFD_CLOEXEC, 0);
+        if (own < 0)
+            return entries;
+        std::unique_ptr<DIR, DirClose> dir (::fdopendir (own));
+        if (dir == nullptr)
+        {
+            ::close (own);
+            return entries;
+        }
+
+        while (const dirent* entry = ::readdir (dir.get()))
+        {
+            std::string name = entry->d_name;
+            if (name == "." || name == "..")
+                continue;
+
+            bool link = entry->d_type == DT_LNK;
+            if (entry->d_type == DT_UNKNOWN)
+            {
+                // Some file systems do not fill the type in; ask for the entry itself.
+                struct stat status {};
+                link = ::fstatat (folderFd, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK (status.st_mode);
+            }
+            entries.push_back ({ std::move (name), link });
+        }
+
+        std::sort (entries.begin(), entries.end(), [] (const auto& a, const auto& b) { return a.name < b.name; });
+        return entries;
+    }
+} // namespace
+
+OpenFolder::OpenFolder (const std::filesystem::path& folder)
+    : fd (::open (folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC))
+{
+}
+
+OpenFolder::~OpenFolder()
+{
+    if (fd >= 0)
+        ::close (fd);
+}
+
+std::vector<FolderEntry> OpenFolder::list() const
+{
+    return isOpen() ? listDescriptor (fd) : std::vector<FolderEntry> {};
+}
+
+std::optional<std::string> OpenFolder::readRegularFile (const std::filesystem::path& relative) const
+{
+    return isOpen() ? readRegularFileAt (fd, relative) : std::nullopt;
+}
+
 std::vector<FolderEntry> listFolder (const std::filesystem::path& folder)
 {
-    std::vector<FolderEntry> entries;
-    std::unique_ptr<DIR, DirClose> dir (::opendir (folder.c_str()));
-    if (dir == nullptr)
-        return entries;
-
-    while (const dirent* entry = ::readdir (dir.get()))
-    {
-        std::string name = entry->d_name;
-        if (name == "." || name == "..")
-            continue;
-
-        bool link = entry->d_type == DT_LNK;
-        if (entry->d_type == DT_UNKNOWN)
-        {
-            // Some file systems do not fill the type in; ask for the entry itself.
-            struct stat status {};
-            link = ::lstat ((folder / name).c_str(), &status) == 0 && S_ISLNK (status.st_mode);
-        }
-        entries.push_back ({ std::move (name), link });
-    }
-
-    std::sort (entries.begin(), entries.end(), [] (const auto& a, const auto& b) { return a.name < b.name; });
-    return entries;
+    return OpenFolder (folder).list();
 }
 
 bool pathHasNoLinks (const std::filesystem::path& path)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,32 @@ struct FolderEntry
     listing is the same every time. A missing or unreadable folder lists as empty.
 */
 std::vector<FolderEntry> listFolder (const std::filesystem::path&);
+
+/**
+    A folder held open, so that files below it are reached without walking its whole path again
+    for each one: a scan reads thousands of small files in a dozen folders.
+*/
+class OpenFolder
+{
+public:
+    /** Opens the folder; a missing or unreadable one is simply not open. */
+    explicit OpenFolder (const std::filesystem::path&);
+    ~OpenFolder();
+
+    OpenFolder (const OpenFolder&) = delete;
+    OpenFolder& operator= (const OpenFolder&) = delete;
+
+    bool isOpen() const { return fd >= 0; }
+
+    /** The folder's entries, as listFolder() gives them; empty when it is not open. */
+    std::vector<FolderEntry> list() const;
+
+    /** The bytes of a regular file at a path relative to the folder, as readRegularFile() reads them. */
+    std::optional<std::string> readRegularFile (const std::filesystem::path& relative) const;
+
+private:
+    int fd = -1;
+};
 
 /** Whether the path's normal form names the same place as the path with every link in it resolved. */
 bool pathHasNoLinks (const std::filesystem::path&);

@@ -71,7 +71,7 @@ std::optional<PropertyList> PropertyList::parse (std::span<const char> bytes)
 
 std::optional<PropertyList> PropertyList::read (const std::filesystem::path& file)
 {
-    auto bytes = readFileBytes (file);
+    auto bytes = readRegularFile (file);
     if (! bytes)
         return std::nullopt;
     return parse (*bytes);

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 namespace tsh
 {
 namespace
@@ -217,6 +219,9 @@ namespace
         fixture.folder.write ("home/Applications/TrackNest.app", "a file, not a bundle");
         std::filesystem::create_directories (fixture.home / vst3 / "Kelp Hall.vst3" / "Contents" / "Info.plist"); // a folder
         fixture.folder.write ("home/Library/Audio/Plug-Ins/Components/Lanternverb.component/Contents/Info.plist", "");
+        // A pipe where the list should be: never opened for reading, so the scan cannot hang on it.
+        std::filesystem::create_directories (fixture.home / applications / "Kiko Tuner.app" / "Contents");
+        ASSERT_EQ (::mkfifo ((fixture.home / applications / "Kiko Tuner.app" / "Contents" / "Info.plist").c_str(), 0600), 0);
         makeBundle (fixture.home / components / "Ember Delay.component",
                     { { { "CFBundleIdentifier", "audio.tindle.emberdelay" }, { "CFBundleShortVersionString", "" } } });
 

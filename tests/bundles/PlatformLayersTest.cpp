@@ -1,4 +1,5 @@
 #include "platform/ChildProcess.h"
+#include "platform/FileBytes.h"
 #include "platform/FileDigest.h"
 #include "platform/Folders.h"
 #include "platform/PropertyList.h"
@@ -61,7 +62,7 @@ namespace
         EXPECT_FALSE (PropertyList::read (folder.path()).has_value());
     }
 
-    TEST (FileDigest, KnownDigestsMappedAndRead)
+    TEST (FileDigest, KnownDigestsOfFilesAndPipes)
     {
         TempFolder folder;
         auto empty = folder.write ("empty", "");
@@ -70,7 +71,7 @@ namespace
         EXPECT_EQ (sha256OfFile (abc).hex, "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
         EXPECT_EQ (sha256Hex ("abc", 3), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
 
-        // A larger file against the openssl tool, and the same bytes through a pipe, which cannot be mapped.
+        // A larger file against the openssl tool, and the same bytes through a pipe.
         std::string big;
         for (long long i = 0; big.size() < 3'000'000; ++i)
             big += std::to_string (i * 7919) + ",";
@@ -138,6 +139,30 @@ namespace
         // Standard input is empty, so a tool that asks a question gets no answer and goes on.
         auto asks = runProcess ({ "/bin/sh", { "-c", "read answer; echo \"[$answer]\"" }, true });
         EXPECT_EQ (asks.output, "[]\n");
+    }
+
+    TEST (Folders, FilesReadRelativeToAnOpenFolder)
+    {
+        TempFolder folder;
+        folder.write ("Plug-Ins/Echo.vst3/Contents/Info.plist", "list bytes");
+        folder.write ("Plug-Ins/empty", "");
+        std::filesystem::create_directories (folder / "Plug-Ins/Folder.vst3");
+        ASSERT_EQ (::mkfifo ((folder / "Plug-Ins/pipe").c_str(), 0600), 0);
+
+        OpenFolder open (folder / "Plug-Ins");
+        ASSERT_TRUE (open.isOpen());
+        EXPECT_EQ (open.readRegularFile ("Echo.vst3/Contents/Info.plist"), "list bytes");
+        EXPECT_EQ (open.readRegularFile ("empty"), "");
+        EXPECT_EQ (open.readRegularFile ("Folder.vst3"), std::nullopt);
+        EXPECT_EQ (open.readRegularFile ("pipe"), std::nullopt); // returns at once: a pipe is not read
+        EXPECT_EQ (open.readRegularFile ("missing"), std::nullopt);
+        EXPECT_EQ (open.list().size(), 4u);
+        EXPECT_EQ (readRegularFile (folder / "Plug-Ins/Echo.vst3/Contents/Info.plist"), "list bytes");
+
+        OpenFolder missing (folder / "missing");
+        EXPECT_FALSE (missing.isOpen());
+        EXPECT_TRUE (missing.list().empty());
+        EXPECT_EQ (missing.readRegularFile ("anything"), std::nullopt);
     }
 
     TEST (Folders, UniqueTemporaryFoldersAndLinkFreePaths)

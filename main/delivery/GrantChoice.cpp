@@ -1,5 +1,7 @@
 #include "GrantChoice.h"
 
+#include <vector>
+
 namespace tsh
 {
 namespace
@@ -65,21 +67,31 @@ int compareNumerically (std::string_view a, std::string_view b)
     return j < b.size() ? -1 : 0;
 }
 
+std::optional<Grant> bestGrant (std::span<const Grant* const> grants, std::string_view product, std::string_view kind,
+                                std::optional<std::string_view> architecture)
+{
+    const Grant* best = nullptr;
+    for (const auto* grant : grants)
+    {
+        if (! isCandidate (*grant, product, kind, architecture))
+            continue;
+        // Only a strictly higher version replaces the best: of equal versions the earliest wins.
+        if (best == nullptr || compareNumerically (best->version, grant->version) < 0)
+            best = grant;
+    }
+    return best != nullptr ? std::optional<Grant> (*best) : std::nullopt;
+}
+
 std::optional<Grant> bestGrant (const std::optional<AccountLibrary>& session, std::string_view product, std::string_view kind,
                                 std::optional<std::string_view> architecture)
 {
     if (! session)
         return std::nullopt;
 
-    const Grant* best = nullptr;
+    std::vector<const Grant*> all;
+    all.reserve (session->grants.size());
     for (const auto& grant : session->grants)
-    {
-        if (! isCandidate (grant, product, kind, architecture))
-            continue;
-        // Only a strictly higher version replaces the best: of equal versions the earliest wins.
-        if (best == nullptr || compareNumerically (best->version, grant.version) < 0)
-            best = &grant;
-    }
-    return best != nullptr ? std::optional<Grant> (*best) : std::nullopt;
+        all.push_back (&grant);
+    return bestGrant (all, product, kind, architecture);
 }
 } // namespace tsh

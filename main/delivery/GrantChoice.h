@@ -3,6 +3,7 @@
 #include "../library/Grant.h"
 
 #include <optional>
+#include <span>
 #include <string_view>
 
 namespace tsh
@@ -25,5 +26,9 @@ int compareNumerically (std::string_view a, std::string_view b);
     (no value) any installer grant is a candidate. No value when nothing qualifies.
 */
 std::optional<Grant> bestGrant (const std::optional<AccountLibrary>& session, std::string_view product, std::string_view kind,
+                                std::optional<std::string_view> architecture);
+
+/** The same choice among some of the session's grants, given in the session's order. */
+std::optional<Grant> bestGrant (std::span<const Grant* const> grants, std::string_view product, std::string_view kind,
                                 std::optional<std::string_view> architecture);
 } // namespace tsh

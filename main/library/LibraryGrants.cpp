@@ -9,14 +9,29 @@ std::optional<Grant> LibraryState::grant (const Product& product, std::string_vi
     return grant (product, kind, hostArchitecture());
 }
 
+namespace
+{
+    const std::vector<const Grant*> noGrants;
+}
+
+void LibraryState::indexGrants()
+{
+    grantsByProduct.clear();
+    if (session->has_value())
+        for (const auto& grant : session.get()->grants)
+            grantsByProduct[grant.product].push_back (&grant);
+}
+
 std::optional<Grant> LibraryState::grant (const Product& product, std::string_view kind, std::string_view hostArchitecture) const
 {
-    return bestGrant (session.get(), product.id, kind, hostArchitecture);
+    auto found = grantsByProduct.find (product.id);
+    return bestGrant (found != grantsByProduct.end() ? found->second : noGrants, product.id, kind, hostArchitecture);
 }
 
 std::optional<Grant> LibraryState::otherInstaller (const Product& product) const
 {
-    return bestGrant (session.get(), product.id, installerKind, std::nullopt);
+    auto found = grantsByProduct.find (product.id);
+    return bestGrant (found != grantsByProduct.end() ? found->second : noGrants, product.id, installerKind, std::nullopt);
 }
 
 bool LibraryState::update (const Product& product) const

@@ -37,6 +37,8 @@ std::optional<std::vector<Product>> LibraryState::catalogue (std::span<const cha
 
 LibraryState::LibraryState (LibraryEnvironment env) : environment (std::move (env))
 {
+    // Registered first, so the index is current before any view hears of a new session.
+    sessionIndexing = session.observe ([this] (const auto&) { indexGrants(); });
     loadInitialProducts();
 
     if (auto icon = environment.resources.url ("TindleHub", "png"))

@@ -21,6 +21,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace tsh
@@ -128,8 +129,13 @@ private:
     std::vector<Product> loadBuiltInList() const;
     void loadArtwork (const std::vector<Product>& builtIn);
     void catalogueAnswered (const HttpResponse&);
+    void indexGrants();
 
     LibraryEnvironment environment;
     std::unique_ptr<HttpTask> catalogueRequest;
+
+    // The session's grants by product, so that each row finds its grants without a walk over all of them.
+    std::unordered_map<std::string, std::vector<const Grant*>> grantsByProduct;
+    Observation sessionIndexing;
 };
 } // namespace tsh

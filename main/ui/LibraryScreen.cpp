@@ -166,20 +166,27 @@ bool LibraryScreen::groupedByType() const
 
 void LibraryScreen::refresh()
 {
-    // A model change made while showing (an action run from a control) is shown by the outer call.
+    // A model change made while showing is shown by another pass of the outer call.
     if (refreshing)
+    {
+        refreshAgain = true;
         return;
+    }
     const juce::ScopedValueSetter<bool> guard (refreshing, true);
 
-    showHeader();
-    showNavigation();
-    showContent();
+    do
+    {
+        refreshAgain = false;
+        showHeader();
+        showNavigation();
+        showContent();
 
-    const auto line = tsh::messageLine (model);
-    messageLine.setText (line, TextStyle::callout(), palette().text);
-    messageLine.setVisible (! line.empty());
+        const auto line = tsh::messageLine (model);
+        messageLine.setText (line, TextStyle::callout(), palette().text);
+        messageLine.setVisible (! line.empty());
 
-    resized();
+        resized();
+    } while (refreshAgain);
 }
 
 void LibraryScreen::showHeader()
@@ -239,8 +246,58 @@ void LibraryScreen::showContent()
     // The table follows the model also while hidden, so coming back to it costs nothing.
     const auto host = architecture();
     const auto dark = environment.darkScheme;
-    table.show (tableBody (filteredProducts (model, type, host), grouped),
-                [this, &host, dark] (const Product& product) { return productRowState (model, product, host, dark); });
+    auto rowState = [this, &host, dark] (const Product& product) { return productRowState (model, product, host, dark); };
+
+    const auto& status = model.downloadStatus.get();
+    if (tableInputsChanged (type, grouped, host))
+    {
+        table.show (tableBody (filteredProducts (model, type, host), grouped), rowState);
+    }
+    else if (status != shownStatus)
+    {
+        // Progress of a download changes one status text many times a second: only the rows
+        // whose status changed are asked again; nothing else of the table depends on it.
+        std::vector<std::string> changed;
+        for (const auto& [id, text] : status)
+            if (auto old = shownStatus.find (id); old == shownStatus.end() || old->second != text)
+                changed.push_back (id);
+        for (const auto& [id, text] : shownStatus)
+            if (! status.contains (id))
+                changed.push_back (id);
+        table.showRows (changed, rowState);
+    }
+    else
+    {
+        table.showRows ({}, rowState);
+    }
+    if (status != shownStatus)
+        shownStatus = status;
+}
+
+bool LibraryScreen::tableInputsChanged (ProductType type, bool grouped, const std::string& host)
+{
+    // Compared without copying; copied only when they changed.
+    auto& shown = tableInputs;
+    const bool same = shown.valid && shown.type == type && shown.grouped == grouped && shown.host == host
+                   && shown.search == model.search.get() && shown.filter == model.filter.get()
+                   && shown.uninstalling == model.uninstalling.get() && shown.installed == model.installed.get()
+                   && shown.products == model.products.get() && shown.session == model.session.get()
+                   && shown.artworkCount == model.artwork.size();
+    if (same)
+        return false;
+
+    shown.valid = true;
+    shown.type = type;
+    shown.grouped = grouped;
+    shown.host = host;
+    shown.search = model.search.get();
+    shown.filter = model.filter.get();
+    shown.uninstalling = model.uninstalling.get();
+    shown.installed = model.installed.get();
+    shown.products = model.products.get();
+    shown.session = model.session.get();
+    shown.artworkCount = model.artwork.size();
+    return true;
 }
 
 void LibraryScreen::tick()

@@ -122,6 +122,7 @@ private:
     void layOutType (juce::Rectangle<int>);
     void layOutBottomBar (juce::Rectangle<int>);
     void publishReservedAreas();
+    bool tableInputsChanged (ProductType, bool grouped, const std::string& host);
 
     static void call (const std::function<void()>& action)
     {
@@ -154,7 +155,22 @@ private:
     juce::TooltipWindow tooltips { this, 700 };
 
     juce::Component::SafePointer<juce::Component> keyTarget;
-    bool refreshing = false;
+    bool refreshing = false, refreshAgain = false;
+
+    /** What the table was last built from, to tell a status-only change from one that reorders rows. */
+    struct TableInputs
+    {
+        bool valid = false;
+        ProductType type = ProductType::all;
+        bool grouped = false;
+        std::string host, search, filter;
+        bool uninstalling = false;
+        std::map<std::string, std::string> installed;
+        std::vector<Product> products;
+        std::optional<AccountLibrary> session;
+        size_t artworkCount = 0;
+    } tableInputs;
+    std::map<std::string, std::string> shownStatus;
     std::vector<Observation> observations;
 };
 } // namespace tsh

@@ -112,6 +112,15 @@ void ProductTable::show (const TableBody& body, const std::function<ProductRowSt
     layOut();
 }
 
+void ProductTable::showRows (const std::vector<std::string>& productIds, const std::function<ProductRowState (const Product&)>& rowState)
+{
+    redrawn = 0;
+    for (const auto& id : productIds)
+        if (auto* shown = row (id))
+            if (shown->show (rowState (shown->state().product)))
+                ++redrawn;
+}
+
 void ProductTable::layOut()
 {
     const auto width = std::max (TableColumns::rowWidth, getMaximumVisibleWidth());

@@ -49,6 +49,9 @@ public:
     /** Shows the body; row states are asked for only for the products shown. */
     void show (const TableBody&, const std::function<ProductRowState (const Product&)>& rowState);
 
+    /** Shows the state of only these products' rows (those in the table); the list stays as it is. */
+    void showRows (const std::vector<std::string>& productIds, const std::function<ProductRowState (const Product&)>& rowState);
+
     /** Called whenever the visible part moved (scrolling) or the layout changed. */
     std::function<void()> onLayoutChanged;
 

@@ -19,6 +19,8 @@ namespace
             if (auto seen = bounds.getIntersection (visibleInRoot); ! seen.isEmpty())
                 areas.push_back (seen.toDouble());
 
+        if (clip.isEmpty())
+            return; // nothing below can be seen: rows scrolled out of the table
         for (auto* child : view.getChildren())
             collect (root, *child, clip, areas);
     }

@@ -64,6 +64,19 @@ namespace
         EXPECT_EQ (model.grant (lanternverb, "manual", "x86_64"), grant ("lanternverb", "1.1", "arm64", "manual"));
     }
 
+    TEST_F (GrantsOf, FollowChangesOfTheSession)
+    {
+        model.session = test::account ({ grant ("lanternverb", "1.0", "universal") });
+        EXPECT_EQ (model.grant (lanternverb, "installer", "x86_64")->version, "1.0");
+
+        model.session.modify ([] (auto& session) { session->grants.push_back (grant ("lanternverb", "1.1", "x86_64")); });
+        EXPECT_EQ (model.grant (lanternverb, "installer", "x86_64")->version, "1.1");
+
+        model.session = std::nullopt;
+        EXPECT_FALSE (model.grant (lanternverb, "installer", "x86_64").has_value());
+        EXPECT_FALSE (model.otherInstaller (lanternverb).has_value());
+    }
+
     TEST_F (GrantsOf, NothingWithoutASession)
     {
         EXPECT_FALSE (model.grant (lanternverb, "installer", "x86_64").has_value());

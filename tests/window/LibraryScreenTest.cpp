@@ -353,6 +353,9 @@ namespace
         auto before = screen->reservedRectangles();
         p.table.setViewPosition (0, 54 * 10);
         auto after = screen->reservedRectangles();
+        // The headings stay pinned to the top of what the table shows.
+        EXPECT_EQ (p.table.headings().getY(), 54 * 10);
+        EXPECT_TRUE (p.table.headings().isVisible());
         EXPECT_GT (changes, 0);
         EXPECT_NE (before, after);
 

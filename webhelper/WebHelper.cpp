@@ -371,11 +371,9 @@ json scriptValue (JSCValue* value)
     return result;
 }
 
-void scriptFinished (GObject* source, GAsyncResult* asyncResult, gpointer data)
+/** Reports a script's value or error for a view that still exists; takes ownership of both. */
+void reportScriptResult (const ScriptCall& call, JSCValue* value, GError* error)
 {
-    std::unique_ptr<ScriptCall> call (static_cast<ScriptCall*> (data));
-    GError* error = nullptr;
-    auto* value = webkit_web_view_evaluate_javascript_finish (WEBKIT_WEB_VIEW (source), asyncResult, &error);
     json event;
     if (error != nullptr)
     {
@@ -388,12 +386,20 @@ void scriptFinished (GObject* source, GAsyncResult* asyncResult, gpointer data)
     }
     if (value != nullptr)
         g_object_unref (value);
-    if (helper.views.count (call->view) == 0)
+    if (helper.views.count (call.view) == 0)
         return;
     event["event"] = "result";
-    event["view"] = call->view;
-    event["id"] = call->id;
+    event["view"] = call.view;
+    event["id"] = call.id;
     emit (event);
+}
+
+void scriptFinished (GObject* source, GAsyncResult* asyncResult, gpointer data)
+{
+    std::unique_ptr<ScriptCall> call (static_cast<ScriptCall*> (data));
+    GError* error = nullptr;
+    auto* value = webkit_web_view_evaluate_javascript_finish (WEBKIT_WEB_VIEW (source), asyncResult, &error);
+    reportScriptResult (*call, value, error);
 }
 
 void asyncCallFinished (GObject* source, GAsyncResult* asyncResult, gpointer data)
@@ -401,24 +407,7 @@ void asyncCallFinished (GObject* source, GAsyncResult* asyncResult, gpointer dat
     std::unique_ptr<ScriptCall> call (static_cast<ScriptCall*> (data));
     GError* error = nullptr;
     auto* value = webkit_web_view_call_async_javascript_function_finish (WEBKIT_WEB_VIEW (source), asyncResult, &error);
-    json event;
-    if (error != nullptr)
-    {
-        event = {{"ok", false}, {"error", text (error->message)}};
-        g_error_free (error);
-    }
-    else
-    {
-        event = scriptValue (value);
-    }
-    if (value != nullptr)
-        g_object_unref (value);
-    if (helper.views.count (call->view) == 0)
-        return;
-    event["event"] = "result";
-    event["view"] = call->view;
-    event["id"] = call->id;
-    emit (event);
+    reportScriptResult (*call, value, error);
 }
 
 /** Named arguments as WebKit takes them: text, numbers; Booleans as 0 or 1 (it refuses Booleans). */

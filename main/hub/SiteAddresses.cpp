@@ -1,5 +1,6 @@
 #include "SiteAddresses.h"
 #include "SiteContract.h"
+#include "../platform/AsciiText.h"
 
 #include <exception>
 
@@ -7,15 +8,6 @@ namespace tsh
 {
 namespace
 {
-    std::string lowerCased (std::string_view text)
-    {
-        std::string result (text);
-        for (auto& c : result)
-            if (c >= 'A' && c <= 'Z')
-                c = static_cast<char> (c - 'A' + 'a');
-        return result;
-    }
-
     bool secureDefaultPort (const Url& url)
     {
         return url.scheme() == "https" && (! url.port() || *url.port() == 443);
@@ -35,7 +27,7 @@ bool shop (const Url& url)
     if (url.scheme() != "https")
         return false;
 
-    auto host = lowerCased (url.host());
+    auto host = asciiLowercase (url.host());
     if (host.empty() || (host != build::siteHost && host != "www." + std::string (build::siteHost)))
         return false;
 
@@ -47,7 +39,7 @@ bool delivery (const Url& url)
     if (! secureDefaultPort (url))
         return false;
 
-    auto host = lowerCased (url.host());
+    auto host = asciiLowercase (url.host());
     auto bucket = std::string (site::storageBucket);
 
     for (auto storageHost : build::storageHosts)

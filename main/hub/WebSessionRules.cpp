@@ -1,6 +1,7 @@
 #include "WebSessionRules.h"
 #include "SiteAddresses.h"
 #include "SiteContract.h"
+#include "../platform/AsciiText.h"
 
 #include <exception>
 
@@ -8,15 +9,6 @@ namespace tsh
 {
 namespace
 {
-    std::string lowerCased (std::string_view text)
-    {
-        std::string result (text);
-        for (auto& c : result)
-            if (c >= 'A' && c <= 'Z')
-                c = static_cast<char> (c - 'A' + 'a');
-        return result;
-    }
-
     /** Percent-encodes everything but the unreserved characters, as a query item's value. */
     std::string queryValue (std::string_view text)
     {
@@ -89,7 +81,7 @@ ResponseDecision navigationResponsePolicy (const NavigationResponse& response, b
     {
         if (delivery (url) || ! response.canShowType)
             return {NavigationPolicy::download};
-        if (lowerCased (disposition).starts_with ("attachment"))
+        if (asciiLowercase (disposition).starts_with ("attachment"))
             return {NavigationPolicy::download};
         return {NavigationPolicy::allow};
     }
@@ -135,13 +127,13 @@ bool usableLogoutLink (const Url& link)
 std::vector<WebCookie> cookiesForLink (const std::vector<WebCookie>& cookies, const Url& link)
 {
     std::vector<WebCookie> kept;
-    const auto host = lowerCased (link.host());
+    const auto host = asciiLowercase (link.host());
     if (host.empty())
         return kept;
     const auto path = link.path();
     for (const auto& cookie : cookies)
     {
-        auto domain = lowerCased (trimmedDots (cookie.domain));
+        auto domain = asciiLowercase (trimmedDots (cookie.domain));
         bool domainMatches = host == domain || (! domain.empty() && host.ends_with ("." + domain));
         if (domainMatches && path.starts_with (cookie.path))
             kept.push_back (cookie);

@@ -1,0 +1,150 @@
+// The controller's side of the web session: the navigation delegate, sign-out and clearing.
+#include "Hub.h"
+#include "AccountForm.h"
+#include "SessionFlags.h"
+#include "SiteAddresses.h"
+#include "SiteContract.h"
+#include "WebSessionRules.h"
+#include "../account/AccountPanel.h"
+#include "../account/AccountSheet.h"
+#include "../platform/UserDefaults.h"
+
+namespace tsh
+{
+WebEngine& Hub::engine()
+{
+    if (environment.web != nullptr)
+        return *environment.web;
+    if (ownEngine == nullptr)
+        ownEngine = makeHelperWebEngine (helperBesideExecutable(), standardWebDataFolder());
+    return *ownEngine;
+}
+
+std::unique_ptr<WebView> Hub::newWeb()
+{
+    auto view = engine().makeView();
+    view->setNavigationDelegate (this);
+    return view;
+}
+
+void Hub::decidePolicy (WebView& view, const NavigationAction& action, Decide decide)
+{
+    auto decision = navigationActionPolicy (action, sheet != nullptr);
+    decide (decision.policy);
+    if (decision.loadInSameView && action.url)
+        view.load ({ *action.url, CachePolicy::protocolDefault, std::chrono::seconds (60) });
+}
+
+void Hub::decidePolicy (WebView& view, const NavigationResponse& response, Decide decide)
+{
+    auto decision = navigationResponsePolicy (response, &view == web.get(), account != nullptr && account->registration());
+    decide (decision.policy);
+    switch (decision.outcome)
+    {
+        case ResponseOutcome::none:
+            break;
+        case ResponseOutcome::sessionEnded:
+            library.session = std::nullopt;
+            environment.defaults.remove (SessionFlags::rememberAccount);
+            accountError (decision.message);
+            break;
+        case ResponseOutcome::registrationFallback:
+            account->update (AccountMode::empty, decision.message);
+            web->load ({ customerAreaAddress(), CachePolicy::protocolDefault, std::chrono::seconds (60) });
+            break;
+        case ResponseOutcome::httpError:
+            accountError (decision.message);
+            break;
+    }
+}
+
+void Hub::didFailProvisionalNavigation (WebView&, const NavigationError& error)
+{
+    if (auto message = navigationFailureMessage (error, true))
+        accountError (*message);
+}
+
+void Hub::didFailNavigation (WebView&, const NavigationError& error)
+{
+    if (auto message = navigationFailureMessage (error, false))
+        accountError (*message);
+}
+
+void Hub::webContentProcessDidTerminate (WebView&)
+{
+    accountError (SessionMessages::interrupted);
+}
+
+void Hub::didFinishNavigation (WebView& view)
+{
+    if (isAccountLibraryPage (view.url()))
+        readLibrary (view);
+    else if (account != nullptr)
+        accountForm (false);
+}
+
+void Hub::signOut()
+{
+    if (clearingAccount)
+        return;
+    environment.defaults.set (SessionFlags::logoutPending, true);
+    environment.defaults.remove (SessionFlags::rememberAccount);
+    clearingAccount = true;
+
+    closeAccount();
+
+    web->stopLoading();
+    web->setNavigationDelegate (nullptr);
+
+    const auto& session = library.session.get();
+    if (! session || ! usableLogoutLink (session->logout))
+    {
+        clearAccountStore();
+    }
+    else
+    {
+        engine().dataStore().allCookies ([this, flag = std::weak_ptr<bool> (alive), link = session->logout] (auto cookies)
+                                         {
+                                             if (flag.expired())
+                                                 return;
+                                             // A store that cannot list its cookies still gets cleared.
+                                             if (cookies)
+                                                 sendLogoutRequest (link, *cookies);
+                                             clearAccountStore();
+                                         });
+    }
+
+    web = newWeb();
+    library.session = std::nullopt;
+    library.message = SessionMessages::signedOut;
+    // Downloads in progress are cancelled here once downloads exist.
+}
+
+void Hub::sendLogoutRequest (const Url& link, const std::vector<WebCookie>& cookies)
+{
+    HttpRequest request;
+    request.url = link.text();
+    request.timeout = std::chrono::seconds (60);
+    request.followRedirects = false;
+    request.headers = cookieHeaderFields (cookiesForLink (cookies, link));
+    request.maximumBodySize = 1 << 20;
+
+    // The answer is not read; the task is only kept until it ends so that it is not cut short.
+    auto id = nextLogoutRequest++;
+    logoutRequests[id] = environment.http.send (std::move (request), [this, id] (HttpResponse) { logoutRequests.erase (id); });
+}
+
+void Hub::clearAccountStore()
+{
+    clearingAccount = true;
+    engine().dataStore().removeAllData ([this, flag = std::weak_ptr<bool> (alive)] (bool removed)
+                                        {
+                                            if (flag.expired())
+                                                return;
+                                            // Unconfirmed, the flag stays and the next launch clears again.
+                                            if (removed)
+                                                environment.defaults.remove (SessionFlags::logoutPending);
+                                            clearingAccount = false;
+                                        });
+}
+} // namespace tsh

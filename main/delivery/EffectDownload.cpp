@@ -1,4 +1,5 @@
 #include "EffectDownload.h"
+#include "../library/JsonFields.h"
 #include "../hub/SiteAddresses.h"
 #include "../library/HubIssue.h"
 #include "../platform/ChildProcess.h"
@@ -38,26 +39,13 @@ namespace
         }
 
         EffectDownload entry;
-        const std::pair<const char*, std::string*> required[] = {
-            { "product", &entry.product },       { "productID", &entry.productID },         { "downloadID", &entry.downloadID },
-            { "archive", &entry.archive },       { "architecture", &entry.architecture },   { "version", &entry.version },
-            { "archiveSHA256", &entry.archiveSHA256 }, { "packageSHA256", &entry.packageSHA256 },
-        };
-        for (auto [key, field] : required)
-        {
-            auto found = item.find (key);
-            if (found == item.end())
-            {
-                why = std::string ("lacks the key \"") + key + "\"";
-                return std::nullopt;
-            }
-            if (! found->is_string())
-            {
-                why = std::string ("has a non-string \"") + key + "\"";
-                return std::nullopt;
-            }
-            *field = found->get_ref<const std::string&>();
-        }
+        if (! readRequiredStrings (item,
+                                   { { "product", &entry.product }, { "productID", &entry.productID },
+                                     { "downloadID", &entry.downloadID }, { "archive", &entry.archive },
+                                     { "architecture", &entry.architecture }, { "version", &entry.version },
+                                     { "archiveSHA256", &entry.archiveSHA256 }, { "packageSHA256", &entry.packageSHA256 } },
+                                   why))
+            return std::nullopt;
 
         // Optional keys may be absent or null; any other non-string value is a fault.
         const std::pair<const char*, std::optional<std::string>*> optional[] = {

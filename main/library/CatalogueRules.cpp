@@ -1,4 +1,5 @@
 #include "CatalogueRules.h"
+#include "JsonFields.h"
 
 #include <nlohmann/json.hpp>
 
@@ -41,23 +42,10 @@ namespace
         }
 
         Product product;
-        for (auto [key, field] : { std::pair { "id", &product.id }, std::pair { "name", &product.name },
-                                   std::pair { "category", &product.category }, std::pair { "bundle", &product.bundle },
-                                   std::pair { "alias", &product.alias } })
-        {
-            auto found = item.find (key);
-            if (found == item.end())
-            {
-                why = std::string ("lacks the key \"") + key + "\"";
-                return std::nullopt;
-            }
-            if (! found->is_string())
-            {
-                why = std::string ("has a non-string \"") + key + "\"";
-                return std::nullopt;
-            }
-            *field = found->get_ref<const std::string&>();
-        }
+        if (! readRequiredStrings (item, { { "id", &product.id }, { "name", &product.name }, { "category", &product.category },
+                                           { "bundle", &product.bundle }, { "alias", &product.alias } },
+                                   why))
+            return std::nullopt;
         return product;
     }
 

@@ -42,15 +42,18 @@ std::optional<std::string> readRegularFileAt (int folder, const std::filesystem:
     struct stat status {};
     if (::fstat (fd, &status) == 0 && S_ISREG (status.st_mode))
     {
-        std::string text (static_cast<size_t> (status.st_size), '\0');
+        // One spare byte beyond the size: a read that leaves it empty has met the end of the
+        // file, which spares a second read for each of the thousands of small files a scan reads.
+        // A file that got longer fills it, and the buffer grows until a read comes up short.
+        std::string text (static_cast<size_t> (status.st_size) + 1, '\0');
         size_t filled = 0;
         bool failed = false;
-        // The size may change while reading: stop at the end, or grow for a file that got longer.
         for (;;)
         {
             if (filled == text.size())
-                text.resize (text.size() + 4096);
-            auto got = ::read (fd, text.data() + filled, text.size() - filled);
+                text.resize (text.size() * 2);
+            const size_t wanted = text.size() - filled;
+            auto got = ::read (fd, text.data() + filled, wanted);
             if (got < 0 && errno == EINTR)
                 continue;
             if (got < 0)
@@ -58,9 +61,9 @@ std::optional<std::string> readRegularFileAt (int folder, const std::filesystem:
                 failed = true;
                 break;
             }
-            if (got == 0)
-                break;
             filled += static_cast<size_t> (got);
+            if (static_cast<size_t> (got) < wanted)
+                break;
         }
         if (! failed)
         {

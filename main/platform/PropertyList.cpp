@@ -9,30 +9,10 @@
 
 namespace tsh
 {
-namespace
+void PropertyList::Free::operator() (void* node) const
 {
-    struct PlistFree
-    {
-        void operator() (plist_t node) const { plist_free (node); }
-    };
-    using PlistHandle = std::unique_ptr<std::remove_pointer_t<plist_t>, PlistFree>;
-
-    struct IteratorFree
-    {
-        void operator() (plist_dict_iter iterator) const { free (iterator); }
-    };
-
-    std::optional<std::string> stringValue (plist_t node)
-    {
-        if (node == nullptr || plist_get_node_type (node) != PLIST_STRING)
-            return std::nullopt;
-        uint64_t length = 0;
-        const char* text = plist_get_string_ptr (node, &length);
-        if (text == nullptr)
-            return std::string();
-        return std::string (text, static_cast<size_t> (length));
-    }
-} // namespace
+    plist_free (static_cast<plist_t> (node));
+}
 
 std::optional<PropertyList> PropertyList::parse (std::span<const char> bytes)
 {
@@ -42,30 +22,11 @@ std::optional<PropertyList> PropertyList::parse (std::span<const char> bytes)
     // plist_from_memory tells the binary format by its magic and reads anything else as XML.
     plist_t parsed = nullptr;
     plist_from_memory (bytes.data(), static_cast<uint32_t> (bytes.size()), &parsed);
-    PlistHandle root (parsed);
-
-    if (root == nullptr || plist_get_node_type (root.get()) != PLIST_DICT || plist_dict_get_size (root.get()) == 0)
-        return std::nullopt;
-
     PropertyList list;
-    list.entries = plist_dict_get_size (root.get());
+    list.root.reset (parsed);
 
-    plist_dict_iter rawIterator = nullptr;
-    plist_dict_new_iter (root.get(), &rawIterator);
-    std::unique_ptr<void, IteratorFree> iterator (rawIterator);
-
-    for (;;)
-    {
-        char* key = nullptr;
-        plist_t value = nullptr;
-        plist_dict_next_item (root.get(), rawIterator, &key, &value);
-        if (key == nullptr)
-            break;
-
-        std::unique_ptr<char, decltype (&free)> ownedKey (key, &free);
-        if (auto text = stringValue (value))
-            list.strings.emplace (key, std::move (*text));
-    }
+    if (parsed == nullptr || plist_get_node_type (parsed) != PLIST_DICT || plist_dict_get_size (parsed) == 0)
+        return std::nullopt;
     return list;
 }
 
@@ -79,9 +40,18 @@ std::optional<PropertyList> PropertyList::read (const std::filesystem::path& fil
 
 std::optional<std::string> PropertyList::string (const std::string& key) const
 {
-    auto found = strings.find (key);
-    if (found == strings.end())
+    plist_t node = plist_dict_get_item (static_cast<plist_t> (root.get()), key.c_str());
+    if (node == nullptr || plist_get_node_type (node) != PLIST_STRING)
         return std::nullopt;
-    return found->second;
+    uint64_t length = 0;
+    const char* text = plist_get_string_ptr (node, &length);
+    if (text == nullptr)
+        return std::string();
+    return std::string (text, static_cast<size_t> (length));
+}
+
+size_t PropertyList::size() const
+{
+    return plist_dict_get_size (static_cast<plist_t> (root.get()));
 }
 } // namespace tsh

@@ -2,7 +2,7 @@
 
 #include <cstddef>
 #include <filesystem>
-#include <map>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -11,7 +11,8 @@ namespace tsh
 {
 /**
     A property list whose top level is a dictionary, in any of the formats bundles use (XML or
-    binary). Callers only ever read text values, so those are what it keeps.
+    binary). Callers only ever read a few text values, so the parsed tree is kept and looked up on
+    demand rather than every value copied out, which a scan of thousands of bundles pays for.
 */
 class PropertyList
 {
@@ -26,10 +27,13 @@ public:
     std::optional<std::string> string (const std::string& key) const;
 
     /** How many entries the dictionary has, of any type. */
-    size_t size() const { return entries; }
+    size_t size() const;
 
 private:
-    std::map<std::string, std::string> strings;
-    size_t entries = 0;
+    struct Free
+    {
+        void operator() (void* node) const;
+    };
+    std::unique_ptr<void, Free> root;
 };
 } // namespace tsh

@@ -2,8 +2,10 @@
 
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <string>
 #include <system_error>
+#include <vector>
 
 namespace tsh
 {
@@ -22,6 +24,12 @@ struct FileDigest
     that shrinks while it is hashed kills the process; reading has neither problem.)
 */
 FileDigest sha256OfFile (const std::filesystem::path&);
+
+/**
+    Hashes many files as sha256OfFile() does each, on every core, and several at a time on each
+    core where the processor's SHA instructions allow it. The digests come in the order of the files.
+*/
+std::vector<FileDigest> sha256OfFiles (std::span<const std::filesystem::path>);
 
 /** The SHA-256 of bytes in memory, in the same form. */
 std::string sha256Hex (const void* data, size_t size);

@@ -26,15 +26,15 @@ using json = nlohmann::json;
 namespace fs = std::filesystem;
 
 template <typename Work>
-double medianMilliseconds (int runs, Work&& work)
+double milliseconds (Work&& work)
 {
-    std::vector<double> times;
-    for (int i = 0; i < runs; ++i)
-    {
-        auto start = std::chrono::steady_clock::now();
-        work();
-        times.push_back (std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now() - start).count());
-    }
+    auto start = std::chrono::steady_clock::now();
+    work();
+    return std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now() - start).count();
+}
+
+double median (std::vector<double> times)
+{
     std::sort (times.begin(), times.end());
     return times[times.size() / 2];
 }
@@ -204,8 +204,12 @@ int main (int argc, char** argv)
     environment.effectDownloads = [&effects]() -> const std::vector<tsh::EffectDownload>& { return effects; };
     tsh::LibraryState state (environment);
 
-    // Warm the page cache for both, then measure.
-    state.scan();
+    // For information: the same scan with no verified effects to prove, and the proving alone.
+    const std::vector<tsh::EffectDownload> noEffects;
+    auto listsOnlyEnvironment = environment;
+    listsOnlyEnvironment.effectDownloads = [&noEffects]() -> const std::vector<tsh::EffectDownload>& { return noEffects; };
+    tsh::LibraryState listsOnly (listsOnlyEnvironment);
+
     std::vector<char> buffer (1 << 20);
     size_t floorBytes = 0;
     auto readFloor = [&]
@@ -216,10 +220,20 @@ int main (int argc, char** argv)
         for (const auto& file : executables)
             floorBytes += readWhole (file, buffer);
     };
-    readFloor();
 
-    auto scan = medianMilliseconds (runs, [&] { state.scan(); });
-    auto floor = medianMilliseconds (runs, readFloor);
+    // Warm the page cache, then time the scan and the floor in turn, run after run, so that a
+    // machine that speeds up or slows down during the benchmark weighs on both alike.
+    state.scan();
+    readFloor();
+    std::vector<double> scanTimes, floorTimes, listTimes, proofTimes;
+    for (int i = 0; i < runs; ++i)
+    {
+        scanTimes.push_back (milliseconds ([&] { state.scan(); }));
+        floorTimes.push_back (milliseconds (readFloor));
+        listTimes.push_back (milliseconds ([&] { listsOnly.scan(); }));
+        proofTimes.push_back (milliseconds ([&] { tsh::sha256OfFiles (executables); }));
+    }
+    const double scan = median (scanTimes), floor = median (floorTimes);
 
     size_t verified = 0;
     for (int i = 0; i < verifiedCopies; ++i)
@@ -236,6 +250,8 @@ int main (int argc, char** argv)
                  verifiedCopies, executableSize >> 20, runs);
     std::printf ("installed products found: %zu\n", state.installed->size());
     std::printf ("full scan: %.1f ms median\n", scan);
+    std::printf ("  (information: the scan with nothing to prove %.1f ms, the executables hashed alone %.1f ms)\n",
+                 median (listTimes), median (proofTimes));
     std::printf ("floor (read the lists and executables, %.1f MiB): %.1f ms median\n", static_cast<double> (floorBytes) / (1 << 20), floor);
     std::printf ("scan: ratio %.2f (goal 1.5)\n", scan / floor);
 }

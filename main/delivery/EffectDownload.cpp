@@ -190,27 +190,48 @@ std::filesystem::path EffectDownload::extractPackage (const std::filesystem::pat
     return package;
 }
 
+EffectDownload::BundleEvidence EffectDownload::evidenceOf (const std::string& shortVersion,
+                                                           const std::optional<std::string>& buildVersion) const
+{
+    if (! bundleBuildVersion || ! buildVersion || *bundleBuildVersion != *buildVersion)
+        return BundleEvidence::otherRelease;
+    if (! bundleShortVersion || *bundleShortVersion != shortVersion)
+        return BundleEvidence::otherRelease;
+    return bundleExecutableSHA256 ? BundleEvidence::digestDecides : BundleEvidence::thisRelease;
+}
+
+std::optional<std::filesystem::path> EffectDownload::mainExecutable (const std::filesystem::path& bundle,
+                                                                     const std::optional<std::string>& executableName)
+{
+    if (! executableName || ! isPlainFileName (*executableName))
+        return std::nullopt;
+    return bundle / "Contents" / "MacOS" / *executableName;
+}
+
+std::string EffectDownload::versionByDigest (const std::string& shortVersion, const std::optional<std::string>& executableDigest) const
+{
+    return executableDigest && executableDigest == bundleExecutableSHA256 ? version : shortVersion;
+}
+
 std::string EffectDownload::installedVersion (const std::string& shortVersion, const std::optional<std::string>& buildVersion,
                                               const std::filesystem::path& bundle) const
 {
-    if (! bundleBuildVersion || ! buildVersion || *bundleBuildVersion != *buildVersion)
-        return shortVersion;
-    if (! bundleShortVersion || *bundleShortVersion != shortVersion)
-        return shortVersion;
-    if (! bundleExecutableSHA256)
-        return version;
+    switch (evidenceOf (shortVersion, buildVersion))
+    {
+        case BundleEvidence::otherRelease:
+            return shortVersion;
+        case BundleEvidence::thisRelease:
+            return version;
+        case BundleEvidence::digestDecides:
+            break;
+    }
 
-    // The bundle's main executable: Contents/MacOS/ and the name its Info.plist gives.
     auto info = PropertyList::read (bundle / "Contents" / "Info.plist");
     if (! info)
         return shortVersion;
-    auto executable = info->string ("CFBundleExecutable");
-    if (! executable || ! isPlainFileName (*executable))
+    auto executable = mainExecutable (bundle, info->string ("CFBundleExecutable"));
+    if (! executable)
         return shortVersion;
-
-    auto digest = sha256OfFile (bundle / "Contents" / "MacOS" / *executable);
-    if (! digest.ok())
-        return shortVersion;
-    return *digest.hex == *bundleExecutableSHA256 ? version : shortVersion;
+    return versionByDigest (shortVersion, sha256OfFile (*executable).hex);
 }
 } // namespace tsh

@@ -77,6 +77,24 @@ struct EffectDownload
     std::string installedVersion (const std::string& shortVersion, const std::optional<std::string>& buildVersion,
                                   const std::filesystem::path& bundle) const;
 
+    /** What the bundle's own versions alone say about it being this release. */
+    enum class BundleEvidence
+    {
+        otherRelease,   // its own version stands
+        thisRelease,    // this release's version, no digest to compare
+        digestDecides,  // the main executable's digest decides
+    };
+
+    /** The checks of installedVersion() that read nothing but the two version strings. */
+    BundleEvidence evidenceOf (const std::string& shortVersion, const std::optional<std::string>& buildVersion) const;
+
+    /** A bundle's main executable: "Contents/MacOS/" and the name its Info.plist gives, when that is a plain file name. */
+    static std::optional<std::filesystem::path> mainExecutable (const std::filesystem::path& bundle,
+                                                                const std::optional<std::string>& executableName);
+
+    /** The version to show once the main executable is hashed: this release's when the digest is the verified one. */
+    std::string versionByDigest (const std::string& shortVersion, const std::optional<std::string>& executableDigest) const;
+
     bool operator== (const EffectDownload&) const = default;
 };
 } // namespace tsh

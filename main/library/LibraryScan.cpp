@@ -1,6 +1,8 @@
 #include "LibraryState.h"
 #include "ProductVersion.h"
+#include "../platform/FileDigest.h"
 #include "../platform/Folders.h"
+#include "../platform/Parallel.h"
 #include "../platform/PropertyList.h"
 
 #include <juce_core/juce_core.h>
@@ -8,7 +10,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
-#include <thread>
+#include <deque>
 
 namespace tsh
 {
@@ -72,153 +74,188 @@ namespace
         else if (! ProductVersion::components (stored->second) || ProductVersion::newer (stored->second, version))
             stored->second = std::move (version);
     }
-    /** A bundle that counts for a product, in discovery order; a verified effect's version may still be pending. */
-    struct FoundCopy
+    /** One of the twelve folders, held open while its bundles are read. */
+    struct ScanFolder
     {
-        std::string productId;
+        explicit ScanFolder (std::filesystem::path where) : path (std::move (where)), opened (path) {}
+
+        std::filesystem::path path;
+        OpenFolder opened;
+        std::optional<bool> hasNoLinks; // resolved once, and only when a bundle in it may be removed
+    };
+
+    /** An entry with a bundle's extension, in discovery order. */
+    struct Candidate
+    {
+        ScanFolder* folder;
+        std::string name;
+        bool symbolicLink;
+
+        std::filesystem::path bundle() const { return folder->path / name; }
+    };
+
+    /** The folders in the order of the search, each followed by its "Tindle" subfolder, and their bundles. */
+    struct SearchSpace
+    {
+        std::deque<ScanFolder> folders; // a deque: open folders cannot move
+        std::vector<Candidate> candidates;
+    };
+
+    SearchSpace listBundles (const std::vector<std::filesystem::path>& roots)
+    {
+        SearchSpace space;
+        for (const auto& root : roots)
+            for (const char* folderName : installFolders)
+                for (auto path : { root / folderName, root / folderName / "Tindle" })
+                {
+                    auto& folder = space.folders.emplace_back (std::move (path));
+                    for (auto& entry : folder.opened.list())
+                        if (isBundleExtension (std::filesystem::path (entry.name).extension()))
+                            space.candidates.push_back ({ &folder, std::move (entry.name), entry.symbolicLink });
+                }
+        return space;
+    }
+
+    /** What a bundle's Info.plist tells about it; no product when the bundle counts for none. */
+    struct BundleReading
+    {
+        const Product* product = nullptr;
         std::string version;
-        const EffectDownload* effect = nullptr; // when set, version is the short version to check against it
-        std::optional<std::string> buildVersion;
-        std::filesystem::path bundle;
+        std::optional<std::string> identifier;
+        const EffectDownload* effect = nullptr; // set when the executable below decides the version
+        std::filesystem::path executable;       // the main executable to hash then
     };
 
-    /** What one scan reads and fills, besides the bundles themselves. */
-    struct ScanRun
+    /** Settles the version of a verified effect's copy as far as its versions alone can, else names the executable to hash. */
+    void weighEvidence (BundleReading& reading, const EffectDownload& effect, const PropertyList& info, const Candidate& candidate)
     {
-        const std::vector<ProductNames>& names;
-        const std::map<std::string, std::string>& trustedBundles;
-        const std::vector<EffectDownload>& effects;
-        std::map<std::string, std::vector<std::filesystem::path>>& removalTargets;
-        std::vector<FoundCopy> copies;
-    };
+        switch (effect.evidenceOf (reading.version, info.string ("CFBundleVersion")))
+        {
+            case EffectDownload::BundleEvidence::otherRelease:
+                return;
+            case EffectDownload::BundleEvidence::thisRelease:
+                reading.version = effect.version;
+                return;
+            case EffectDownload::BundleEvidence::digestDecides:
+                if (auto executable = EffectDownload::mainExecutable (candidate.bundle(), info.string ("CFBundleExecutable")))
+                {
+                    reading.effect = &effect;
+                    reading.executable = std::move (*executable);
+                }
+                return;
+        }
+    }
 
-    void scanBundle (ScanRun& run, const OpenFolder& folder, const std::string& name, const std::filesystem::path& bundle,
-                     const std::function<bool()>& bundlePathHasNoLinks)
+    BundleReading readBundle (const Candidate& candidate, const std::vector<ProductNames>& names,
+                              const std::vector<EffectDownload>& effects)
     {
         // Read relative to the open folder: the folder's own path is not walked again for each bundle.
-        auto bytes = folder.readRegularFile (std::filesystem::path (name) / "Contents" / "Info.plist");
+        auto bytes = candidate.folder->opened.readRegularFile (candidate.name + "/Contents/Info.plist");
         if (! bytes)
-            return;
+            return {};
         auto info = PropertyList::parse (*bytes);
         if (! info)
-            return;
-
+            return {};
         auto version = info->string ("CFBundleShortVersionString");
         if (! version)
-            return;
+            return {};
 
-        auto identifier = info->string ("CFBundleIdentifier");
-        const Product* product = owner (run.names, identifier, bundle.stem().string());
-        if (product == nullptr)
-            return;
+        BundleReading reading;
+        reading.identifier = info->string ("CFBundleIdentifier");
+        reading.product = owner (names, reading.identifier, std::filesystem::path (candidate.name).stem().string());
+        if (reading.product == nullptr)
+            return {};
+        reading.version = std::move (*version);
 
-        // Only a bundle that carries the product's trusted identifier, reached through no link, may be moved.
-        if (identifier && ! identifier->empty())
-            if (auto trusted = run.trustedBundles.find (product->id); trusted != run.trustedBundles.end() && trusted->second == *identifier)
-                if (bundlePathHasNoLinks())
-                    run.removalTargets[product->id].push_back (bundle);
-
-        FoundCopy copy { product->id, std::move (*version), nullptr, std::nullopt, bundle };
-        auto effect = std::find_if (run.effects.begin(), run.effects.end(), [&] (const auto& e) { return e.product == product->id; });
-        if (effect != run.effects.end())
-        {
-            copy.effect = &*effect;
-            copy.buildVersion = info->string ("CFBundleVersion");
-        }
-        run.copies.push_back (std::move (copy));
+        auto effect = std::find_if (effects.begin(), effects.end(), [&] (const auto& e) { return e.product == reading.product->id; });
+        if (effect != effects.end())
+            weighEvidence (reading, *effect, *info, candidate);
+        return reading;
     }
 
     /**
-        Settles the versions of verified effect copies. Proving one may hash a large executable, so
-        the copies are shared out over the processor's cores; the scan still waits for all of them
-        before it goes on, and nothing here touches the model.
+        Reads every candidate's Info.plist. Parsing thousands of them is half of a scan, and nothing
+        here touches the model or depends on order, so the candidates are shared out over the cores.
     */
-    void settleVerifiedVersions (std::vector<FoundCopy>& copies)
+    std::vector<BundleReading> readBundles (const std::vector<Candidate>& candidates, const std::vector<ProductNames>& names,
+                                            const std::vector<EffectDownload>& effects)
     {
-        std::vector<FoundCopy*> pending;
-        for (auto& copy : copies)
-            if (copy.effect != nullptr)
-                pending.push_back (&copy);
-        if (pending.empty())
-            return;
-
+        std::vector<BundleReading> readings (candidates.size());
         std::atomic<size_t> next { 0 };
-        auto work = [&]
+        runOnCores (candidates.size(), [&]
         {
-            for (size_t i; (i = next.fetch_add (1)) < pending.size();)
-            {
-                auto& copy = *pending[i];
-                copy.version = copy.effect->installedVersion (copy.version, copy.buildVersion, copy.bundle);
-            }
-        };
-
-        const size_t helpers = std::min<size_t> (pending.size(), std::max (1u, std::thread::hardware_concurrency())) - 1;
-        std::vector<std::thread> threads;
-        for (size_t i = 0; i < helpers; ++i)
-        {
-            try
-            {
-                threads.emplace_back (work);
-            }
-            catch (const std::system_error&)
-            {
-                break; // no thread to be had: this thread does the rest
-            }
-        }
-        work();
-        for (auto& thread : threads)
-            thread.join();
+            // A few dozen at a time: threads taking neighbours one by one slowed each other down.
+            constexpr size_t batch = 32;
+            for (size_t first; (first = next.fetch_add (batch)) < candidates.size();)
+                for (size_t i = first; i < std::min (first + batch, candidates.size()); ++i)
+                    readings[i] = readBundle (candidates[i], names, effects);
+        });
+        return readings;
     }
+
+    /** The digests of the executables that decide verified effects' versions, by reading, all hashed together. */
+    std::vector<std::optional<std::string>> proveExecutables (const std::vector<BundleReading>& readings)
+    {
+        std::vector<std::filesystem::path> executables;
+        std::vector<size_t> owners;
+        for (size_t i = 0; i < readings.size(); ++i)
+            if (readings[i].effect != nullptr)
+            {
+                executables.push_back (readings[i].executable);
+                owners.push_back (i);
+            }
+
+        std::vector<std::optional<std::string>> digests (readings.size());
+        auto hashed = sha256OfFiles (executables);
+        for (size_t k = 0; k < owners.size(); ++k)
+            digests[owners[k]] = std::move (hashed[k].hex);
+        return digests;
+    }
+
+    /** Only a bundle that carries the product's trusted identifier, reached through no link, may be moved. */
+    bool isRemovalTarget (const Candidate& candidate, const BundleReading& reading,
+                          const std::map<std::string, std::string>& trustedBundles)
+    {
+        if (! reading.identifier || reading.identifier->empty() || candidate.symbolicLink)
+            return false;
+        auto trusted = trustedBundles.find (reading.product->id);
+        if (trusted == trustedBundles.end() || trusted->second != *reading.identifier)
+            return false;
+
+        // A bundle's path is free of links exactly when its folder's is and the entry is no link
+        // itself; resolving the folder once spares resolving every bundle path.
+        auto& folder = *candidate.folder;
+        if (! folder.hasNoLinks)
+            folder.hasNoLinks = pathHasNoLinks (folder.path);
+        return *folder.hasNoLinks;
+    }
+
 } // namespace
 
 void LibraryState::scan()
 {
     removalTargets.clear();
     const auto names = namesOf (products);
-    ScanRun run { names, trustedBundles, environment.effectDownloads(), removalTargets, {} };
 
-    for (const auto& root : environment.installRoots)
-    {
-        for (const char* folderName : installFolders)
-        {
-            const auto folder = root / folderName;
+    auto space = listBundles (environment.installRoots);
+    const auto readings = readBundles (space.candidates, names, environment.effectDownloads());
+    const auto digests = proveExecutables (readings);
 
-            // Listing both first keeps the order fixed: the folder's bundles, then its subfolder's.
-            const std::filesystem::path places[] = { folder, folder / "Tindle" };
-            const OpenFolder opened[] = { OpenFolder (places[0]), OpenFolder (places[1]) };
-            const std::vector<FolderEntry> listings[] = { opened[0].list(), opened[1].list() };
-
-            for (size_t i = 0; i < 2; ++i)
-            {
-                // A bundle's path is free of links exactly when its folder's is and the entry is no link itself;
-                // resolving the folder once spares resolving every bundle path.
-                std::optional<bool> folderHasNoLinks;
-
-                for (const auto& entry : listings[i])
-                {
-                    std::filesystem::path bundle = places[i] / entry.name;
-                    if (! isBundleExtension (bundle.extension()))
-                        continue;
-
-                    auto noLinks = [&]
-                    {
-                        if (entry.symbolicLink)
-                            return false;
-                        if (! folderHasNoLinks)
-                            folderHasNoLinks = pathHasNoLinks (places[i]);
-                        return *folderHasNoLinks;
-                    };
-                    scanBundle (run, opened[i], entry.name, bundle, noLinks);
-                }
-            }
-        }
-    }
-
-    settleVerifiedVersions (run.copies);
-
+    // In discovery order from here on: removal targets and the merge keep that order.
     std::map<std::string, std::string> found;
-    for (auto& copy : run.copies)
-        merge (found, copy.productId, std::move (copy.version));
+    for (size_t i = 0; i < readings.size(); ++i)
+    {
+        const auto& reading = readings[i];
+        if (reading.product == nullptr)
+            continue;
+        const auto& candidate = space.candidates[i];
+
+        if (isRemovalTarget (candidate, reading, trustedBundles))
+            removalTargets[reading.product->id].push_back (candidate.bundle());
+
+        merge (found, reading.product->id,
+               reading.effect != nullptr ? reading.effect->versionByDigest (reading.version, digests[i]) : reading.version);
+    }
     installed = std::move (found);
 }
 

@@ -49,6 +49,13 @@ namespace
         return e;
     }
 
+    /** The verified releases of the two effects in the catalogue. */
+    std::vector<EffectDownload> scanEffects()
+    {
+        return { effect ("tindle-swellforge", "1.3.0", "1.3", "1300", sha256Hex (swellforgeBinary.data(), swellforgeBinary.size())),
+                 effect ("tindle-driftforge", "2.0.1", "2.0", "200", sha256Hex (driftforgeBinary.data(), driftforgeBinary.size())) };
+    }
+
     std::map<std::string, std::string> info (const std::string& identifier, const std::string& version)
     {
         std::map<std::string, std::string> entries { { "CFBundleShortVersionString", version } };
@@ -68,8 +75,7 @@ namespace
 
         ScanTree() : LibraryFixture (scanCatalogue())
         {
-            effects = { effect ("tindle-swellforge", "1.3.0", "1.3", "1300", sha256Hex (swellforgeBinary.data(), swellforgeBinary.size())),
-                        effect ("tindle-driftforge", "2.0.1", "2.0", "200", sha256Hex (driftforgeBinary.data(), driftforgeBinary.size())) };
+            effects = scanEffects();
 
             // System root.
             makeBundle (system / applications / "TrackNest.app", { info ("audio.tindle.tracknest", "5.2.0") });
@@ -229,6 +235,47 @@ namespace
         state.scan();
         // An empty version string is still a version: only a missing one skips the bundle.
         EXPECT_EQ (state.installed.get(), (Versions { { "ember-delay", "" } }));
+    }
+
+    TEST (Scan, DiscoveryOrderHoldsWhenManyBundlesAreReadAtOnce)
+    {
+        // Enough bundles that several threads read them, copies of one product spread over all
+        // twelve folders, and several verified copies hashed together: the result must still be
+        // what reading them one by one in discovery order gives.
+        LibraryFixture fixture (scanCatalogue());
+        fixture.effects = scanEffects();
+
+        Paths lanternverbs;
+        const std::filesystem::path kinds[] = { applications, vst3, components };
+        size_t place = 0;
+        for (const auto& root : { fixture.system, fixture.home })
+            for (const auto& kind : kinds)
+                for (const auto& folder : { root / kind, root / kind / "Tindle" })
+                {
+                    // Versions that never parse: the last copy found must win, which only discovery order gives.
+                    lanternverbs.push_back (makeBundle (folder / "Lanternverb.vst3", { info ("audio.tindle.lanternverb", "x" + std::to_string (place)) }));
+                    for (int i = 0; i < 30; ++i)
+                        makeBundle (folder / ("Vendor " + std::to_string (i) + ".vst3"), { info ("com.vendor.p" + std::to_string (i), "1.0") });
+
+                    auto swellforge = info ("audio.tindle.swellforge", "1.3");
+                    swellforge["CFBundleVersion"] = "1300";
+                    swellforge["CFBundleExecutable"] = "Swellforge";
+                    if (place % 3 == 0)
+                        makeBundle (folder / "Swellforge.vst3", { swellforge, PlistFormat::xml, swellforgeBinary });
+
+                    auto driftforge = info ("audio.tindle.driftforge", "2.0");
+                    driftforge["CFBundleVersion"] = "200";
+                    driftforge["CFBundleExecutable"] = "Driftforge";
+                    if (place % 4 == 1)
+                        makeBundle (folder / "Driftforge.vst3", { driftforge, PlistFormat::binary, place == 9 ? "altered" : driftforgeBinary });
+                    ++place;
+                }
+
+        auto state = fixture.makeState();
+        state->scan();
+        // Every Swellforge copy is proved; one Driftforge copy is not, so its own "2.0" is the lowest.
+        EXPECT_EQ (state->installed.get(), (Versions { { "lanternverb", "x11" }, { "tindle-swellforge", "1.3.0" }, { "tindle-driftforge", "2.0" } }));
+        EXPECT_EQ (state->removalTargets.at ("lanternverb"), lanternverbs);
     }
 
     TEST (HostArchitecture, OneMeansArm64AndAnythingElseX86)

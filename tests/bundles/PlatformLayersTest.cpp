@@ -2,6 +2,7 @@
 #include "platform/FileBytes.h"
 #include "platform/FileDigest.h"
 #include "platform/Folders.h"
+#include "platform/Parallel.h"
 #include "platform/PropertyList.h"
 #include "platform/Sha256Lanes.h"
 #include "support/BundleFixture.h"
@@ -188,6 +189,27 @@ namespace
         EXPECT_EQ (digests[2].error, std::make_error_code (std::errc::no_such_file_or_directory));
         EXPECT_EQ (digests[5].error, std::make_error_code (std::errc::is_a_directory));
         EXPECT_TRUE (sha256OfFiles ({}).empty());
+    }
+
+    TEST (Parallel, EveryItemOnceAndTheFirstFailureHandedBack)
+    {
+        std::atomic<size_t> next { 0 };
+        std::vector<std::atomic<int>> visits (10'000);
+        runOnCores (visits.size(), [&]
+        {
+            for (size_t i; (i = next.fetch_add (1)) < visits.size();)
+                ++visits[i];
+        });
+        EXPECT_TRUE (std::all_of (visits.begin(), visits.end(), [] (const auto& v) { return v == 1; }));
+
+        std::atomic<int> finished { 0 };
+        EXPECT_THROW (runOnCores (8, [&]
+        {
+            ++finished;
+            throw std::runtime_error ("no");
+        }),
+                      std::runtime_error);
+        EXPECT_GE (finished.load(), 1);
     }
 
     TEST (FileDigest, UnreadableFilesGiveTheirError)

@@ -1,5 +1,6 @@
 // Acceptance of a catalogue of about 1 MiB, against a plain parse of the same bytes by the same
 // JSON library: the rules on top of parsing should cost little.
+#include "BenchTiming.h"
 #include "library/CatalogueRules.h"
 
 #include <nlohmann/json.hpp>
@@ -35,19 +36,6 @@ std::string makeCatalogue (size_t targetBytes)
     return products.dump();
 }
 
-template <typename Work>
-double medianMicroseconds (int runs, Work&& work)
-{
-    std::vector<double> times;
-    for (int i = 0; i < runs; ++i)
-    {
-        auto start = std::chrono::steady_clock::now();
-        work();
-        times.push_back (std::chrono::duration<double, std::micro> (std::chrono::steady_clock::now() - start).count());
-    }
-    std::sort (times.begin(), times.end());
-    return times[times.size() / 2];
-}
 } // namespace
 
 int main (int argc, char** argv)
@@ -56,14 +44,14 @@ int main (int argc, char** argv)
     const auto document = makeCatalogue (tsh::maximumCatalogueSize);
 
     size_t products = 0;
-    auto accept = medianMicroseconds (runs, [&]
+    auto accept = 1000 * tsh::bench::medianMilliseconds (runs, [&]
                                       {
                                           auto verdict = tsh::checkCatalogue (document);
                                           if (! verdict.accepted())
                                               std::abort();
                                           products = verdict.products->size();
                                       });
-    auto parse = medianMicroseconds (runs, [&]
+    auto parse = 1000 * tsh::bench::medianMilliseconds (runs, [&]
                                      {
                                          auto parsed = nlohmann::json::parse (document);
                                          if (! parsed.is_array())

@@ -1,5 +1,6 @@
 // SHA-256 of a large file by the program's digest function, against the openssl
 // tool hashing the same file in the same run. Both read a file that is already in the page cache.
+#include "BenchTiming.h"
 #include "platform/ChildProcess.h"
 #include "platform/FileDigest.h"
 #include "platform/Folders.h"
@@ -15,20 +16,6 @@
 
 namespace
 {
-template <typename Work>
-double medianSeconds (int runs, Work&& work)
-{
-    std::vector<double> times;
-    for (int i = 0; i < runs; ++i)
-    {
-        auto start = std::chrono::steady_clock::now();
-        work();
-        times.push_back (std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count());
-    }
-    std::sort (times.begin(), times.end());
-    return times[times.size() / 2];
-}
-
 void writeFile (const std::filesystem::path& file, size_t bytes)
 {
     std::vector<unsigned char> block (1 << 20);
@@ -76,8 +63,8 @@ int main (int argc, char** argv)
     };
     hashWithTool();
 
-    auto program = medianSeconds (runs, [&] { ours = *tsh::sha256OfFile (file).hex; });
-    auto tool = medianSeconds (runs, hashWithTool);
+    auto program = tsh::bench::medianMilliseconds (runs, [&] { ours = *tsh::sha256OfFile (file).hex; }) / 1000;
+    auto tool = tsh::bench::medianMilliseconds (runs, hashWithTool) / 1000;
     tsh::removeFolderQuietly (folder);
 
     if (ours != theirs)

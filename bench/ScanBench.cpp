@@ -1,6 +1,7 @@
 // A full installed-bundle scan over 2,000 bundles in the twelve folders, ten of them copies of
 // verified effects whose 8 MiB executables are hashed, against the floor: just reading the same
 // Info.plist files and executables. The scan runs on the main thread at every activation.
+#include "BenchTiming.h"
 #include "library/LibraryState.h"
 #include "platform/BundleResources.h"
 #include "platform/FileDigest.h"
@@ -24,20 +25,6 @@ namespace
 {
 using json = nlohmann::json;
 namespace fs = std::filesystem;
-
-template <typename Work>
-double milliseconds (Work&& work)
-{
-    auto start = std::chrono::steady_clock::now();
-    work();
-    return std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now() - start).count();
-}
-
-double median (std::vector<double> times)
-{
-    std::sort (times.begin(), times.end());
-    return times[times.size() / 2];
-}
 
 void writeBytes (const fs::path& file, const std::string& bytes)
 {
@@ -228,12 +215,12 @@ int main (int argc, char** argv)
     std::vector<double> scanTimes, floorTimes, listTimes, proofTimes;
     for (int i = 0; i < runs; ++i)
     {
-        scanTimes.push_back (milliseconds ([&] { state.scan(); }));
-        floorTimes.push_back (milliseconds (readFloor));
-        listTimes.push_back (milliseconds ([&] { listsOnly.scan(); }));
-        proofTimes.push_back (milliseconds ([&] { tsh::sha256OfFiles (executables); }));
+        scanTimes.push_back (tsh::bench::milliseconds ([&] { state.scan(); }));
+        floorTimes.push_back (tsh::bench::milliseconds (readFloor));
+        listTimes.push_back (tsh::bench::milliseconds ([&] { listsOnly.scan(); }));
+        proofTimes.push_back (tsh::bench::milliseconds ([&] { tsh::sha256OfFiles (executables); }));
     }
-    const double scan = median (scanTimes), floor = median (floorTimes);
+    const double scan = tsh::bench::median (scanTimes), floor = tsh::bench::median (floorTimes);
 
     size_t verified = 0;
     for (int i = 0; i < verifiedCopies; ++i)
@@ -251,7 +238,7 @@ int main (int argc, char** argv)
     std::printf ("installed products found: %zu\n", state.installed->size());
     std::printf ("full scan: %.1f ms median\n", scan);
     std::printf ("  (information: the scan with nothing to prove %.1f ms, the executables hashed alone %.1f ms)\n",
-                 median (listTimes), median (proofTimes));
+                 tsh::bench::median (listTimes), tsh::bench::median (proofTimes));
     std::printf ("floor (read the lists and executables, %.1f MiB): %.1f ms median\n", static_cast<double> (floorBytes) / (1 << 20), floor);
     std::printf ("scan: ratio %.2f (goal 1.5)\n", scan / floor);
 }

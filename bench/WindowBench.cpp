@@ -1,6 +1,7 @@
 // The library screen with many products: what one published change costs (a new status text for
 // one row, then a repaint) against a repaint of the unchanged screen, and what it costs to rebuild
 // and paint every row at once.
+#include "BenchTiming.h"
 #include "platform/BundleResources.h"
 #include "platform/HttpClient.h"
 #include "platform/UserDefaults.h"
@@ -18,20 +19,6 @@
 
 namespace
 {
-template <typename Work>
-double medianMilliseconds (int runs, Work&& work)
-{
-    std::vector<double> times;
-    for (int i = 0; i < runs; ++i)
-    {
-        auto start = std::chrono::steady_clock::now();
-        work (i);
-        times.push_back (std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now() - start).count());
-    }
-    std::sort (times.begin(), times.end());
-    return times[times.size() / 2];
-}
-
 std::vector<tsh::Product> makeProducts (int count)
 {
     static const char* categories[] = { "Instrument", "Effect", "Application" };
@@ -110,23 +97,18 @@ int main (int argc, char** argv)
             unchangedTimes.push_back (std::chrono::duration<double, std::milli> (middle - start).count());
             changedTimes.push_back (std::chrono::duration<double, std::milli> (end - middle).count());
         }
-        auto median = [] (std::vector<double> times)
-        {
-            std::sort (times.begin(), times.end());
-            return times[times.size() / 2];
-        };
-        const auto unchanged = median (unchangedTimes);
-        const auto statusChange = median (changedTimes);
+        const auto unchanged = tsh::bench::median (unchangedTimes);
+        const auto statusChange = tsh::bench::median (changedTimes);
         auto& table = screen.parts().table;
         const auto redrawnByStatus = table.rowsRedrawnLastTime();
 
         // The same without painting: what the screen's update itself costs.
-        const auto statusOnly = medianMilliseconds (runs, [&] (int i)
+        const auto statusOnly = tsh::bench::medianMilliseconds (runs, [&] (int i)
                                                       {
                                                           model.downloadStatus.modify ([&] (auto& status)
                                                                                        { status[target] = std::to_string (i) + ".5 MB of 80.0 MB"; });
                                                       });
-        const auto messageOnly = medianMilliseconds (runs, [&] (int i) { model.message = std::to_string (i); });
+        const auto messageOnly = tsh::bench::medianMilliseconds (runs, [&] (int i) { model.message = std::to_string (i); });
 
         // Every row changes at once (a new scan result): all rows rebuilt, then the screen repainted.
         auto everyRowChanged = [&] (int i)
@@ -136,7 +118,7 @@ int main (int argc, char** argv)
                 everything[product.id] = "1." + std::to_string (i);
             model.installed = everything;
         };
-        const auto fullRebuild = medianMilliseconds (15, [&] (int i)
+        const auto fullRebuild = tsh::bench::medianMilliseconds (15, [&] (int i)
                                                      {
                                                          everyRowChanged (i);
                                                          paint();
@@ -145,7 +127,7 @@ int main (int argc, char** argv)
 
         // Painting every row, also those scrolled out of sight, for comparison.
         juce::Image rowCanvas (juce::Image::ARGB, tsh::TableColumns::rowWidth, tsh::ProductRow::height, true);
-        const auto allRowsPainted = medianMilliseconds (5, [&] (int)
+        const auto allRowsPainted = tsh::bench::medianMilliseconds (5, [&] (int)
                                                         {
                                                             for (auto* row : table.rows())
                                                             {

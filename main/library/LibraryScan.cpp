@@ -74,6 +74,7 @@ namespace
         else if (! ProductVersion::components (stored->second) || ProductVersion::newer (stored->second, version))
             stored->second = std::move (version);
     }
+
     /** One of the twelve folders, held open while its bundles are read. */
     struct ScanFolder
     {

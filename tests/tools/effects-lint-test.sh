@@ -4,19 +4,7 @@
 set -u
 list=$1
 site=$2
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-
-expect() { # expect STATUS OUTPUT -- ARGS...
-  local status=$1 output=$2; shift 3
-  local got
-  got=$("$LINT" "$@" 2>&1); local rc=$?
-  if [[ $rc -ne $status || "$got" != "$output" ]]; then
-    echo "FAIL: tindle-hub-lint $*: status $rc, output '$got' (wanted $status, '$output')"
-    failures=$((failures + 1))
-  fi
-}
+source "$(dirname "$0")/lint-expect.sh"
 
 # The world's archives for every entry of the shipped list, by the names the list gives them.
 PYTHONPATH=$site python3 - "$list" "$work" <<'PY' || { echo "FAIL: cannot build the demo archives"; exit 1; }

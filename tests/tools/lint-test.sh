@@ -2,19 +2,7 @@
 # tindle-hub-lint answers: accepted (0), rejected with the first broken rule (1), unreadable (2).
 set -u
 builtin=$1
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-
-expect() { # expect STATUS OUTPUT -- ARGS...
-  local status=$1 output=$2; shift 3
-  local got
-  got=$("$LINT" "$@" 2>&1); local rc=$?
-  if [[ $rc -ne $status || "$got" != "$output" ]]; then
-    echo "FAIL: tindle-hub-lint $*: status $rc, output '$got' (wanted $status, '$output')"
-    failures=$((failures + 1))
-  fi
-}
+source "$(dirname "$0")/lint-expect.sh"
 
 count=$(python3 -c 'import json,sys; print(len(json.load(open(sys.argv[1]))))' "$builtin")
 expect 0 "accepted: $count products" -- "$builtin"

@@ -4,6 +4,7 @@
 #include "../platform/Folders.h"
 #include "../platform/Parallel.h"
 #include "../platform/PropertyList.h"
+#include "../platform/SmallFileReader.h"
 
 #include <juce_core/juce_core.h>
 
@@ -147,14 +148,12 @@ namespace
         }
     }
 
-    BundleReading readBundle (const Candidate& candidate, const std::vector<ProductNames>& names,
-                              const std::vector<EffectDownload>& effects)
+    BundleReading readBundle (const Candidate& candidate, std::optional<std::string_view> infoPlist,
+                              const std::vector<ProductNames>& names, const std::vector<EffectDownload>& effects)
     {
-        // Read relative to the open folder: the folder's own path is not walked again for each bundle.
-        auto bytes = candidate.folder->opened.readRegularFile (candidate.name + "/Contents/Info.plist");
-        if (! bytes)
+        if (! infoPlist)
             return {};
-        auto info = PropertyList::parse (*bytes);
+        auto info = PropertyList::parse (*infoPlist);
         if (! info)
             return {};
         auto version = info->string ("CFBundleShortVersionString");
@@ -175,8 +174,10 @@ namespace
     }
 
     /**
-        Reads every candidate's Info.plist. Parsing thousands of them is half of a scan, and nothing
-        here touches the model or depends on order, so the candidates are shared out over the cores.
+        Reads every candidate's Info.plist. Reading and parsing thousands of them is half of a scan,
+        and nothing here touches the model or depends on order, so the candidates are shared out
+        over the cores, a few dozen at a time: threads taking neighbours one by one slowed each
+        other down, and each batch of files is read with as few system calls as the kernel allows.
     */
     std::vector<BundleReading> readBundles (const std::vector<Candidate>& candidates, const std::vector<ProductNames>& names,
                                             const std::vector<EffectDownload>& effects)
@@ -185,11 +186,18 @@ namespace
         std::atomic<size_t> next { 0 };
         runOnCores (candidates.size(), [&]
         {
-            // A few dozen at a time: threads taking neighbours one by one slowed each other down.
-            constexpr size_t batch = 32;
-            for (size_t first; (first = next.fetch_add (batch)) < candidates.size();)
-                for (size_t i = first; i < std::min (first + batch, candidates.size()); ++i)
-                    readings[i] = readBundle (candidates[i], names, effects);
+            constexpr size_t batchSize = 64;
+            SmallFileReader reader;
+            std::vector<FileInFolder> lists;
+            for (size_t first; (first = next.fetch_add (batchSize)) < candidates.size();)
+            {
+                // Named relative to the open folders: a folder's own path is not walked again for each bundle.
+                lists.clear();
+                for (size_t i = first; i < std::min (first + batchSize, candidates.size()); ++i)
+                    lists.push_back ({ &candidates[i].folder->opened, candidates[i].name + "/Contents/Info.plist" });
+                reader.read (lists, [&] (size_t k, std::optional<std::string_view> bytes)
+                             { readings[first + k] = readBundle (candidates[first + k], bytes, names, effects); });
+            }
         });
         return readings;
     }

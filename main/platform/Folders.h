@@ -36,6 +36,9 @@ public:
 
     bool isOpen() const { return fd >= 0; }
 
+    /** The open folder's descriptor, for reads relative to it; negative when it is not open. */
+    int descriptor() const { return fd; }
+
     /** The folder's entries, as listFolder() gives them; empty when it is not open. */
     std::vector<FolderEntry> list() const;
 

@@ -27,7 +27,7 @@ namespace
         return extension == ".app" || extension == ".vst3" || extension == ".component";
     }
 
-    std::string lowered (const std::string& text)
+    std::string lowered (std::string_view text)
     {
         return juce::String::fromUTF8 (text.data(), static_cast<int> (text.size())).toLowerCase().toStdString();
     }
@@ -50,7 +50,7 @@ namespace
 
     /** The first product that owns the bundle: by its identifier, else by its lower-cased file name. */
     const Product* owner (const std::vector<ProductNames>& products, const std::optional<std::string>& identifier,
-                          const std::string& fileStem)
+                          std::string_view fileStem)
     {
         std::optional<std::string> stem;
         for (const auto& entry : products)
@@ -94,6 +94,9 @@ namespace
         bool symbolicLink;
 
         std::filesystem::path bundle() const { return folder->path / name; }
+
+        /** The name without its bundle extension (which every candidate has, after a non-empty stem). */
+        std::string_view stem() const { return std::string_view (name).substr (0, name.rfind ('.')); }
     };
 
     /** The folders in the order of the search, each followed by its "Tindle" subfolder, and their bundles. */
@@ -162,7 +165,7 @@ namespace
 
         BundleReading reading;
         reading.identifier = info->string ("CFBundleIdentifier");
-        reading.product = owner (names, reading.identifier, std::filesystem::path (candidate.name).stem().string());
+        reading.product = owner (names, reading.identifier, candidate.stem());
         if (reading.product == nullptr)
             return {};
         reading.version = std::move (*version);

@@ -38,9 +38,9 @@ std::optional<PropertyList> PropertyList::read (const std::filesystem::path& fil
     return parse (*bytes);
 }
 
-std::optional<std::string> PropertyList::string (const std::string& key) const
+std::optional<std::string> PropertyList::string (const char* key) const
 {
-    plist_t node = plist_dict_get_item (static_cast<plist_t> (root.get()), key.c_str());
+    plist_t node = plist_dict_get_item (static_cast<plist_t> (root.get()), key);
     if (node == nullptr || plist_get_node_type (node) != PLIST_STRING)
         return std::nullopt;
     uint64_t length = 0;

@@ -24,7 +24,7 @@ public:
     static std::optional<PropertyList> read (const std::filesystem::path& file);
 
     /** The value under the key when it is a string; no value when it is missing or of another type. */
-    std::optional<std::string> string (const std::string& key) const;
+    std::optional<std::string> string (const char* key) const;
 
     /** How many entries the dictionary has, of any type. */
     size_t size() const;

@@ -40,7 +40,7 @@ namespace
             ASSERT_TRUE (list.has_value()) << file;
             EXPECT_EQ (list->size(), 3u);
             for (const auto& [key, value] : entries)
-                EXPECT_EQ (list->string (key), value) << key;
+                EXPECT_EQ (list->string (key.c_str()), value) << key;
             EXPECT_EQ (list->string ("CFBundleVersion"), std::nullopt);
         }
     }

@@ -62,16 +62,20 @@ public:
             const auto& outcome = outcomes[k];
             if (outcome.read && *outcome.read > 0 && static_cast<size_t> (*outcome.read) < slotSize)
                 receive (firstIndex + k, std::string_view (buffer (k), static_cast<size_t> (*outcome.read)));
-            else if (outcome.opened && *outcome.opened < 0)
+            else if (outcome.opened && isMissing (*outcome.opened))
                 receive (firstIndex + k, std::nullopt);
             else
-                // Not read, empty, or perhaps longer than the buffer; or not a regular file (a pipe or
-                // device reads empty or fails when opened without waiting): the slow path decides.
+                // Not read, empty, or perhaps longer than the buffer; not a regular file (a pipe or
+                // device reads empty or fails when opened without waiting); or an error a plain
+                // open might not give: the slow path decides.
                 readOneByOne (batch[k], firstIndex + k, receive);
         }
     }
 
 private:
+    /** The usual failures of an open, where the slow path could only fail the same way. */
+    static bool isMissing (int openResult) { return openResult == -ENOENT || openResult == -ENOTDIR; }
+
     /** What the kernel answered for one file's steps; no value for a step that never ran. */
     struct Outcome
     {
@@ -87,22 +91,32 @@ private:
 
     Ring()
     {
+        started = setUp();
+        if (started)
+            buffers = std::make_unique_for_overwrite<char[]> (slots * slotSize);
+    }
+
+    /** Opens the ring and its descriptor table; false, with nothing left open, when the kernel cannot serve. */
+    bool setUp()
+    {
         // One thread submits and reaps; telling the kernel so spares it work on every batch.
         io_uring_params params {};
         params.flags = IORING_SETUP_SINGLE_ISSUER | IORING_SETUP_DEFER_TASKRUN;
-        started = io_uring_queue_init_params (entries, &ring, &params) == 0;
-        if (! started)
+        if (io_uring_queue_init_params (entries, &ring, &params) != 0)
         {
             params = {};
-            started = io_uring_queue_init_params (entries, &ring, &params) == 0;
+            if (io_uring_queue_init_params (entries, &ring, &params) != 0)
+                return false;
         }
-        if (started && io_uring_register_files_sparse (&ring, slots) != 0)
+
+        // Older kernels take a linked read's file when it is submitted, before the open has
+        // filled the slot: they are not used.
+        if ((params.features & IORING_FEAT_LINKED_FILE) == 0 || io_uring_register_files_sparse (&ring, slots) != 0)
         {
             io_uring_queue_exit (&ring);
-            started = false;
+            return false;
         }
-        if (started)
-            buffers = std::make_unique_for_overwrite<char[]> (slots * slotSize);
+        return true;
     }
 
     char* buffer (size_t slot) const { return buffers.get() + slot * slotSize; }
@@ -122,7 +136,8 @@ private:
 
             // Opened without waiting, so that a pipe in a file's place cannot hold the batch up.
             auto* sqe = io_uring_get_sqe (&ring);
-            io_uring_prep_openat_direct (sqe, file.folder->descriptor(), file.relative.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY, 0, slot);
+            io_uring_prep_openat_direct (sqe, file.folder->descriptor(), file.relative.c_str(),
+                                         O_RDONLY | O_NONBLOCK | O_NOCTTY, 0, slot);
             sqe->flags |= IOSQE_IO_LINK; // no read when the open fails
             sqe->user_data = tag (k, opening);
 

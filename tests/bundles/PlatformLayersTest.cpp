@@ -303,6 +303,8 @@ namespace
             { "missing", std::nullopt },
             { "link", "list bytes" },
             { "device", std::nullopt },
+            { "loop", std::nullopt },
+            { "empty/Info.plist", std::nullopt }, // through a file, not a folder
         };
         // Sizes around the buffers a batch reads into, and well beyond them.
         for (size_t size : { 4095, 4096, 16383, 16384, 16385, 65536, 200'000 })
@@ -312,12 +314,13 @@ namespace
             expected["many/" + std::to_string (i)] = i % 7 == 3 ? std::nullopt : std::optional<std::string> ("file " + std::to_string (i));
 
         for (const auto& [name, bytes] : expected)
-            if (bytes && name != "link")
+            if (bytes && name != "link" && name != "loop")
                 folder.write ("Plug-Ins/" + name, *bytes);
         std::filesystem::create_directories (folder / "Plug-Ins/Folder.vst3");
         ASSERT_EQ (::mkfifo ((folder / "Plug-Ins/pipe").c_str(), 0600), 0);
         std::filesystem::create_symlink ("Echo.vst3/Contents/Info.plist", folder / "Plug-Ins/link");
         std::filesystem::create_symlink ("/dev/null", folder / "Plug-Ins/device");
+        std::filesystem::create_symlink ("loop", folder / "Plug-Ins/loop");
 
         OpenFolder open (folder / "Plug-Ins"), notOpen (folder / "missing");
         std::vector<FileInFolder> files;

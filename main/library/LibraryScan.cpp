@@ -21,9 +21,14 @@ namespace
     const std::array<const char*, 3> installFolders { "Applications", "Library/Audio/Plug-Ins/VST3",
                                                       "Library/Audio/Plug-Ins/Components" };
 
-    bool isBundleExtension (const std::filesystem::path& extension)
+    /** Whether a file name ends in a bundle extension after a non-empty stem, as a path's extension() reads it. */
+    bool hasBundleExtension (std::string_view name)
     {
+        const auto dot = name.rfind ('.');
+        if (dot == std::string_view::npos || dot == 0)
+            return false; // no extension, or a hidden file's name
         // Exact, case-sensitive: "Foo.VST3" is not a bundle we look at.
+        const auto extension = name.substr (dot);
         return extension == ".app" || extension == ".vst3" || extension == ".component";
     }
 
@@ -115,7 +120,7 @@ namespace
                 {
                     auto& folder = space.folders.emplace_back (std::move (path));
                     for (auto& entry : folder.opened.list())
-                        if (isBundleExtension (std::filesystem::path (entry.name).extension()))
+                        if (hasBundleExtension (entry.name))
                             space.candidates.push_back ({ &folder, std::move (entry.name), entry.symbolicLink });
                 }
         return space;

@@ -6,6 +6,7 @@
 #include "platform/BundleResources.h"
 #include "platform/FileDigest.h"
 #include "platform/Folders.h"
+#include "platform/SmallFileReader.h"
 #include "platform/UserDefaults.h"
 
 #include <nlohmann/json.hpp>
@@ -236,6 +237,7 @@ int main (int argc, char** argv)
     std::printf ("bundles: %d in %zu folders, %d verified copies with %zu MiB executables, %d runs\n", bundleCount, places.size(),
                  verifiedCopies, executableSize >> 20, runs);
     std::printf ("installed products found: %zu\n", state.installed->size());
+    std::printf ("Info.plist files read %s\n", tsh::SmallFileReader().batches() ? "in batches (io_uring)" : "a call per step (no io_uring here)");
     std::printf ("full scan: %.1f ms median\n", scan);
     std::printf ("  (information: the scan with nothing to prove %.1f ms, the executables hashed alone %.1f ms)\n",
                  tsh::bench::median (listTimes), tsh::bench::median (proofTimes));

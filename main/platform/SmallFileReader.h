@@ -47,7 +47,9 @@ public:
 
     /**
         The bytes of one file, valid only during the call that receives them; no value for a file
-        that is missing, unreadable or not a regular file.
+        that is missing, unreadable or not a regular file. Nothing is ever waited for: a pipe with
+        no writer, or a device, gives no value; in batches, a pipe whose writer has already put
+        bytes in it gives those bytes, as a plain read of it would.
     */
     using Receiver = std::function<void (size_t index, std::optional<std::string_view> bytes)>;
 

@@ -1,5 +1,4 @@
 #include "SmallFileReader.h"
-#include "FileBytes.h"
 
 #include <liburing.h>
 
@@ -22,8 +21,8 @@ namespace
 /**
     An io_uring with a table of direct descriptors: each file of a batch is opened into its own
     slot, read into its own buffer and closed, the three steps linked, all of them submitted at
-    once. Direct descriptors never enter the process's descriptor table, which spares two steps
-    per file and keeps threads from contending for that table.
+    once. Direct descriptors never enter the process's descriptor table, which spares adding and
+    removing each one there and keeps threads from contending for that table.
 */
 class SmallFileReader::Ring
 {
@@ -178,7 +177,7 @@ private:
             {
             }
             if (waited < 0)
-                // Buffers the kernel may still write to cannot be handed back: nothing sane is left.
+                // The kernel may still write to the buffers, so no answer of this batch can be trusted.
                 throw std::system_error (-waited, std::generic_category(), "io_uring completions lost");
 
             auto& outcome = outcomes[cqe->user_data >> 2];

@@ -184,7 +184,7 @@ namespace
     /**
         Reads every candidate's Info.plist. Reading and parsing thousands of them is half of a scan,
         and nothing here touches the model or depends on order, so the candidates are shared out
-        over the cores, a few dozen at a time: threads taking neighbours one by one slowed each
+        over the cores a batch at a time: threads taking neighbours one by one slowed each
         other down, and each batch of files is read with as few system calls as the kernel allows.
     */
     std::vector<BundleReading> readBundles (const std::vector<Candidate>& candidates, const std::vector<ProductNames>& names,

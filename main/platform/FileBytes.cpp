@@ -1,4 +1,5 @@
 #include "FileBytes.h"
+#include "FileDescriptor.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -34,44 +35,34 @@ std::optional<std::string> readRegularFile (const std::filesystem::path& file)
 std::optional<std::string> readRegularFileAt (int folder, const std::filesystem::path& file)
 {
     // Non-blocking open, so that a pipe in the file's place cannot stall the caller.
-    int fd = ::openat (folder, file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0)
+    FileDescriptor fd (::openat (folder, file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+    if (fd.get() < 0)
         return std::nullopt;
 
-    std::optional<std::string> bytes;
     struct stat status {};
-    if (::fstat (fd, &status) == 0 && S_ISREG (status.st_mode))
+    if (::fstat (fd.get(), &status) != 0 || ! S_ISREG (status.st_mode))
+        return std::nullopt;
+
+    // One spare byte beyond the size: a read that leaves it empty has met the end of the file,
+    // which spares a second read for each of the thousands of small files a scan reads. A file
+    // that got longer fills it, and the buffer grows until a read comes up short.
+    std::string text (static_cast<size_t> (status.st_size) + 1, '\0');
+    size_t filled = 0;
+    for (;;)
     {
-        // One spare byte beyond the size: a read that leaves it empty has met the end of the
-        // file, which spares a second read for each of the thousands of small files a scan reads.
-        // A file that got longer fills it, and the buffer grows until a read comes up short.
-        std::string text (static_cast<size_t> (status.st_size) + 1, '\0');
-        size_t filled = 0;
-        bool failed = false;
-        for (;;)
-        {
-            if (filled == text.size())
-                text.resize (text.size() * 2);
-            const size_t wanted = text.size() - filled;
-            auto got = ::read (fd, text.data() + filled, wanted);
-            if (got < 0 && errno == EINTR)
-                continue;
-            if (got < 0)
-            {
-                failed = true;
-                break;
-            }
-            filled += static_cast<size_t> (got);
-            if (static_cast<size_t> (got) < wanted)
-                break;
-        }
-        if (! failed)
-        {
-            text.resize (filled);
-            bytes = std::move (text);
-        }
+        if (filled == text.size())
+            text.resize (text.size() * 2);
+        const size_t wanted = text.size() - filled;
+        auto got = ::read (fd.get(), text.data() + filled, wanted);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return std::nullopt;
+        filled += static_cast<size_t> (got);
+        if (static_cast<size_t> (got) < wanted)
+            break;
     }
-    ::close (fd);
-    return bytes;
+    text.resize (filled);
+    return text;
 }
 } // namespace tsh

@@ -1,4 +1,5 @@
 #include "FileDigest.h"
+#include "FileDescriptor.h"
 #include "Parallel.h"
 #include "Sha256Lanes.h"
 
@@ -61,30 +62,6 @@ namespace
 
     private:
         std::unique_ptr<EVP_MD_CTX, DigestContextFree> context;
-    };
-
-    class FileDescriptor
-    {
-    public:
-        explicit FileDescriptor (int descriptor) : fd (descriptor) {}
-        ~FileDescriptor()
-        {
-            if (fd >= 0)
-                ::close (fd);
-        }
-        FileDescriptor (FileDescriptor&& other) noexcept : fd (std::exchange (other.fd, -1)) {}
-        FileDescriptor& operator= (FileDescriptor&& other) noexcept
-        {
-            std::swap (fd, other.fd); // the other closes what this held
-            return *this;
-        }
-        FileDescriptor (const FileDescriptor&) = delete;
-        FileDescriptor& operator= (const FileDescriptor&) = delete;
-
-        int get() const { return fd; }
-
-    private:
-        int fd;
     };
 
     std::error_code lastError() { return { errno, std::generic_category() }; }

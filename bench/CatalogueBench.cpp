@@ -1,7 +1,7 @@
 // Acceptance of a catalogue of about 1 MiB, against a plain parse of the same bytes by the same
 // JSON library: the rules on top of parsing should cost little.
 #include "BenchTiming.h"
-#include "library/CatalogueRules.h"
+#include "records/CatalogueRules.h"
 
 #include <nlohmann/json.hpp>
 

@@ -11,7 +11,7 @@
 // there is no display, under Xvfb.
 #include "account/AccountPanel.h"
 #include "hub/Hub.h"
-#include "hub/WebSessionRules.h"
+#include "site/WebSessionRules.h"
 #include "platform/BundleResources.h"
 #include "platform/HttpClient.h"
 #include "platform/UserDefaults.h"

@@ -1,6 +1,6 @@
 #include "AccountPanel.h"
-#include "../hub/AccountForm.h"
-#include "../hub/WebSessionRules.h"
+#include "site/AccountForm.h"
+#include "site/WebSessionRules.h"
 
 namespace tsh
 {

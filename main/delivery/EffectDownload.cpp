@@ -1,11 +1,11 @@
 #include "EffectDownload.h"
-#include "../library/JsonFields.h"
-#include "../hub/SiteAddresses.h"
-#include "../library/HubIssue.h"
-#include "../platform/ChildProcess.h"
-#include "../platform/FileDigest.h"
-#include "../platform/Folders.h"
-#include "../platform/PropertyList.h"
+#include "records/JsonFields.h"
+#include "site/SiteAddresses.h"
+#include "records/HubIssue.h"
+#include "platform/ChildProcess.h"
+#include "platform/FileDigest.h"
+#include "platform/Folders.h"
+#include "platform/PropertyList.h"
 
 #include <nlohmann/json.hpp>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "../library/Grant.h"
+#include "records/Grant.h"
 
 #include <optional>
 #include <span>

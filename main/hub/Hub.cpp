@@ -1,10 +1,10 @@
 #include "Hub.h"
-#include "AccountForm.h"
-#include "SessionFlags.h"
-#include "../platform/DesktopPreferences.h"
-#include "../account/AccountPanel.h"
-#include "../account/AccountSheet.h"
-#include "../ui/LibraryScreen.h"
+#include "site/AccountForm.h"
+#include "site/SessionFlags.h"
+#include "platform/DesktopPreferences.h"
+#include "account/AccountPanel.h"
+#include "account/AccountSheet.h"
+#include "ui/LibraryScreen.h"
 
 namespace tsh
 {

@@ -2,9 +2,9 @@
 
 #include "HubMenus.h"
 #include "MainWindow.h"
-#include "SaveDestinationQueue.h"
-#include "../library/LibraryState.h"
-#include "../platform/WebView.h"
+#include "delivery/SaveDestinationQueue.h"
+#include "library/LibraryState.h"
+#include "platform/WebView.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

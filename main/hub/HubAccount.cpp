@@ -1,15 +1,15 @@
 // The account sheet and the account library: signing in, registering, restoring and refreshing.
 #include "Hub.h"
-#include "AccountForm.h"
-#include "SessionFlags.h"
-#include "ShopDownloads.h"
-#include "../delivery/EffectDownload.h"
-#include "SiteAddresses.h"
-#include "SiteContract.h"
-#include "WebSessionRules.h"
-#include "../account/AccountPanel.h"
-#include "../account/AccountSheet.h"
-#include "../platform/UserDefaults.h"
+#include "site/AccountForm.h"
+#include "site/SessionFlags.h"
+#include "site/ShopDownloads.h"
+#include "delivery/EffectDownload.h"
+#include "site/SiteAddresses.h"
+#include "site/SiteContract.h"
+#include "site/WebSessionRules.h"
+#include "account/AccountPanel.h"
+#include "account/AccountSheet.h"
+#include "platform/UserDefaults.h"
 
 namespace tsh
 {

@@ -1,13 +1,13 @@
 // The controller's side of the web session: the navigation delegate, sign-out and clearing.
 #include "Hub.h"
-#include "AccountForm.h"
-#include "SessionFlags.h"
-#include "SiteAddresses.h"
-#include "SiteContract.h"
-#include "WebSessionRules.h"
-#include "../account/AccountPanel.h"
-#include "../account/AccountSheet.h"
-#include "../platform/UserDefaults.h"
+#include "site/AccountForm.h"
+#include "site/SessionFlags.h"
+#include "site/SiteAddresses.h"
+#include "site/SiteContract.h"
+#include "site/WebSessionRules.h"
+#include "account/AccountPanel.h"
+#include "account/AccountSheet.h"
+#include "platform/UserDefaults.h"
 
 namespace tsh
 {

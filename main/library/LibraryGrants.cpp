@@ -1,6 +1,6 @@
 #include "LibraryState.h"
-#include "ProductVersion.h"
-#include "../delivery/GrantChoice.h"
+#include "records/ProductVersion.h"
+#include "delivery/GrantChoice.h"
 
 namespace tsh
 {

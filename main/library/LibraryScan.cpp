@@ -1,10 +1,10 @@
 #include "LibraryState.h"
-#include "ProductVersion.h"
-#include "../platform/FileDigest.h"
-#include "../platform/Folders.h"
-#include "../platform/Parallel.h"
-#include "../platform/PropertyList.h"
-#include "../platform/SmallFileReader.h"
+#include "records/ProductVersion.h"
+#include "platform/FileDigest.h"
+#include "platform/Folders.h"
+#include "platform/Parallel.h"
+#include "platform/PropertyList.h"
+#include "platform/SmallFileReader.h"
 
 #include <juce_core/juce_core.h>
 

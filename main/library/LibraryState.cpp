@@ -1,8 +1,8 @@
 #include "LibraryState.h"
-#include "CatalogueRules.h"
-#include "../hub/SiteContract.h"
-#include "../platform/BundleResources.h"
-#include "../platform/UserDefaults.h"
+#include "records/CatalogueRules.h"
+#include "site/SiteContract.h"
+#include "platform/BundleResources.h"
+#include "platform/UserDefaults.h"
 
 #include <array>
 

@@ -1,14 +1,14 @@
 #pragma once
 
-#include "Grant.h"
-#include "HubRelease.h"
-#include "Product.h"
-#include "../delivery/EffectDownload.h"
-#include "../platform/HttpClient.h"
-#include "../platform/InstallRoots.h"
-#include "../platform/ProcessTranslation.h"
-#include "../platform/Published.h"
-#include "../platform/Trash.h"
+#include "records/Grant.h"
+#include "records/HubRelease.h"
+#include "records/Product.h"
+#include "delivery/EffectDownload.h"
+#include "platform/HttpClient.h"
+#include "platform/InstallRoots.h"
+#include "platform/ProcessTranslation.h"
+#include "platform/Published.h"
+#include "platform/Trash.h"
 
 #include <juce_graphics/juce_graphics.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "../library/Grant.h"
-#include "../library/Product.h"
+#include "records/Grant.h"
+#include "records/Product.h"
 
 #include <functional>
 

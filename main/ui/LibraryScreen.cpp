@@ -1,10 +1,10 @@
 #include "LibraryScreen.h"
-#include "HubUpdateIndicator.h"
-#include "LibraryListing.h"
+#include "library/HubUpdateIndicator.h"
+#include "library/LibraryListing.h"
 #include "MessageLine.h"
-#include "ProductRowState.h"
+#include "library/ProductRowState.h"
 #include "ReservedAreas.h"
-#include "../platform/UserDefaults.h"
+#include "platform/UserDefaults.h"
 
 namespace tsh
 {

@@ -7,7 +7,7 @@
 #include "LibraryActions.h"
 #include "ProductTable.h"
 #include "TableColumns.h"
-#include "../library/LibraryState.h"
+#include "library/LibraryState.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

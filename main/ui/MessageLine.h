@@ -1,6 +1,6 @@
 #pragma once
 
-#include "../library/LibraryState.h"
+#include "library/LibraryState.h"
 
 #include <string>
 

@@ -3,7 +3,7 @@
 #include "Controls.h"
 #include "HubLookAndFeel.h"
 #include "LibraryActions.h"
-#include "ProductRowState.h"
+#include "library/ProductRowState.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -3,7 +3,7 @@
 #include "Controls.h"
 #include "HubLookAndFeel.h"
 #include "LibraryActions.h"
-#include "LibraryListing.h"
+#include "library/LibraryListing.h"
 #include "ProductRow.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>

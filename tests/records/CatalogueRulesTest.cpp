@@ -1,4 +1,4 @@
-#include "library/CatalogueRules.h"
+#include "records/CatalogueRules.h"
 #include "library/LibraryState.h"
 #include "platform/BundleResources.h"
 

@@ -1,5 +1,5 @@
-#include "library/Grant.h"
-#include "library/HubIssue.h"
+#include "records/Grant.h"
+#include "records/HubIssue.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>

@@ -1,4 +1,4 @@
-#include "library/ProductVersion.h"
+#include "records/ProductVersion.h"
 
 #include <gtest/gtest.h>
 

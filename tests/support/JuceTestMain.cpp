@@ -1,6 +1,6 @@
 // Runs the tests with JUCE's message manager set up on this thread, as the program runs.
 #include <gtest/gtest.h>
-#include <juce_gui_basics/juce_gui_basics.h>
+#include <juce_events/juce_events.h>
 
 int main (int argc, char** argv)
 {

@@ -1,8 +1,8 @@
 // tindle-hub-lint: checks a catalogue document, or the list of verified effect releases, with
 // exactly the rules the program applies; for the effect list it can also check archives against it.
 #include "delivery/EffectDownload.h"
-#include "library/CatalogueRules.h"
-#include "library/HubIssue.h"
+#include "records/CatalogueRules.h"
+#include "records/HubIssue.h"
 #include "platform/FileBytes.h"
 #include "platform/FileDigest.h"
 #include "platform/Folders.h"

@@ -1,0 +1,306 @@
+#include "support/LibraryFixture.h"
+
+#include "platform/FileDigest.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+namespace tsh
+{
+namespace
+{
+    using namespace test;
+    using Paths = std::vector<std::filesystem::path>;
+    using Versions = std::map<std::string, std::string>;
+
+    const std::string swellforgeBinary = "#!/bin/sh\necho 'Swellforge 1.3.0'\n";
+    const std::string driftforgeBinary = "#!/bin/sh\necho 'Driftforge 2.0.1'\n";
+
+    nlohmann::json scanCatalogue()
+    {
+        return nlohmann::json::array ({
+            catalogueProduct ("kelphall", "Kelp Hall", "audio.tindle.kelphall", "", "Instrument"),
+            catalogueProduct ("kelpbhall", "Kelp B Hall", "audio.tindle.stemden", "Stem Den", "Instrument"),
+            catalogueProduct ("fernloft", "Fern Loft", "audio.tonecarving.rack", "Tonecarving Rack", "Instrument"),
+            catalogueProduct ("moss-upright", "Moss Upright", "audio.tindle.mossupright", "", "Instrument"),
+            catalogueProduct ("glasswing-strings", "Glasswing Strings", "audio.tindle.glasswing", "Glasswing", "Instrument"),
+            catalogueProduct ("burrow-bass", "Burrow Bass", "audio.tindle.burrowbass", "", "Instrument"),
+            catalogueProduct ("tidepool-keys", "Tidepool Keys", "audio.tindle.tidepoolkeys", "", "Instrument"),
+            catalogueProduct ("9-lives-drums", "9 Lives Drums", "", "Nine Lives", "Instrument"),
+            catalogueProduct ("tindle-swellforge", "Swellforge", "audio.tindle.swellforge"),
+            catalogueProduct ("tindle-driftforge", "Driftforge", "audio.tindle.driftforge"),
+            catalogueProduct ("lanternverb", "Lanternverb", "audio.tindle.lanternverb"),
+            catalogueProduct ("ember-delay", "Ember Delay", "audio.tindle.emberdelay"),
+            catalogueProduct ("kiko-tuner", "Kiko Tuner", "audio.tindle.kikotuner", "", "Application"),
+            catalogueProduct ("track-nest", "TrackNest", "audio.tindle.tracknest", "", "Application"),
+        });
+    }
+
+    EffectDownload effect (const std::string& product, const std::string& version, const std::string& shortVersion,
+                           const std::string& build, std::optional<std::string> executableDigest)
+    {
+        EffectDownload e;
+        e.product = product;
+        e.version = version;
+        e.bundleShortVersion = shortVersion;
+        e.bundleBuildVersion = build;
+        e.bundleExecutableSHA256 = std::move (executableDigest);
+        return e;
+    }
+
+    /** The verified releases of the two effects in the catalogue. */
+    std::vector<EffectDownload> scanEffects()
+    {
+        return { effect ("tindle-swellforge", "1.3.0", "1.3", "1300", sha256Hex (swellforgeBinary.data(), swellforgeBinary.size())),
+                 effect ("tindle-driftforge", "2.0.1", "2.0", "200", sha256Hex (driftforgeBinary.data(), driftforgeBinary.size())) };
+    }
+
+    std::map<std::string, std::string> info (const std::string& identifier, const std::string& version)
+    {
+        std::map<std::string, std::string> entries { { "CFBundleShortVersionString", version } };
+        if (! identifier.empty())
+            entries["CFBundleIdentifier"] = identifier;
+        return entries;
+    }
+
+    /**
+        Every folder and "Tindle" subfolder of both roots holds something; the tree covers XML and
+        binary lists, links to a bundle and to a folder, matches by identifier, name and alias,
+        versions that do not parse around ones that do, and bundles that must be passed over.
+    */
+    struct ScanTree : LibraryFixture
+    {
+        std::filesystem::path outside = folder / "outside";
+
+        ScanTree() : LibraryFixture (scanCatalogue())
+        {
+            effects = scanEffects();
+
+            // System root.
+            makeBundle (system / applications / "TrackNest.app", { info ("audio.tindle.tracknest", "5.2.0") });
+            makeBundle (system / applications / "Tidepool Keys.app", { { { "CFBundleIdentifier", "audio.tindle.tidepoolkeys" } } });
+            makeBundle (system / applications / "Tindle" / "Lanternverb.app", { info ("audio.tindle.lanternverb", "1.0 beta") });
+            makeBundle (system / vst3 / "Kelp Hall.vst3", { info ("audio.tindle.kelphall", "2.1.0"), PlistFormat::binary });
+            makeBundle (system / vst3 / "Burrow Bass.VST3", { info ("audio.tindle.burrowbass", "1.0") });
+            makeBundle (system / vst3 / "Burrow Bass.vst", { info ("audio.tindle.burrowbass", "1.0") });
+            auto swellforge = info ("audio.tindle.swellforge", "1.3");
+            swellforge["CFBundleVersion"] = "1300";
+            swellforge["CFBundleExecutable"] = "Swellforge";
+            makeBundle (system / vst3 / "Swellforge.vst3", { swellforge, PlistFormat::binary, swellforgeBinary });
+            makeBundle (system / vst3 / "Tindle" / "Lanternverb.vst3", { info ("audio.tindle.lanternverb", "1.1.0") });
+            auto driftforge = info ("audio.tindle.driftforge", "2.0");
+            driftforge["CFBundleVersion"] = "200";
+            driftforge["CFBundleExecutable"] = "Driftforge";
+            makeBundle (system / vst3 / "Tindle" / "Driftforge.vst3", { driftforge, PlistFormat::xml, "#!/bin/sh\necho altered\n" });
+            makeBundle (system / vst3 / "Tindle" / "Extras" / "Tidepool Keys.vst3", { info ("audio.tindle.tidepoolkeys", "1.0") });
+            makeBundle (system / components / "Stem Den.component", { info ("audio.tindle.stemden", "1.2"), PlistFormat::binary });
+            makeBundle (system / components / "Tindle" / "Tonecarving Rack.component", { info ("audio.example.other", "1.4") });
+
+            // Home root.
+            makeBundle (home / applications / ".tuner.app", { info ("audio.tindle.kikotuner", "1.0") });
+            folder.write ("home/Applications/Burrow Bass.app/Contents/Info.plist", "<plist><dict><key>CFBundle");
+            makeBundle (home / applications / "Tindle" / "9 LIVES DRUMS.app", { info ("audio.example.drums", "3.0") });
+            makeBundle (home / vst3 / "Lanternverb.vst3", { info ("audio.tindle.lanternverb", "0.9 rc") });
+            makeBundle (outside / "Moss Upright.vst3", { info ("audio.tindle.mossupright", "1.0.0") });
+            std::filesystem::create_directory_symlink (outside / "Moss Upright.vst3", home / vst3 / "Moss Upright.vst3");
+            makeBundle (home / vst3 / "Tindle" / "Glasswing Strings.vst3", { info ("audio.tindle.glasswing", "1.1"), PlistFormat::binary });
+            folder.write ("home/Library/Audio/Plug-Ins/VST3/Tindle/Burrow Bass.vst3/Contents/Info.plist",
+                          "<?xml version=\"1.0\"?><plist version=\"1.0\"><array><string>1.0</string></array></plist>");
+            folder.write ("home/Library/Audio/Plug-Ins/VST3/Tindle/Tidepool Keys.vst3/Contents/Info.plist",
+                          "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict/></plist>");
+            makeBundle (home / components / "Kelp Hall.component", { info ("audio.tindle.kelphall", "2.0.5") });
+            makeBundle (home / components / "Lanternverb.component", { info ("audio.tindle.lanternverb", "1.0.0") });
+            makeBundle (outside / "linked" / "Ember Delay.component", { info ("audio.tindle.emberdelay", "0.5") });
+            std::filesystem::create_directory_symlink (outside / "linked", home / components / "Tindle");
+        }
+    };
+
+    TEST (Scan, FindsEveryProductInTheFixtureTree)
+    {
+        ScanTree tree;
+        auto state = tree.makeState();
+        state->scan();
+
+        const Versions expected {
+            { "track-nest", "5.2.0" },          // identifier, system Applications
+            { "lanternverb", "1.0.0" },         // "1.0 beta" replaced by 1.1.0, "0.9 rc" ignored, then the older 1.0.0
+            { "kelphall", "2.0.5" },            // the lowest of 2.1.0 (system VST3) and 2.0.5 (home audio unit)
+            { "tindle-swellforge", "1.3.0" },   // the executable is the verified release's
+            { "tindle-driftforge", "2.0" },     // build and short versions match, the executable does not
+            { "kelpbhall", "1.2" },             // alias "Stem Den" and identifier
+            { "fernloft", "1.4" },              // alias only: the identifier differs
+            { "kiko-tuner", "1.0" },            // a hidden entry is looked at
+            { "9-lives-drums", "3.0" },         // the name in capitals
+            { "moss-upright", "1.0.0" },        // through a link to a bundle
+            { "glasswing-strings", "1.1" },
+            { "ember-delay", "0.5" },           // in a linked folder
+        };
+        EXPECT_EQ (state->installed.get(), expected);
+
+        const std::map<std::string, Paths> targets {
+            { "track-nest", { tree.system / applications / "TrackNest.app" } },
+            { "lanternverb",
+              { tree.system / applications / "Tindle" / "Lanternverb.app", tree.system / vst3 / "Tindle" / "Lanternverb.vst3",
+                tree.home / vst3 / "Lanternverb.vst3", tree.home / components / "Lanternverb.component" } },
+            { "kelphall", { tree.system / vst3 / "Kelp Hall.vst3", tree.home / components / "Kelp Hall.component" } },
+            { "tindle-driftforge", { tree.system / vst3 / "Tindle" / "Driftforge.vst3" } },
+            { "kelpbhall", { tree.system / components / "Stem Den.component" } },
+            { "kiko-tuner", { tree.home / applications / ".tuner.app" } },
+            { "glasswing-strings", { tree.home / vst3 / "Tindle" / "Glasswing Strings.vst3" } },
+        };
+        // Not targets: Swellforge's trusted identifier is a fixed one it does not carry; Fern Loft's
+        // identifier differs; 9 Lives Drums has no identifier to trust; Moss Upright and Ember Delay
+        // are reached through links.
+        EXPECT_EQ (state->removalTargets, targets);
+    }
+
+    TEST (Scan, PublishesInstalledOnceAndForgetsRemovedCopies)
+    {
+        ScanTree tree;
+        auto state = tree.makeState();
+        int published = 0;
+        auto observation = state->installed.observe ([&] (const auto&) { ++published; });
+
+        state->scan();
+        EXPECT_EQ (published, 1);
+
+        std::filesystem::remove_all (tree.system / vst3 / "Kelp Hall.vst3");
+        std::filesystem::remove_all (tree.home / components / "Kelp Hall.component");
+        std::filesystem::remove (tree.home / vst3 / "Moss Upright.vst3");
+        state->scan();
+
+        EXPECT_EQ (published, 2);
+        EXPECT_FALSE (state->installed->contains ("kelphall"));
+        EXPECT_FALSE (state->installed->contains ("moss-upright"));
+        EXPECT_FALSE (state->removalTargets.contains ("kelphall"));
+        EXPECT_EQ (state->installed->size(), 10u);
+    }
+
+    TEST (Scan, MergeKeepsTheLowestParseableVersion)
+    {
+        // Versions in discovery order (system VST3, system audio units, home VST3) and the result.
+        const std::vector<std::pair<std::vector<std::string>, std::string>> cases {
+            { { "2.1.0", "2.0.5" }, "2.0.5" },
+            { { "2.0.5", "2.1.0" }, "2.0.5" },
+            { { "2.1 beta", "2.0" }, "2.0" },
+            { { "2.0", "2.1 beta" }, "2.0" },
+            { { "x", "y" }, "y" },
+            { { "1.2", "1.2.0" }, "1.2" },
+            { { "3", "2.9", "10" }, "2.9" },
+        };
+        for (const auto& [versions, result] : cases)
+        {
+            LibraryFixture fixture (nlohmann::json::array ({ catalogueProduct ("lanternverb", "Lanternverb", "audio.tindle.lanternverb") }));
+            const std::filesystem::path places[] = { fixture.system / vst3, fixture.system / components, fixture.home / vst3 };
+            for (size_t i = 0; i < versions.size(); ++i)
+                makeBundle (places[i] / "Lanternverb.bundle.vst3", { info ("audio.tindle.lanternverb", versions[i]) });
+
+            auto state = fixture.makeState();
+            state->scan();
+            EXPECT_EQ (state->installed->at ("lanternverb"), result) << versions.front();
+        }
+    }
+
+    TEST (Scan, TheFirstMatchingProductOwnsTheBundle)
+    {
+        // "Echo Room" is the first product by name; the second would match by identifier.
+        LibraryFixture fixture (nlohmann::json::array ({ catalogueProduct ("echo-room", "Echo Room", "audio.tindle.echoroom"),
+                                                         catalogueProduct ("room-two", "Room Two", "audio.tindle.roomtwo") }));
+        makeBundle (fixture.home / vst3 / "echo room.vst3", { info ("audio.tindle.roomtwo", "1.0") });
+        makeBundle (fixture.home / vst3 / "Room Two.vst3", { info ("audio.tindle.echoroom", "2.0") });
+
+        auto state = fixture.makeState();
+        state->scan();
+        // The second bundle carries echo-room's identifier: identifier first, for each product in order.
+        EXPECT_EQ (state->installed.get(), (Versions { { "echo-room", "1.0" } }));
+        EXPECT_EQ (state->removalTargets.at ("echo-room"), (Paths { fixture.home / vst3 / "Room Two.vst3" }));
+    }
+
+    TEST (Scan, MissingRootsAndUnreadableEntriesAreSkippedSilently)
+    {
+        LibraryFixture fixture (scanCatalogue());
+        auto env = fixture.environment();
+        env.installRoots = { fixture.folder / "no-such-root", fixture.home };
+        fixture.folder.write ("home/Applications/TrackNest.app", "a file, not a bundle");
+        std::filesystem::create_directories (fixture.home / vst3 / "Kelp Hall.vst3" / "Contents" / "Info.plist"); // a folder
+        fixture.folder.write ("home/Library/Audio/Plug-Ins/Components/Lanternverb.component/Contents/Info.plist", "");
+        // A pipe where the list should be: never opened for reading, so the scan cannot hang on it.
+        std::filesystem::create_directories (fixture.home / applications / "Kiko Tuner.app" / "Contents");
+        ASSERT_EQ (::mkfifo ((fixture.home / applications / "Kiko Tuner.app" / "Contents" / "Info.plist").c_str(), 0600), 0);
+        makeBundle (fixture.home / components / "Ember Delay.component",
+                    { { { "CFBundleIdentifier", "audio.tindle.emberdelay" }, { "CFBundleShortVersionString", "" } } });
+
+        LibraryState state (env);
+        state.scan();
+        // An empty version string is still a version: only a missing one skips the bundle.
+        EXPECT_EQ (state.installed.get(), (Versions { { "ember-delay", "" } }));
+    }
+
+    TEST (Scan, DiscoveryOrderHoldsWhenManyBundlesAreReadAtOnce)
+    {
+        // Enough bundles that several threads read them, copies of one product spread over all
+        // twelve folders, and several verified copies hashed together: the result must still be
+        // what reading them one by one in discovery order gives.
+        LibraryFixture fixture (scanCatalogue());
+        fixture.effects = scanEffects();
+
+        Paths lanternverbs;
+        const std::filesystem::path kinds[] = { applications, vst3, components };
+        size_t place = 0;
+        for (const auto& root : { fixture.system, fixture.home })
+            for (const auto& kind : kinds)
+                for (const auto& folder : { root / kind, root / kind / "Tindle" })
+                {
+                    // Versions that never parse: the last copy found must win, which only discovery order gives.
+                    lanternverbs.push_back (makeBundle (folder / "Lanternverb.vst3", { info ("audio.tindle.lanternverb", "x" + std::to_string (place)) }));
+                    for (int i = 0; i < 30; ++i)
+                        makeBundle (folder / ("Vendor " + std::to_string (i) + ".vst3"), { info ("com.vendor.p" + std::to_string (i), "1.0") });
+
+                    auto swellforge = info ("audio.tindle.swellforge", "1.3");
+                    swellforge["CFBundleVersion"] = "1300";
+                    swellforge["CFBundleExecutable"] = "Swellforge";
+                    if (place % 3 == 0)
+                        makeBundle (folder / "Swellforge.vst3", { swellforge, PlistFormat::xml, swellforgeBinary });
+
+                    auto driftforge = info ("audio.tindle.driftforge", "2.0");
+                    driftforge["CFBundleVersion"] = "200";
+                    driftforge["CFBundleExecutable"] = "Driftforge";
+                    if (place % 4 == 1)
+                        makeBundle (folder / "Driftforge.vst3", { driftforge, PlistFormat::binary, place == 9 ? "altered" : driftforgeBinary });
+                    ++place;
+                }
+
+        auto state = fixture.makeState();
+        state->scan();
+        // Every Swellforge copy is proved; one Driftforge copy is not, so its own "2.0" is the lowest.
+        EXPECT_EQ (state->installed.get(), (Versions { { "lanternverb", "x11" }, { "tindle-swellforge", "1.3.0" }, { "tindle-driftforge", "2.0" } }));
+        EXPECT_EQ (state->removalTargets.at ("lanternverb"), lanternverbs);
+    }
+
+    TEST (HostArchitecture, OneMeansArm64AndAnythingElseX86)
+    {
+        const std::vector<std::pair<std::optional<std::int32_t>, std::string>> cases {
+            { std::nullopt, "x86_64" }, { 0, "x86_64" }, { 1, "arm64" }, { 2, "x86_64" }, { -1, "x86_64" },
+        };
+        for (const auto& [answer, architecture] : cases)
+        {
+            LibraryFixture fixture (scanCatalogue());
+            auto env = fixture.environment();
+            env.processTranslated = [answer = answer] { return answer; };
+            LibraryState state (env);
+            EXPECT_EQ (state.hostArchitecture(), architecture);
+        }
+    }
+
+    TEST (HostArchitecture, LinuxHasNoTranslatedProcesses)
+    {
+        LibraryFixture fixture (scanCatalogue());
+        auto env = fixture.environment();
+        env.processTranslated = &queryProcessTranslated;
+        LibraryState state (env);
+        EXPECT_EQ (queryProcessTranslated(), std::nullopt);
+        EXPECT_EQ (state.hostArchitecture(), "x86_64");
+    }
+} // namespace
+} // namespace tsh

@@ -1,4 +1,5 @@
 #include "Hub.h"
+#include "platform/MessageThread.h"
 #include "site/AccountForm.h"
 #include "site/SessionFlags.h"
 #include "platform/DesktopPreferences.h"
@@ -31,6 +32,7 @@ Hub::~Hub()
 
 void Hub::applicationDidFinishLaunching()
 {
+    assertMessageThread();
     // The application menu and the Edit menu; their items are commands routed by hubCommands.
     commandManager.registerAllCommandsForTarget (&hubCommands);
     commandManager.setFirstCommandTarget (&hubCommands);
@@ -71,11 +73,13 @@ void Hub::applicationDidFinishLaunching()
 
 void Hub::applicationDidBecomeActive()
 {
+    assertMessageThread();
     library.scan();
 }
 
 void Hub::chooseInstaller()
 {
+    assertMessageThread();
     packageChooser = std::make_unique<juce::FileChooser> ("Install package", juce::File(), "*.pkg");
     packageChooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
                                  [] (const juce::FileChooser&)
@@ -93,6 +97,7 @@ void Hub::windowClosed()
 
 void Hub::accountError (const std::string& message)
 {
+    assertMessageThread();
     if (account != nullptr)
         account->update (AccountMode::error, message);
     else
@@ -101,6 +106,7 @@ void Hub::accountError (const std::string& message)
 
 void Hub::notice (const std::string& title, const std::string& message)
 {
+    assertMessageThread();
     auto options = juce::MessageBoxOptions()
                        .withIconType (juce::MessageBoxIconType::NoIcon)
                        .withTitle (title)

@@ -4,6 +4,7 @@
 #include "MainWindow.h"
 #include "delivery/SaveDestinationQueue.h"
 #include "library/LibraryState.h"
+#include "platform/MessageThread.h"
 #include "platform/WebView.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -52,14 +53,24 @@ public:
     Hub (const Hub&) = delete;
     Hub& operator= (const Hub&) = delete;
 
+    // Every public function is an entry point on the message thread only (checked in debug builds).
+
     // Application-delegate callbacks.
     void applicationDidFinishLaunching();
     void applicationDidBecomeActive();
     bool applicationShouldTerminateAfterLastWindowClosed() const { return true; }
 
     // The save-destination queue, used by downloads.
-    void requestDestination (std::function<void()> request) { saveRequests.requestDestination (std::move (request)); }
-    void destinationChosen() { saveRequests.destinationChosen(); }
+    void requestDestination (std::function<void()> request)
+    {
+        assertMessageThread();
+        saveRequests.requestDestination (std::move (request));
+    }
+    void destinationChosen()
+    {
+        assertMessageThread();
+        saveRequests.destinationChosen();
+    }
     bool choosingDestination() const { return saveRequests.choosingDestination(); }
 
     /** Shows a failure of the site session where the user is looking. */

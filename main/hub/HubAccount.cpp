@@ -1,5 +1,6 @@
 // The account sheet and the account library: signing in, registering, restoring and refreshing.
 #include "Hub.h"
+#include "platform/MessageThread.h"
 #include "site/AccountForm.h"
 #include "site/SessionFlags.h"
 #include "site/ShopDownloads.h"
@@ -15,6 +16,7 @@ namespace tsh
 {
 void Hub::signIn (bool createAccount)
 {
+    assertMessageThread();
     if (sheet != nullptr || clearingAccount || mainWindow == nullptr)
         return;
 
@@ -34,6 +36,7 @@ void Hub::signIn (bool createAccount)
 
 void Hub::loadAccount()
 {
+    assertMessageThread();
     if (account == nullptr)
         return;
     account->update (AccountMode::empty, SessionMessages::connecting);
@@ -43,6 +46,7 @@ void Hub::loadAccount()
 
 void Hub::submitAccount()
 {
+    assertMessageThread();
     if (account == nullptr || ! account->submit.isEnabled())
         return;
     auto check = checkSubmission (account->mode(), account->registration(), account->emailText(),
@@ -55,6 +59,7 @@ void Hub::submitAccount()
 
 void Hub::closeAccount()
 {
+    assertMessageThread();
     if (sheet == nullptr)
         return;
 
@@ -77,6 +82,7 @@ void Hub::closeAccount()
 
 void Hub::accountForm (bool submitting)
 {
+    assertMessageThread();
     if (account == nullptr)
         return;
 
@@ -107,6 +113,7 @@ void Hub::accountForm (bool submitting)
 
 void Hub::restoreLibrary()
 {
+    assertMessageThread();
     if (clearingAccount || account != nullptr)
         return;
     web->load ({ endpoint (site::action::library), CachePolicy::reloadIgnoringLocalCache, environment.pageTimeout });
@@ -114,6 +121,7 @@ void Hub::restoreLibrary()
 
 void Hub::refreshLibrary()
 {
+    assertMessageThread();
     library.refreshCatalogue();
     library.scan();
     if (library.session.get() || environment.defaults.boolFor (SessionFlags::rememberAccount))

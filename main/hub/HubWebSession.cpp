@@ -1,5 +1,6 @@
 // The controller's side of the web session: the navigation delegate, sign-out and clearing.
 #include "Hub.h"
+#include "platform/MessageThread.h"
 #include "site/AccountForm.h"
 #include "site/SessionFlags.h"
 #include "site/SiteAddresses.h"
@@ -22,6 +23,7 @@ WebEngine& Hub::engine()
 
 std::unique_ptr<WebView> Hub::newWeb()
 {
+    assertMessageThread();
     auto view = engine().makeView();
     view->setNavigationDelegate (this);
     return view;
@@ -85,6 +87,7 @@ void Hub::didFinishNavigation (WebView& view)
 
 void Hub::signOut()
 {
+    assertMessageThread();
     if (clearingAccount)
         return;
     environment.defaults.set (SessionFlags::logoutPending, true);
@@ -136,6 +139,7 @@ void Hub::sendLogoutRequest (const Url& link, const std::vector<WebCookie>& cook
 
 void Hub::clearAccountStore()
 {
+    assertMessageThread();
     clearingAccount = true;
     engine().dataStore().removeAllData ([this, flag = std::weak_ptr<bool> (alive)] (bool removed)
                                         {

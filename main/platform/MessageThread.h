@@ -9,6 +9,12 @@ namespace tsh
 void postToMessageThread (std::function<void()>);
 
 /**
+    Stops a debug build that reaches message-thread-only state from another thread. Where no
+    message loop exists (the lint tool, some benchmarks) there is nothing to check against.
+*/
+void assertMessageThread();
+
+/**
     Lets work that finishes on another thread hop back only while its owner still exists.
     The owner keeps one of these; callbacks wrapped by it are dropped once the owner is gone.
 */

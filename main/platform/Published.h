@@ -1,5 +1,7 @@
 #pragma once
 
+#include "MessageThread.h"
+
 #include <functional>
 #include <memory>
 #include <utility>
@@ -68,6 +70,7 @@ public:
 private:
     void notify()
     {
+        assertMessageThread();
         // Copy first: an observer may start or end observations while being called.
         auto current = observers;
         for (auto& weak : current)

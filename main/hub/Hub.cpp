@@ -6,6 +6,7 @@
 #include "account/AccountPanel.h"
 #include "account/AccountSheet.h"
 #include "ui/LibraryScreen.h"
+#include "ui/SaveDestinationSheet.h"
 
 namespace tsh
 {
@@ -51,6 +52,7 @@ void Hub::applicationDidFinishLaunching()
         library.uninstall (product, [this] (const std::string& title, const std::string& text) { notice (title, text); });
     };
     actions.installer = [this] { chooseInstaller(); };
+    actions.fetch = [this] (const Grant& grant, bool run) { fetch (grant, run); };
 
     const auto desktop = readDesktopPreferences();
     ScreenEnvironment screen { environment.defaults, desktop.darkScheme, desktop.reduceMotion };

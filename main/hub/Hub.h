@@ -3,6 +3,7 @@
 #include "HubMenus.h"
 #include "MainWindow.h"
 #include "delivery/SaveDestinationQueue.h"
+#include "delivery/Transfer.h"
 #include "library/LibraryState.h"
 #include "platform/MessageThread.h"
 #include "platform/WebView.h"
@@ -10,6 +11,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -20,6 +22,7 @@ namespace tsh
 class AccountPanel;
 class AccountSheet;
 class BundleResources;
+class SaveDestinationSheet;
 class HttpClient;
 class UserDefaults;
 
@@ -44,7 +47,7 @@ struct HubEnvironment
     the library model and the queue of save-destination requests, and it is the delegate of the
     application object.
 */
-class Hub final : private NavigationDelegate
+class Hub final : private NavigationDelegate, private TransferHost
 {
 public:
     explicit Hub (HubEnvironment);
@@ -61,12 +64,12 @@ public:
     bool applicationShouldTerminateAfterLastWindowClosed() const { return true; }
 
     // The save-destination queue, used by downloads.
-    void requestDestination (std::function<void()> request)
+    void requestDestination (std::function<void()> request) override
     {
         assertMessageThread();
         saveRequests.requestDestination (std::move (request));
     }
-    void destinationChosen()
+    void destinationChosen() override
     {
         assertMessageThread();
         saveRequests.destinationChosen();
@@ -109,6 +112,18 @@ public:
     /** Lets the user pick a local installer package ("pkg"). */
     void chooseInstaller();
 
+    // Downloads.
+
+    /** Starts downloading a grant of the session; run: install or open the file when it is saved. */
+    void fetch (const Grant&, bool run);
+    /** A transfer saved its file. */
+    void completed (const std::filesystem::path& file, const std::optional<EffectDownload>&, bool run) override;
+    const TransferMap& runningTransfers() const { return transferMap; }
+    /** The save sheet while one is shown. */
+    SaveDestinationSheet* saveSheet() const { return saveSheetView.get(); }
+    /** Files whose transfers completed, in order; what happens to them next is not built yet. */
+    const std::vector<std::filesystem::path>& completedFiles() const { return completedDownloads; }
+
 private:
     void windowClosed();
     WebEngine& engine();
@@ -120,6 +135,16 @@ private:
     void didFailNavigation (WebView&, const NavigationError&) override;
     void webContentProcessDidTerminate (WebView&) override;
     void didFinishNavigation (WebView&) override;
+
+    // Transfer host.
+    TransferMap& transfers() override { return transferMap; }
+    const std::map<std::string, std::string>& downloadStatus() const override { return library.downloadStatus.get(); }
+    void setDownloadStatus (const std::string& product, std::optional<std::string> status) override;
+    void showMessage (const std::string& message) override { library.message = message; }
+    std::unique_ptr<SaveSheet> showSaveSheet (const std::string& proposedName,
+                                              std::function<void (std::optional<std::filesystem::path>)> closed) override;
+    std::unique_ptr<FileDownload> download (const Url&, std::chrono::milliseconds timeout, DownloadDelegate&) override;
+    void cancelTransfers();
 
     void readLibrary (WebView&);
     void loadShopDownloads (const AccountLibrary&, WebView&);
@@ -133,6 +158,9 @@ private:
     std::unique_ptr<HubMenus> menus;
     std::unique_ptr<MainWindow> mainWindow;
     std::unique_ptr<juce::FileChooser> packageChooser;
+    TransferMap transferMap;
+    std::unique_ptr<SaveDestinationSheet> saveSheetView;
+    std::vector<std::filesystem::path> completedDownloads;
 
     std::unique_ptr<WebEngine> ownEngine;
     std::unique_ptr<WebView> web;

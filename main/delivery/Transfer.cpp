@@ -63,7 +63,7 @@ void Transfer::start()
 {
     assertMessageThread();
     hub.setDownloadStatus (granted.product, TransferMessages::requesting);
-    auto download = hub.download (granted.url, requestTimeout, *this);
+    auto download = hub.download (granted.url, *this);
     if (active())
         task = std::move (download);
     else if (download != nullptr)

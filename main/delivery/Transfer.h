@@ -4,7 +4,6 @@
 #include "platform/FileDownload.h"
 #include "records/Grant.h"
 
-#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -53,8 +52,8 @@ public:
     virtual std::unique_ptr<SaveSheet> showSaveSheet (const std::string& proposedName,
                                                       std::function<void (std::optional<std::filesystem::path>)> closed) = 0;
 
-    /** Starts downloading an address with the web session's cookies. */
-    virtual std::unique_ptr<FileDownload> download (const Url&, std::chrono::milliseconds timeout, DownloadDelegate&) = 0;
+    /** Starts downloading an address with the web session's cookies and the transfers' time-out. */
+    virtual std::unique_ptr<FileDownload> download (const Url&, DownloadDelegate&) = 0;
 
     /** A transfer saved its file: verify, install or reveal it. */
     virtual void completed (const std::filesystem::path& file, const std::optional<EffectDownload>&, bool run) = 0;
@@ -70,8 +69,6 @@ public:
 class Transfer final : private DownloadDelegate, public std::enable_shared_from_this<Transfer>
 {
 public:
-    static constexpr auto requestTimeout = std::chrono::seconds (60);
-
     Transfer (TransferHost&, Grant, bool run, std::optional<EffectDownload>);
     ~Transfer() override;
 

@@ -40,6 +40,8 @@ struct HubEnvironment
     WebEngine* web = nullptr;
     /** How long a site page may take to load before the session reports a failure. */
     std::chrono::milliseconds pageTimeout { 25'000 };
+    /** How long a download's server may keep it waiting, to connect or between bytes. */
+    std::chrono::milliseconds downloadTimeout { 60'000 };
 };
 
 /**
@@ -143,7 +145,7 @@ private:
     void showMessage (const std::string& message) override { library.message = message; }
     std::unique_ptr<SaveSheet> showSaveSheet (const std::string& proposedName,
                                               std::function<void (std::optional<std::filesystem::path>)> closed) override;
-    std::unique_ptr<FileDownload> download (const Url&, std::chrono::milliseconds timeout, DownloadDelegate&) override;
+    std::unique_ptr<FileDownload> download (const Url&, DownloadDelegate&) override;
     void cancelTransfers();
 
     void readLibrary (WebView&);

@@ -78,8 +78,8 @@ std::unique_ptr<SaveSheet> Hub::showSaveSheet (const std::string& proposedName,
     return std::make_unique<SaveSheetHandle> (*saveSheetView);
 }
 
-std::unique_ptr<FileDownload> Hub::download (const Url& url, std::chrono::milliseconds timeout, DownloadDelegate& delegate)
+std::unique_ptr<FileDownload> Hub::download (const Url& url, DownloadDelegate& delegate)
 {
-    return startSessionDownload (engine().dataStore(), url, timeout, delegate);
+    return startSessionDownload (engine().dataStore(), url, environment.downloadTimeout, delegate);
 }
 } // namespace tsh

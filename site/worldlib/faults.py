@@ -32,6 +32,7 @@ KINDS = {
     "truncate": (FILE_ROUTES, {"bytes": None},
                  "announce the full length, send this many bytes (default half), close cleanly"),
     "cut": (FILE_ROUTES, {"bytes": None}, "send this many bytes (default half), then reset the connection"),
+    "unsized": (FILE_ROUTES, {}, "send a file without announcing its length; the end of the connection ends it"),
     "html": (FILE_ROUTES, {}, "answer a file request with a sign-in page (text/html)"),
     "json": (FILE_ROUTES, {}, "answer a file request with a JSON error (application/json)"),
     "foreign-redirect": (DOWNLOAD_LINKS, {"to": None}, "redirect a download link to a host outside the trusted set"),

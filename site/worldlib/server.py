@@ -324,7 +324,11 @@ class Site(BaseHTTPRequestHandler):
         for k, v in headers:
             self.send_header(k, v)
         start, end = getattr(self, "body_range", (0, file_body.size))
-        self.send_header("Content-Length", str(end - start))
+        if status == 200 and self.route in faults.FILE_ROUTES and self.fault("unsized") is not None:
+            self.send_header("Connection", "close")
+            self.close_connection = True
+        else:
+            self.send_header("Content-Length", str(end - start))
         self.end_headers()
         if self.command != "HEAD":
             self.write_body(file_body, start, end)

@@ -324,7 +324,9 @@ class Site(BaseHTTPRequestHandler):
         for k, v in headers:
             self.send_header(k, v)
         start, end = getattr(self, "body_range", (0, file_body.size))
-        if status == 200 and self.route in faults.FILE_ROUTES and self.fault("unsized") is not None:
+        if status in (204, 304):
+            pass
+        elif status == 200 and self.route in faults.FILE_ROUTES and self.fault("unsized") is not None:
             self.send_header("Connection", "close")
             self.close_connection = True
         else:
@@ -421,6 +423,10 @@ class Site(BaseHTTPRequestHandler):
         f = self.fault("status")
         if f is not None:
             code = int(f.get("code", 500))
+            if code in (204, 304):
+                # Answers that carry no body and no type.
+                self.send(code, b"", ctype=None)
+                return True
             self.html_page("Error", "<h1>%d</h1><p>The server could not answer this request.</p>" % code, code,
                            headers=[("Retry-After", "30")] if code == 503 else ())
             return True

@@ -42,8 +42,8 @@ KINDS = {
                "chain (maker named only as the second certificate)"),
     "expired": ("*", {}, "every session counts as ended (library 401)"),
     "no-content": (("downloads",), {}, "downloads page without the customer-area element"),
-    "large": (DOWNLOAD_LINKS, {"rate": 0, "via": None},
-              "send download links to a 1 GiB file (rate: bytes per second, 0 = unlimited)"),
+    "large": (DOWNLOAD_LINKS, {"rate": 0, "via": None, "size": None},
+              "send download links to a 1 GiB file (rate: bytes per second, 0 = unlimited; size: fewer bytes)"),
     "register-missing": (("register",), {"code": 404}, "the register action does not exist"),
     "odd-form": (("login",), {"how": "foreign"},
                  "the sign-in form posts elsewhere: foreign (to the www host, another origin) or "

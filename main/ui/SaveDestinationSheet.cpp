@@ -35,10 +35,12 @@ SaveDestinationSheet::SaveDestinationSheet (juce::Component& parentWindow, const
     cancelButton.setWantsKeyboardFocus (false);
     cancelButton.onClick = [this] { dismiss(); };
     saveButton.onClick = [this] { save(); };
+    files.addListener (this);
 }
 
 SaveDestinationSheet::~SaveDestinationSheet()
 {
+    files.removeListener (this);
     end();
 }
 
@@ -49,6 +51,10 @@ void SaveDestinationSheet::begin()
     setBounds (window.getLocalBounds());
     toFront (true);
     enterModalState (false);
+    // The browser's only text field is the file name.
+    for (auto* child : files.getChildren())
+        if (auto* name = dynamic_cast<juce::TextEditor*> (child))
+            name->grabKeyboardFocus();
 }
 
 void SaveDestinationSheet::dismiss()

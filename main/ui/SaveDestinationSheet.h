@@ -16,7 +16,7 @@ namespace tsh
     none on "Cancel", Escape or dismiss(). It never asks about replacing a file: the transfer
     refuses an existing one itself.
 */
-class SaveDestinationSheet final : public juce::Component, public SaveSheet
+class SaveDestinationSheet final : public juce::Component, public SaveSheet, private juce::FileBrowserListener
 {
 public:
     using Closed = std::function<void (std::optional<std::filesystem::path>)>;
@@ -24,7 +24,7 @@ public:
     SaveDestinationSheet (juce::Component& window, const std::filesystem::path& folder, const std::string& proposedName, Closed);
     ~SaveDestinationSheet() override;
 
-    /** Attaches the sheet to the window and gives the name field the keyboard focus. */
+    /** Attaches the sheet to the window and gives the name field the keyboard focus, its text selected. */
     void begin();
 
     void dismiss() override;
@@ -39,6 +39,12 @@ public:
     void inputAttemptWhenModal() override {}
 
 private:
+    // Return in the name field, or a double click on a file, saves as "Save" does.
+    void fileDoubleClicked (const juce::File&) override { save(); }
+    void selectionChanged() override {}
+    void fileClicked (const juce::File&, const juce::MouseEvent&) override {}
+    void browserRootChanged (const juce::File&) override {}
+
     void answer (std::optional<std::filesystem::path>);
     void end();
 

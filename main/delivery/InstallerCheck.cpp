@@ -16,9 +16,6 @@ namespace InstallerMessages
 
 namespace
 {
-    constexpr const char* signatureTool = "/usr/sbin/pkgutil";
-    constexpr const char* policyTool = "/usr/sbin/spctl";
-
     /** Line feed, vertical tab, form feed, carriage return, next line, line and paragraph separators. */
     constexpr std::array<std::string_view, 7> lineBreaks { "\n", "\v", "\f", "\r", "\xc2\x85", "\xe2\x80\xa8", "\xe2\x80\xa9" };
 
@@ -75,15 +72,15 @@ ToolRun runInstallerTool (const std::string& program, std::vector<std::string> a
     return { std::move (run.output), {} };
 }
 
-std::optional<std::string> checkInstaller (const std::filesystem::path& package, std::string_view signer)
+std::optional<std::string> checkInstaller (const std::filesystem::path& package, std::string_view signer, const InstallerTools& tools)
 {
-    auto signature = runInstallerTool (signatureTool, { "--check-signature", package.string() });
+    auto signature = runInstallerTool (tools.signature, { "--check-signature", package.string() });
     if (! signature.output)
         return signature.failure;
     if (! namesSigner (*signature.output, signer))
         return std::string (InstallerMessages::wrongSigner);
 
-    auto policy = runInstallerTool (policyTool, { "--assess", "--type", "install", package.string() });
+    auto policy = runInstallerTool (tools.policy, { "--assess", "--type", "install", package.string() });
     if (! policy.output)
         return policy.failure;
     return std::nullopt;

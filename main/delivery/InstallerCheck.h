@@ -44,11 +44,19 @@ struct ToolRun
 };
 ToolRun runInstallerTool (const std::string& program, std::vector<std::string> arguments);
 
+/** The system tools that examine a package, at their fixed paths. */
+struct InstallerTools
+{
+    std::string signature = "/usr/sbin/pkgutil";
+    std::string policy = "/usr/sbin/spctl";
+};
+
 /**
     The checks before a package is opened: its signature names the maker's installer identity
     ("/usr/sbin/pkgutil --check-signature"), and the system's policy accepts it
     ("/usr/sbin/spctl --assess --type install"). No value when both pass, else the failure's text.
     Blocks: runs on a worker thread.
 */
-std::optional<std::string> checkInstaller (const std::filesystem::path& package, std::string_view signer);
+std::optional<std::string> checkInstaller (const std::filesystem::path& package, std::string_view signer,
+                                           const InstallerTools& = {});
 } // namespace tsh

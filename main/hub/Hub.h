@@ -5,6 +5,7 @@
 #include "delivery/SaveDestinationQueue.h"
 #include "delivery/Transfer.h"
 #include "library/LibraryState.h"
+#include "platform/BackgroundWork.h"
 #include "platform/MessageThread.h"
 #include "platform/WebView.h"
 
@@ -111,20 +112,30 @@ public:
     /** True from the start of a sign-out until the website data is cleared. */
     bool clearingAccount = false;
 
-    /** Lets the user pick a local installer package ("pkg"). */
+    /** Lets the user pick a local installer package ("pkg") and installs it. */
     void chooseInstaller();
+    /** Lets the user pick one file with the extension; the action gets it, a cancel does nothing. */
+    void choose (const std::string& extension, std::function<void (const std::filesystem::path&)> action);
+
+    /** Checks a package's signature and the system's policy off the message thread, then opens it in the installer. */
+    void install (const std::filesystem::path& package);
+
+    // The Hub's own update.
+
+    /** Reads the release page and keeps a newer release in the model; report: tell the outcome in the message line. */
+    void checkHubRelease (bool report);
+    /** Checks when no release is known, else downloads and installs the known one. */
+    void updateHub();
 
     // Downloads.
 
     /** Starts downloading a grant of the session; run: install or open the file when it is saved. */
     void fetch (const Grant&, bool run);
-    /** A transfer saved its file. */
+    /** A transfer saved its file: a verified release is unpacked and proved; run: install the package, or reveal the file. */
     void completed (const std::filesystem::path& file, const std::optional<EffectDownload>&, bool run) override;
     const TransferMap& runningTransfers() const { return transferMap; }
     /** The save sheet while one is shown. */
     SaveDestinationSheet* saveSheet() const { return saveSheetView.get(); }
-    /** Files whose transfers completed, in order; what happens to them next is not built yet. */
-    const std::vector<std::filesystem::path>& completedFiles() const { return completedDownloads; }
 
 private:
     void windowClosed();
@@ -162,7 +173,7 @@ private:
     std::unique_ptr<juce::FileChooser> packageChooser;
     TransferMap transferMap;
     std::unique_ptr<SaveDestinationSheet> saveSheetView;
-    std::vector<std::filesystem::path> completedDownloads;
+    std::unique_ptr<HttpTask> releaseCheck;
 
     std::unique_ptr<WebEngine> ownEngine;
     std::unique_ptr<WebView> web;
@@ -173,5 +184,7 @@ private:
     long nextLogoutRequest = 1;
     /** Answers from the shared website data store check this before touching the controller. */
     std::shared_ptr<bool> alive = std::make_shared<bool> (true);
+    /** Installer checks and unpacking; last, so that it waits for its workers before anything else goes. */
+    BackgroundWork background;
 };
 } // namespace tsh

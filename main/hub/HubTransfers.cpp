@@ -39,12 +39,6 @@ void Hub::fetch (const Grant& grant, bool run)
     transfer->start();
 }
 
-void Hub::completed (const std::filesystem::path& file, const std::optional<EffectDownload>&, bool)
-{
-    assertMessageThread();
-    // Verifying, installing or revealing the file comes with the installer checks.
-    completedDownloads.push_back (file);
-}
 
 void Hub::cancelTransfers()
 {

@@ -5,6 +5,8 @@
 
 #include <sys/stat.h>
 
+#include <fstream>
+
 namespace tsh
 {
 namespace
@@ -55,6 +57,41 @@ namespace
         auto missing = runInstallerTool ((folder / "missing").string(), {});
         EXPECT_FALSE (missing.output);
         EXPECT_EQ (missing.failure, std::make_error_code (std::errc::no_such_file_or_directory).message());
+    }
+
+    TEST (InstallerCheck, TheSignatureDecidesFirstThenThePolicy)
+    {
+        test::TempFolder folder;
+        auto tool = [&] (const std::string& name, const std::string& output, int status)
+        {
+            auto path = folder.write (name, "#!/bin/sh\necho \"$@\" >> " + (folder / "calls").string() + "\nprintf '" + output + "'\nexit "
+                                                + std::to_string (status) + "\n");
+            ::chmod (path.c_str(), 0755);
+            return path.string();
+        };
+        auto calls = [&] { std::ifstream in (folder / "calls"); return std::string (std::istreambuf_iterator<char> (in), {}); };
+        const auto signedBy = "Status: signed\\n    " + signer + "\\r\\n";
+        struct Case
+        {
+            std::string signatureOutput;
+            int signatureStatus, policyStatus;
+            std::optional<std::string> failure;
+            bool policyAsked;
+        };
+        const Case cases[] = {
+            { signedBy, 0, 0, std::nullopt, true },
+            { signedBy, 0, 3, InstallerMessages::cannotVerify, true },
+            { "Status: no signature\\n", 1, 0, InstallerMessages::cannotVerify, false },
+            { "    2. Developer ID Installer: Hollin Tindle Ltd (HT4N6B8Q2Z)\\n", 0, 0, InstallerMessages::wrongSigner, false },
+        };
+        for (const auto& c : cases)
+        {
+            std::filesystem::remove (folder / "calls");
+            InstallerTools tools { tool ("pkgutil", c.signatureOutput, c.signatureStatus), tool ("spctl", "", c.policyStatus) };
+            EXPECT_EQ (checkInstaller ("/tmp/Kelp Hall.pkg", signer, tools), c.failure) << c.signatureOutput;
+            auto expected = std::string ("--check-signature /tmp/Kelp Hall.pkg\n") + (c.policyAsked ? "--assess --type install /tmp/Kelp Hall.pkg\n" : "");
+            EXPECT_EQ (calls(), expected) << c.signatureOutput;
+        }
     }
 
     TEST (InstallerCheck, PackagesAreKnownByTheirExtensionInAnyCase)

@@ -85,7 +85,7 @@ namespace
 
     TEST_F (TransfersInWorld, DownloadsAGrantWithProgressToSaved)
     {
-        hub->fetch (installerOf ("kelphall"), true);
+        hub->fetch (installerOf ("kelphall"), false);
         saveAs ("Kelp Hall.pkg");
         ASSERT_TRUE (said ("Saved Kelp Hall.pkg")) << model().message.get();
 
@@ -96,7 +96,6 @@ namespace
         EXPECT_EQ (statuses.back(), "-");
         EXPECT_EQ (entries (downloads.path()), std::vector<std::string> { "Kelp Hall.pkg" });
         EXPECT_GT (fs::file_size (downloads / "Kelp Hall.pkg"), 0u);
-        EXPECT_EQ (hub->completedFiles(), std::vector<fs::path> { downloads / "Kelp Hall.pkg" });
         EXPECT_TRUE (hub->runningTransfers().empty());
         EXPECT_FALSE (world.requests ("storage").empty()) << "the shop's link led to storage";
     }

@@ -52,7 +52,8 @@ SearchField::SearchField (const juce::String& placeholder, const Palette& colour
     {
         field.setText ({}, true);
         // The field gets the focus back, as after clearing by hand.
-        field.grabKeyboardFocus();
+        if (field.isShowing())
+            field.grabKeyboardFocus();
     };
 
     addAndMakeVisible (field);

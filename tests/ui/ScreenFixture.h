@@ -22,6 +22,7 @@ struct ScreenFixture
     bool dark = false;
     /** The program's look, installed as it is in the program: JUCE's controls and every font use it. */
     std::unique_ptr<HubTheme> theme;
+    Published<bool> refreshing { false };
     std::unique_ptr<LibraryScreen> screen;
 
     explicit ScreenFixture (bool withArtwork = true) : fixture (withArtwork) {}
@@ -45,6 +46,7 @@ struct ScreenFixture
         theme.reset();
         theme = std::make_unique<HubTheme> (dark, BundleResources (TSH_BUILD_RESOURCES));
         ScreenEnvironment environment { fixture.defaults, dark, reduceMotion };
+        environment.refreshing = &refreshing;
         environment.clock = [this] { return now; };
         screen = std::make_unique<LibraryScreen> (model, recordingActions(), std::move (environment));
         screen->setSize (width, height);

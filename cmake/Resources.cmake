@@ -1,6 +1,12 @@
 # The program's resources: the JSON documents are copied, the artwork is rendered from SVG
-# sources, all into "Resources" beside the executables in the build tree.
+# sources, the Hub's typeface is copied from Debian's fonts-open-sans, all into "Resources" beside
+# the executables in the build tree.
 find_program(RSVG_CONVERT rsvg-convert REQUIRED)
+
+# Open Sans (Apache-2.0): every digit has the same width, so changing numbers never move a row.
+set(TINDLE_FONT_SOURCE_DIR "/usr/share/fonts/truetype/open-sans" CACHE PATH "Folder holding the OpenSans-*.ttf files")
+set(TINDLE_FONT_LICENCE "/usr/share/doc/fonts-open-sans/copyright" CACHE FILEPATH "The typeface's licence")
+set(TINDLE_FONT_FACES Regular Semibold Bold)
 
 set(TINDLE_RESOURCE_SOURCE_DIR "${PROJECT_SOURCE_DIR}/Resources")
 set(TINDLE_ARTWORK_DIR "${CMAKE_BINARY_DIR}/bin/Resources")
@@ -32,6 +38,25 @@ foreach(document IN LISTS _tindle_documents)
     VERBATIM)
   list(APPEND _tindle_outputs "${out}")
 endforeach()
+
+foreach(face IN LISTS TINDLE_FONT_FACES)
+  set(source "${TINDLE_FONT_SOURCE_DIR}/OpenSans-${face}.ttf")
+  if(NOT EXISTS "${source}")
+    message(FATAL_ERROR "${source} is missing: run scripts/install-deps (package fonts-open-sans)")
+  endif()
+  set(out "${TINDLE_ARTWORK_DIR}/fonts/OpenSans-${face}.ttf")
+  add_custom_command(OUTPUT "${out}"
+    COMMAND ${CMAKE_COMMAND} -E copy "${source}" "${out}"
+    DEPENDS "${source}"
+    VERBATIM)
+  list(APPEND _tindle_outputs "${out}")
+endforeach()
+set(out "${TINDLE_ARTWORK_DIR}/fonts/OpenSans-LICENSE.txt")
+add_custom_command(OUTPUT "${out}"
+  COMMAND ${CMAKE_COMMAND} -E copy "${TINDLE_FONT_LICENCE}" "${out}"
+  DEPENDS "${TINDLE_FONT_LICENCE}"
+  VERBATIM)
+list(APPEND _tindle_outputs "${out}")
 
 add_custom_target(tsh_resources ALL DEPENDS ${_tindle_outputs})
 

@@ -1,4 +1,6 @@
 #include "AccountPanel.h"
+#include "ui/Controls.h"
+#include "ui/HubTheme.h"
 #include "site/AccountForm.h"
 #include "site/WebSessionRules.h"
 
@@ -6,38 +8,40 @@ namespace tsh
 {
 namespace
 {
-    constexpr int fieldHeight = 28, headingHeight = 30, buttonHeight = 28;
+    constexpr int fieldHeight = 28, buttonHeight = 28;
 
-    void placeholder (juce::TextEditor& field, const char* text)
-    {
-        field.setTextToShowWhenEmpty (text, juce::Colours::grey);
-        // The placeholder is also the field's accessibility label.
-        field.setTitle (text);
-        field.setDescription (text);
-    }
+    int headingHeight() { return static_cast<int> (std::ceil (TextStyle::sheetHeading().getHeight())); }
 } // namespace
 
-AccountPanel::AccountPanel (bool registration)
-    : registering (registration)
+AccountPanel::AccountPanel (bool registration, std::optional<Palette> colours)
+    : registering (registration), palette (colours.value_or (currentPalette()))
 {
     heading.setText (registering ? "Create a Tindle account" : "Sign in to Tindle", juce::dontSendNotification);
-    heading.setFont (juce::Font (22.0f).boldened());
+    heading.setFont (TextStyle::sheetHeading());
     heading.setJustificationType (juce::Justification::centredLeft);
+    heading.setBorderSize ({});
+    heading.setColour (juce::Label::textColourId, palette.text);
 
-    placeholder (email, registering ? "Email address" : "Email address or username");
-    placeholder (password, "Password");
-    placeholder (code, "Verification code");
+    // The placeholder is also the field's accessibility label.
+    email.setPlaceholder (registering ? "Email address" : "Email address or username", palette.secondaryText);
+    password.setPlaceholder ("Password", palette.secondaryText);
+    code.setPlaceholder ("Verification code", palette.secondaryText);
     password.setPasswordCharacter (static_cast<juce::juce_wchar> (0x2022));
     for (auto* field : {&email, &password, &code})
     {
-        field->setMultiLine (false);
-        field->setSelectAllWhenFocused (false);
+        field->setFont (TextStyle::body());
+        field->setIndents (8, 7);
         field->onReturnKey = [this] { send(); };
         field->onEscapeKey = [this] { cancel(); };
     }
 
-    statusLabel.setJustificationType (juce::Justification::topLeft);
-    statusLabel.setMinimumHorizontalScale (1.0f);
+    statusLabel.setMaximumLines (4);
+
+    // "Sign in", "Create account" and "Verify code" answer Return: they look like the default button.
+    submit.setColour (juce::TextButton::buttonColourId, palette.accent);
+    submit.setColour (juce::TextButton::textColourOffId, palette.onAccent);
+    for (auto* button : {&submit, &retry, &close})
+        focusByTabOnly (*button);
 
     submit.onClick = [this] { send(); };
     retry.onClick = [this] { reload(); };
@@ -50,6 +54,7 @@ AccountPanel::AccountPanel (bool registration)
     statusLabel.setVisible (true);
     close.setVisible (true);
     setWantsKeyboardFocus (true);
+    setFocusContainerType (FocusContainerType::keyboardFocusContainer);
 
     update (AccountMode::empty, SessionMessages::connecting);
 }
@@ -78,7 +83,7 @@ void AccountPanel::update (const std::string& mode, const std::string& message)
 
 void AccountPanel::setStatus (const std::string& message)
 {
-    statusLabel.setText (juce::String::fromUTF8 (message.c_str()), juce::dontSendNotification);
+    statusLabel.setText (juce::String::fromUTF8 (message.c_str()), TextStyle::body(), palette.text, juce::Justification::topLeft);
     if (auto* parent = getParentComponent())
         parent->resized();
     resized();
@@ -93,21 +98,16 @@ void AccountPanel::emptySecrets()
 
 int AccountPanel::statusHeight() const
 {
-    auto text = statusLabel.getText();
-    if (text.isEmpty())
+    if (statusLabel.text().isEmpty())
         return 0;
-    juce::AttributedString attributed (text);
-    attributed.setFont (statusLabel.getFont());
-    juce::TextLayout layout;
-    layout.createLayout (attributed, static_cast<float> (fieldWidth - 10));
-    return static_cast<int> (std::ceil (layout.getHeight())) + 6;
+    return statusLabel.preferredHeight (fieldWidth) + 2;
 }
 
 std::vector<std::pair<juce::Component*, int>> AccountPanel::stack() const
 {
     std::vector<std::pair<juce::Component*, int>> items;
     auto* self = const_cast<AccountPanel*> (this);
-    items.emplace_back (&self->heading, headingHeight);
+    items.emplace_back (&self->heading, headingHeight());
     for (auto* field : {&self->email, &self->password, &self->code})
         if (field->isVisible())
             items.emplace_back (field, fieldHeight);
@@ -153,7 +153,7 @@ void AccountPanel::resized()
 
 void AccountPanel::paint (juce::Graphics& g)
 {
-    g.fillAll (juce::Colour (0xfffbfaf7));
+    g.fillAll (palette.sheet);
 }
 
 bool AccountPanel::keyPressed (const juce::KeyPress& key)

@@ -1,5 +1,9 @@
 #pragma once
 
+#include "ui/Controls.h"
+#include "ui/HubLookAndFeel.h"
+#include "ui/TextField.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
@@ -16,12 +20,13 @@ class AccountPanel final : public juce::Component
 public:
     static constexpr int inset = 24, spacing = 12, fieldWidth = 360;
 
-    explicit AccountPanel (bool registration);
+    /** Drawn in the palette given, else in that of the theme in use. */
+    explicit AccountPanel (bool registration, std::optional<Palette> = std::nullopt);
     ~AccountPanel() override;
 
     bool registration() const { return registering; }
     const std::string& mode() const { return currentMode; }
-    std::string status() const { return statusLabel.getText().toStdString(); }
+    std::string status() const { return statusLabel.text().toStdString(); }
 
     /** Sets the mode (visibility, enabling and titles of the controls) and the status message. */
     void update (const std::string& mode, const std::string& message);
@@ -45,8 +50,9 @@ public:
     std::function<void()> onSubmit, onRetry, onClose;
 
     // The controls, for the sheet and for tests.
-    juce::Label heading, statusLabel;
-    juce::TextEditor email, password, code;
+    juce::Label heading;
+    TextCell statusLabel;
+    TextField email, password, code;
     juce::TextButton submit, retry{"Try again"}, close{"Return to library"};
 
     void resized() override;
@@ -59,6 +65,7 @@ private:
     std::vector<std::pair<juce::Component*, int>> stack() const;
 
     const bool registering;
+    const Palette palette;
     std::string currentMode;
 };
 } // namespace tsh

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AccountPanel.h"
+#include "ui/WindowSheet.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -9,11 +10,11 @@
 namespace tsh
 {
 /**
-    A sheet over the main window: it covers the window's content, takes every click and key while
-    it is shown, and holds the account panel at the top centre. Titled "Tindle Sounds Hub", with
-    no close, minimise or resize controls of its own.
+    The sign-in sheet over the main window's content: it takes every click and key meant for the
+    content while it is shown and holds the account panel at the top centre; the menu bar stays
+    usable. Titled "Tindle Sounds Hub", with no close, minimise or resize controls of its own.
 */
-class AccountSheet final : public juce::Component
+class AccountSheet final : public WindowSheet
 {
 public:
     static constexpr const char* title = "Tindle Sounds Hub";
@@ -23,22 +24,10 @@ public:
 
     AccountPanel& panel() { return *content; }
 
-    /** Attaches the sheet to the window and gives the first field the keyboard focus. */
-    void begin();
-    /** Detaches it from the window. */
-    void end();
-
-    void paint (juce::Graphics&) override;
-    void resized() override;
-    void inputAttemptWhenModal() override {}
-
 private:
-    void componentParentResized();
+    void focusFirstControl() override;
+    juce::Rectangle<int> panelSize() const override { return content->preferredBounds(); }
 
     std::unique_ptr<AccountPanel> content;
-    juce::Component& window;
-
-    struct Follower;
-    std::unique_ptr<Follower> follower;
 };
 } // namespace tsh

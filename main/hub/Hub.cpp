@@ -5,6 +5,9 @@
 #include "platform/DesktopPreferences.h"
 #include "account/AccountPanel.h"
 #include "account/AccountSheet.h"
+#include "platform/UserDefaults.h"
+#include "platform/UserFolders.h"
+#include "ui/HubTheme.h"
 #include "ui/LibraryScreen.h"
 #include "ui/SaveDestinationSheet.h"
 
@@ -13,7 +16,8 @@ namespace tsh
 Hub::Hub (HubEnvironment env)
     : environment (std::move (env)),
       library (LibraryEnvironment { environment.defaults, environment.resources, environment.http, environment.catalogueUrl }),
-      hubCommands ([this] { environment.terminate(); })
+      hubCommands ([this] { environment.terminate(); }),
+      refreshActivity ([this] { return library.fetchingCatalogue; }, environment.pageTimeout + std::chrono::seconds (5))
 {
 }
 
@@ -27,6 +31,8 @@ Hub::~Hub()
     sheet.reset();
     account = nullptr;
     logoutRequests.clear();
+    alerts.closeAll();
+    packageChooser.reset();
     mainWindow.reset();
     commandManager.setFirstCommandTarget (nullptr);
 }
@@ -39,6 +45,11 @@ void Hub::applicationDidFinishLaunching()
     commandManager.setFirstCommandTarget (&hubCommands);
     menus = std::make_unique<HubMenus> (commandManager);
 
+    const auto desktop = readDesktopPreferences();
+    theme = std::make_unique<HubTheme> (desktop.darkScheme, environment.resources);
+    if (! theme->typefaceError().empty())
+        juce::Logger::writeToLog (juce::String::fromUTF8 (theme->typefaceError().c_str()) + " The system's fonts are used instead.");
+
     // The web view, never shown; its helper starts now so that the first sign-in does not wait.
     web = newWeb();
     engine().prepare();
@@ -46,7 +57,12 @@ void Hub::applicationDidFinishLaunching()
     LibraryActions actions;
     actions.login = [this] (bool createAccount) { signIn (createAccount); };
     actions.logout = [this] { signOut(); };
-    actions.refresh = [this] { refreshLibrary(); };
+    actions.refresh = [this]
+    {
+        const auto loadsAccount = refreshLoadsAccount();
+        refreshLibrary();
+        refreshActivity.begin (loadsAccount);
+    };
     actions.uninstall = [this] (const Product& product)
     {
         library.uninstall (product, [this] (const std::string& title, const std::string& text) { notice (title, text); });
@@ -55,8 +71,11 @@ void Hub::applicationDidFinishLaunching()
     actions.fetch = [this] (const Grant& grant, bool run) { fetch (grant, run); };
     actions.updateHub = [this] { updateHub(); };
 
-    const auto desktop = readDesktopPreferences();
+    // A session read, or a failure of the session, answers the account part of a refresh.
+    refreshAnswers = library.session.observe ([this] (const auto&) { refreshActivity.accountAnswered(); });
+
     ScreenEnvironment screen { environment.defaults, desktop.darkScheme, desktop.reduceMotion };
+    screen.refreshing = &refreshActivity.busy;
     mainWindow = std::make_unique<MainWindow> (std::make_unique<LibraryScreen> (library, std::move (actions), std::move (screen)),
                                                *menus, commandManager,
                                                MainWindow::Callbacks { [this] { windowClosed(); },
@@ -81,6 +100,12 @@ void Hub::applicationDidBecomeActive()
     library.scan();
 }
 
+bool Hub::refreshLoadsAccount() const
+{
+    return (library.session.get() || environment.defaults.boolFor (SessionFlags::rememberAccount)) && ! clearingAccount
+        && account == nullptr;
+}
+
 void Hub::chooseInstaller()
 {
     assertMessageThread();
@@ -90,7 +115,15 @@ void Hub::chooseInstaller()
 void Hub::choose (const std::string& extension, std::function<void (const std::filesystem::path&)> action)
 {
     assertMessageThread();
-    packageChooser = std::make_unique<juce::FileChooser> ("Install package", juce::File(), juce::String ("*." + extension));
+    // Opened on a later turn: chosen from the "Local files" menu, the chooser would otherwise
+    // appear before the window has repainted where the menu was.
+    lifetime.post ([this, extension, action = std::move (action)]() mutable { showChooser (extension, std::move (action)); });
+}
+
+void Hub::showChooser (const std::string& extension, std::function<void (const std::filesystem::path&)> action)
+{
+    const juce::File downloads (juce::String (downloadsFolder().string()));
+    packageChooser = std::make_unique<juce::FileChooser> ("Install package", downloads, juce::String ("*." + extension));
     packageChooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
                                  [action = std::move (action)] (const juce::FileChooser& chooser)
                                  {
@@ -113,17 +146,14 @@ void Hub::accountError (const std::string& message)
         account->update (AccountMode::error, message);
     else
         library.message = message;
+    refreshActivity.accountAnswered();
 }
 
 void Hub::notice (const std::string& title, const std::string& message)
 {
     assertMessageThread();
-    auto options = juce::MessageBoxOptions()
-                       .withIconType (juce::MessageBoxIconType::NoIcon)
-                       .withTitle (title)
-                       .withMessage (message)
-                       .withButton ("OK")
-                       .withAssociatedComponent (mainWindow.get());
-    juce::AlertWindow::showAsync (options, nullptr);
+    if (mainWindow == nullptr)
+        return;
+    alerts.show (title, message, *mainWindow, theme->palette());
 }
 } // namespace tsh

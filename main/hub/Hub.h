@@ -1,7 +1,9 @@
 #pragma once
 
+#include "HubAlerts.h"
 #include "HubMenus.h"
 #include "MainWindow.h"
+#include "RefreshActivity.h"
 #include "delivery/SaveDestinationQueue.h"
 #include "delivery/Transfer.h"
 #include "library/LibraryState.h"
@@ -25,6 +27,7 @@ class AccountSheet;
 class BundleResources;
 class SaveDestinationSheet;
 class HttpClient;
+class HubTheme;
 class UserDefaults;
 
 /** The platform services the controller uses; the program passes the real ones. */
@@ -82,8 +85,12 @@ public:
     /** Shows a failure of the site session where the user is looking. */
     void accountError (const std::string& message);
 
-    /** The standard alert: a title, a text and one default button, attached to the main window. */
+    /**
+        The standard alert: a title, a text and one default button, as a sheet on the main window.
+        It is modal to the window only: the menus stay usable while it is shown.
+    */
     void notice (const std::string& title, const std::string& message);
+    std::vector<WindowAlert*> alertsShown() const { return alerts.shown(); }
 
     // The web session with the maker's site.
     std::unique_ptr<WebView> newWeb();
@@ -106,6 +113,8 @@ public:
     AccountSheet* accountSheet() const { return sheet.get(); }
 
     LibraryState& model() { return library; }
+    /** True while a refresh the user asked for still has requests in flight. */
+    const Published<bool>& refreshing() const { return refreshActivity.busy; }
     MainWindow* window() const { return mainWindow.get(); }
     juce::ApplicationCommandManager& commands() { return commandManager; }
 
@@ -140,6 +149,9 @@ public:
 private:
     void windowClosed();
     WebEngine& engine();
+    /** Whether refreshLibrary loads the account library's page now, as it and restoreLibrary decide. */
+    bool refreshLoadsAccount() const;
+    void showChooser (const std::string& extension, std::function<void (const std::filesystem::path&)> action);
 
     // Navigation delegate.
     void decidePolicy (WebView&, const NavigationAction&, Decide) override;
@@ -169,7 +181,12 @@ private:
     juce::ApplicationCommandManager commandManager;
     HubCommands hubCommands;
     std::unique_ptr<HubMenus> menus;
+    // The theme outlives every window, alert and chooser drawn with it.
+    std::unique_ptr<HubTheme> theme;
     std::unique_ptr<MainWindow> mainWindow;
+    HubAlerts alerts;
+    RefreshActivity refreshActivity;
+    Observation refreshAnswers;
     std::unique_ptr<juce::FileChooser> packageChooser;
     TransferMap transferMap;
     std::unique_ptr<SaveDestinationSheet> saveSheetView;
@@ -184,6 +201,7 @@ private:
     long nextLogoutRequest = 1;
     /** Answers from the shared website data store check this before touching the controller. */
     std::shared_ptr<bool> alive = std::make_shared<bool> (true);
+    LifetimeGuard lifetime;
     /** Installer checks and unpacking; last, so that it waits for its workers before anything else goes. */
     BackgroundWork background;
 };

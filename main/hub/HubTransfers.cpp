@@ -2,7 +2,7 @@
 #include "Hub.h"
 #include "delivery/FetchPlan.h"
 #include "delivery/SessionDownload.h"
-#include "platform/Folders.h"
+#include "platform/UserFolders.h"
 #include "platform/MessageThread.h"
 #include "ui/SaveDestinationSheet.h"
 
@@ -67,7 +67,7 @@ std::unique_ptr<SaveSheet> Hub::showSaveSheet (const std::string& proposedName,
         juce::MessageManager::callAsync ([view = std::shared_ptr<SaveDestinationSheet> (std::move (saveSheetView))] {});
         closed (std::move (chosen));
     };
-    saveSheetView = std::make_unique<SaveDestinationSheet> (*mainWindow, userDownloadsFolder(), proposedName, std::move (whenClosed));
+    saveSheetView = std::make_unique<SaveDestinationSheet> (*mainWindow, downloadsFolder(), proposedName, std::move (whenClosed));
     saveSheetView->begin();
     return std::make_unique<SaveSheetHandle> (*saveSheetView);
 }

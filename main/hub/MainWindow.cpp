@@ -1,21 +1,23 @@
 #include "MainWindow.h"
+#include "ui/HubTheme.h"
 
 namespace tsh
 {
 MainWindow::MainWindow (std::unique_ptr<juce::Component> content, juce::MenuBarModel& menus,
                         juce::ApplicationCommandManager& commandManager, Callbacks windowCallbacks)
-    : juce::DocumentWindow (title, juce::Colours::white, juce::DocumentWindow::allButtons, true),
+    : juce::DocumentWindow (title, currentPalette().background, juce::DocumentWindow::allButtons, true),
       callbacks (std::move (windowCallbacks)),
       menuModel (menus),
       commands (commandManager)
 {
     setUsingNativeTitleBar (true);
     setMenuBar (&menus);
+    getMenuBarComponent()->setEnabled (true);
     content->setSize (initialWidth, initialHeight);
     setContentOwned (content.release(), true);
     setResizable (true, false);
 
-    requireContentSize (minimumWidth, minimumHeight);
+    applyLimits();
 
     addKeyListener (commands.getKeyMappings());
     centreWithSize (getWidth(), getHeight());
@@ -25,14 +27,57 @@ MainWindow::MainWindow (std::unique_ptr<juce::Component> content, juce::MenuBarM
 
 void MainWindow::requireContentSize (int width, int height)
 {
-    // The limits apply to the whole window, which also holds the menu bar above the content.
-    const auto extraWidth = getWidth() - getContentComponent()->getWidth();
-    const auto extraHeight = getHeight() - getContentComponent()->getHeight();
+    contentMinimumWidth = std::max (contentMinimumWidth, width);
+    contentMinimumHeight = std::max (contentMinimumHeight, height);
+    applyLimits();
+}
+
+void MainWindow::applyLimits()
+{
+    auto* content = getContentComponent();
+    if (content == nullptr)
+        return;
+
+    // The menu bar sits above the content; a window manager's frame, once it is known, around both.
+    juce::BorderSize<int> frame;
+    if (auto* peer = getPeer())
+        if (const auto known = peer->getFrameSizeIfPresent())
+            frame = *known;
+    const auto width = contentMinimumWidth + getWidth() - content->getWidth() + frame.getLeftAndRight();
+    const auto height = contentMinimumHeight + getHeight() - content->getHeight() + frame.getTopAndBottom();
+
     const auto* limits = getConstrainer();
-    const auto currentWidth = limits != nullptr ? limits->getMinimumWidth() - extraWidth : 0;
-    const auto currentHeight = limits != nullptr ? limits->getMinimumHeight() - extraHeight : 0;
-    setResizeLimits (std::max ({ minimumWidth, currentWidth, width }) + extraWidth,
-                     std::max ({ minimumHeight, currentHeight, height }) + extraHeight, 16384, 16384);
+    if (limits != nullptr && limits->getMinimumWidth() == width && limits->getMinimumHeight() == height)
+        return;
+    setResizeLimits (width, height, 16384, 16384);
+}
+
+void MainWindow::resized()
+{
+    juce::DocumentWindow::resized();
+    applyLimits();
+}
+
+void MainWindow::moved()
+{
+    juce::DocumentWindow::moved();
+    // The window manager's frame becomes known when it places the window.
+    applyLimits();
+}
+
+bool MainWindow::keyPressed (const juce::KeyPress& key)
+{
+    const auto tab = juce::KeyPress (juce::KeyPress::tabKey);
+    const auto backTab = juce::KeyPress (juce::KeyPress::tabKey, juce::ModifierKeys::shiftModifier, 0);
+    auto* content = getContentComponent();
+    if ((key != tab && key != backTab) || content == nullptr || ! hasKeyboardFocus (false))
+        return juce::DocumentWindow::keyPressed (key);
+
+    auto controls = content->createKeyboardFocusTraverser()->getAllComponents (content);
+    if (controls.empty())
+        return false;
+    (key == tab ? controls.front() : controls.back())->grabKeyboardFocus();
+    return true;
 }
 
 MainWindow::~MainWindow()
@@ -49,6 +94,12 @@ void MainWindow::closeButtonPressed()
 
 void MainWindow::activeWindowStatusChanged()
 {
+    // JUCE disables the menu bar of a window without the focus (and one not shown yet); its menus
+    // stay usable and readable here whatever has the focus, as other programs' menus do.
+    juce::DocumentWindow::activeWindowStatusChanged();
+    if (auto* bar = getMenuBarComponent())
+        bar->setEnabled (true);
+
     const auto active = isActiveWindow();
     if (active && ! wasActive && callbacks.becameActive)
         callbacks.becameActive();

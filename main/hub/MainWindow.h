@@ -26,13 +26,24 @@ public:
 
     juce::MenuBarModel& menus() const { return menuModel; }
 
-    /** Raises the window's minimum so that its content gets at least this size. */
+    /**
+        Raises the window's minimum so that its content (below the menu bar) gets at least this
+        size, also under a window manager: JUCE counts the manager's frame into the limits.
+    */
     void requireContentSize (int width, int height);
 
     void closeButtonPressed() override;
     void activeWindowStatusChanged() override;
+    void resized() override;
+    void moved() override;
+    /** Tab from the window itself (after a click on an empty spot) enters the content's controls. */
+    bool keyPressed (const juce::KeyPress&) override;
 
 private:
+    /** Sets the limits for the content's minimum, the menu bar and the frame as they are now. */
+    void applyLimits();
+
+    int contentMinimumWidth = minimumWidth, contentMinimumHeight = minimumHeight;
     Callbacks callbacks;
     juce::MenuBarModel& menuModel;
     juce::ApplicationCommandManager& commands;

@@ -24,16 +24,28 @@ int TextCell::preferredWidth() const
     return textWidth (style, content);
 }
 
+namespace
+{
+    /** Multi-line texts wrap word by word and are measured and drawn from the same layout. */
+    juce::TextLayout wrapped (const juce::String& text, const juce::Font& font, juce::Colour colour, juce::Justification where, int width)
+    {
+        juce::AttributedString attributed (text);
+        attributed.setFont (font);
+        attributed.setColour (colour);
+        attributed.setJustification (where);
+        juce::TextLayout layout;
+        layout.createLayout (attributed, static_cast<float> (width));
+        return layout;
+    }
+} // namespace
+
 int TextCell::preferredHeight (int width) const
 {
     const auto line = static_cast<int> (std::ceil (style.getHeight()));
     if (maximumLines == 1 || content.isEmpty())
         return line;
 
-    juce::AttributedString text (content);
-    text.setFont (style);
-    juce::TextLayout layout;
-    layout.createLayout (text, static_cast<float> (width));
+    const auto layout = wrapped (content, style, colour, justification, width);
     return line * std::clamp (layout.getNumLines(), 1, maximumLines);
 }
 
@@ -42,11 +54,15 @@ bool TextCell::clipped() const
     if (maximumLines == 1)
         return preferredWidth() > getWidth() || static_cast<int> (std::ceil (style.getHeight())) > getHeight();
 
-    juce::AttributedString text (content);
-    text.setFont (style);
-    juce::TextLayout layout;
-    layout.createLayout (text, static_cast<float> (getWidth()));
+    const auto layout = wrapped (content, style, colour, justification, getWidth());
     return layout.getNumLines() > maximumLines || layout.getHeight() > static_cast<float> (getHeight()) + 0.5f;
+}
+
+std::vector<DrawnText> TextCell::drawnTexts() const
+{
+    if (content.isEmpty())
+        return {};
+    return { { content, colour, getLocalBounds() } };
 }
 
 void TextCell::paint (juce::Graphics& g)
@@ -54,9 +70,19 @@ void TextCell::paint (juce::Graphics& g)
     g.setFont (style);
     g.setColour (colour);
     if (maximumLines == 1)
+    {
         g.drawText (content, getLocalBounds(), justification, true);
-    else
-        g.drawFittedText (content, getLocalBounds(), justification, maximumLines, 1.0f);
+        return;
+    }
+    // Vertically placed as one block, as a single line would be.
+    const auto layout = wrapped (content, style, colour, justification.getOnlyHorizontalFlags(), getWidth());
+    auto area = getLocalBounds().toFloat();
+    const auto height = std::min (layout.getHeight(), area.getHeight());
+    if (justification.testFlags (juce::Justification::verticallyCentred))
+        area = area.withSizeKeepingCentre (area.getWidth(), height);
+    else if (justification.testFlags (juce::Justification::bottom))
+        area = area.removeFromBottom (height);
+    layout.draw (g, area);
 }
 
 std::unique_ptr<juce::AccessibilityHandler> TextCell::createAccessibilityHandler()
@@ -122,6 +148,7 @@ SegmentedPicker::SegmentedPicker (const juce::String& title, std::vector<std::st
     for (size_t i = 0; i < values.size(); ++i)
     {
         auto button = std::make_unique<juce::TextButton> (values[i]);
+        focusByTabOnly (*button);
         button->setClickingTogglesState (false);
         button->setToggleable (true);
         int edges = 0;
@@ -184,18 +211,12 @@ void SegmentedPicker::resized()
 
 MenuButton::MenuButton (const juce::String& title) : juce::TextButton (title)
 {
+    focusByTabOnly (*this);
 }
 
 int MenuButton::preferredWidth() const
 {
     return textWidth (TextStyle::control(), getButtonText()) + 34;
-}
-
-void MenuButton::clicked()
-{
-    if (! menu)
-        return;
-    menu().showMenuAsync (juce::PopupMenu::Options().withTargetComponent (this));
 }
 
 void MenuButton::paintButton (juce::Graphics& g, bool highlighted, bool down)
@@ -215,5 +236,12 @@ void MenuButton::paintButton (juce::Graphics& g, bool highlighted, bool down)
     chevron.lineTo (arrow.getCentreX(), cy + 2.5f);
     chevron.lineTo (arrow.getRight(), cy - 2.0f);
     g.strokePath (chevron, juce::PathStrokeType (1.5f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+}
+
+void MenuButton::clicked()
+{
+    if (! menu)
+        return;
+    menu().showMenuAsync (juce::PopupMenu::Options().withTargetComponent (this));
 }
 } // namespace tsh

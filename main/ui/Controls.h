@@ -9,6 +9,32 @@
 
 namespace tsh
 {
+/**
+    Tab order as JUCE reads it (top to bottom, then left to right) but with no default control: a
+    click on an empty spot, or a focused control that hides, never hands the keyboard focus to the
+    first control of a container, where Return or Space would press a button the user cannot see.
+    The focus goes up to the window instead.
+*/
+class ReadingOrderFocus final : public juce::KeyboardFocusTraverser
+{
+public:
+    juce::Component* getDefaultComponent (juce::Component*) override { return nullptr; }
+};
+
+/** The control is reached by Tab only: a click presses it but leaves the keyboard focus where it was. */
+inline void focusByTabOnly (juce::Component& control)
+{
+    control.setMouseClickGrabsKeyboardFocus (false);
+}
+
+/** A text as a view draws it itself: the words, their colour and where they go, in the view's coordinates. */
+struct DrawnText
+{
+    juce::String text;
+    juce::Colour colour;
+    juce::Rectangle<int> area;
+};
+
 /** One line of drawn text; its accessibility label is its title, the text when none is set. */
 class TextCell final : public juce::Component
 {
@@ -23,11 +49,14 @@ public:
 
     const juce::String& text() const { return content; }
     const juce::Font& font() const { return style; }
+    juce::Colour textColour() const { return colour; }
     int preferredWidth() const;
     /** The height the text needs at a width, wrapping onto at most the maximum number of lines. */
     int preferredHeight (int width) const;
     /** True when the text does not fit the cell's width. */
     bool clipped() const;
+
+    std::vector<DrawnText> drawnTexts() const;
 
     void paint (juce::Graphics&) override;
     std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;

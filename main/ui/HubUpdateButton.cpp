@@ -12,6 +12,12 @@ namespace
 
 HubUpdateButton::HubUpdateButton() : juce::Button ("Update Hub")
 {
+    focusByTabOnly (*this);
+}
+
+std::vector<DrawnText> HubUpdateButton::drawnTexts() const
+{
+    return { { getButtonText(), isLit ? yellow : black, getLocalBounds() } };
 }
 
 juce::Font HubUpdateButton::font()
@@ -50,8 +56,18 @@ void HubUpdateButton::paintButton (juce::Graphics& g, bool, bool down)
         g.fillRoundedRectangle (bounds, 5.0f);
     }
 
-    g.setColour (isLit ? yellow : black);
-    g.setFont (font());
-    g.drawText (getButtonText(), getLocalBounds(), juce::Justification::centred, false);
+    for (const auto& label : drawnTexts())
+    {
+        g.setColour (label.colour);
+        g.setFont (font());
+        g.drawText (label.text, label.area, juce::Justification::centred, false);
+    }
+
+    if (hasKeyboardFocus (false))
+    {
+        // Blue, unlike either look, so the focus shows whichever look the pulse is in.
+        g.setColour (findColour (juce::TextEditor::focusedOutlineColourId));
+        g.drawRoundedRectangle (bounds.reduced (1.5f), 4.0f, 2.0f);
+    }
 }
 } // namespace tsh

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Controls.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 namespace tsh
@@ -17,6 +19,7 @@ public:
     static int preferredHeight();
 
     void paintButton (juce::Graphics&, bool highlighted, bool down) override;
+    std::vector<DrawnText> drawnTexts() const;
 
     static juce::Font font();
 

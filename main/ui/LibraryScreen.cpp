@@ -41,10 +41,17 @@ namespace
         return item;
     }
 
-    /** The games panel comes with the mini-games; until then the content block stays empty. */
+    constexpr int busySize = 16;
+
+    /** Said on the Games tab until the mini-games are built. */
+    constexpr const char* gamesComingSoonText = "Games with Kiko are coming in a later update.";
+
+    /** The games panel comes with the mini-games; until then the content block holds a line saying so. */
     std::unique_ptr<juce::Component> makeGamesPanel()
     {
-        return std::make_unique<juce::Component>();
+        auto panel = std::make_unique<juce::Component>();
+        panel->setInterceptsMouseClicks (false, false);
+        return panel;
     }
 } // namespace
 
@@ -52,24 +59,29 @@ LibraryScreen::LibraryScreen (LibraryState& state, LibraryActions libraryActions
     : model (state),
       actions (std::move (libraryActions)),
       environment (std::move (screenEnvironment)),
-      lookAndFeel (environment.darkScheme),
+      colours (Palette::forScheme (environment.darkScheme)),
       filterPicker ("Library", filterOptions()),
       typePicker ("Product type", typeOptions()),
-      table (model.artwork, lookAndFeel.palette(), actions),
+      searchField ("Find an app", colours),
+      refreshIndicator (colours.secondaryText, environment.reduceMotion),
+      table (model.artwork, colours, actions),
       gamesPanel (makeGamesPanel())
 {
-    setLookAndFeel (&lookAndFeel);
     setOpaque (true);
     setSize (1000, 720);
-    const auto& colours = lookAndFeel.palette();
+    // Tab walks the screen's controls and comes round again; see ReadingOrderFocus for clicks.
+    setFocusContainerType (FocusContainerType::keyboardFocusContainer);
+    for (auto* button : std::initializer_list<juce::Component*> { &createAccount, &signIn, &signOut, &libraryTab, &checkForUpdate,
+                                                                  &refreshButton, &gamesTab, &groupByType })
+        focusByTabOnly (*button);
 
     messageLine.setMaximumLines (3);
 
     // Header.
     hubIcon.setAccessible (false);
     title.setText ("Tindle Sounds Hub", TextStyle::title(), colours.text);
-    signIn.setColour (juce::TextButton::buttonColourId, colours.defaultFill);
-    signIn.setColour (juce::TextButton::textColourOffId, colours.defaultText);
+    signIn.setColour (juce::TextButton::buttonColourId, colours.accent);
+    signIn.setColour (juce::TextButton::textColourOffId, colours.onAccent);
     createAccount.onClick = [this] { if (actions.login) actions.login (true); };
     signIn.onClick = [this] { if (actions.login) actions.login (false); };
     signOut.onClick = [this] { call (actions.logout); };
@@ -91,13 +103,9 @@ LibraryScreen::LibraryScreen (LibraryState& state, LibraryActions libraryActions
 
     // Search and type rows.
     filterPicker.onChange = [this] (const std::string& value) { model.filter = value; };
-    searchField.setTextToShowWhenEmpty ("Find an app", colours.secondaryText);
-    searchField.setTitle ("Find an app");
-    searchField.setFont (TextStyle::body());
-    searchField.setIndents (8, 5);
-    searchField.onTextChange = [this]
+    searchField.onChange = [this] (const juce::String& value)
     {
-        if (auto text = searchField.getText().toStdString(); text != model.search.get())
+        if (auto text = value.toStdString(); text != model.search.get())
             model.search = text;
     };
     refreshButton.onClick = [this] { call (actions.refresh); };
@@ -113,6 +121,9 @@ LibraryScreen::LibraryScreen (LibraryState& state, LibraryActions libraryActions
     };
     for (auto* child : std::initializer_list<juce::Component*> { &filterPicker, &searchField, &refreshButton })
         searchRow.addAndMakeVisible (child);
+    searchRow.addChildComponent (refreshIndicator);
+    if (environment.refreshing != nullptr)
+        refreshObservation = environment.refreshing->observe ([this] (bool busy) { refreshIndicator.setBusy (busy); });
     for (auto* child : std::initializer_list<juce::Component*> { &typePicker, &groupByType })
         typeRow.addAndMakeVisible (child);
 
@@ -130,6 +141,8 @@ LibraryScreen::LibraryScreen (LibraryState& state, LibraryActions libraryActions
         addAndMakeVisible (block);
     addAndMakeVisible (table);
     addChildComponent (*gamesPanel);
+    gamesComingSoon.setText (gamesComingSoonText, TextStyle::body(), colours.secondaryText, juce::Justification::centred);
+    gamesPanel->addAndMakeVisible (gamesComingSoon);
     addChildComponent (messageLine);
     addAndMakeVisible (bottomBar);
     addAndMakeVisible (roamingLayer);
@@ -150,7 +163,11 @@ LibraryScreen::~LibraryScreen()
     stopTimer();
     if (keyTarget != nullptr)
         keyTarget->removeKeyListener (this);
-    setLookAndFeel (nullptr);
+}
+
+std::unique_ptr<juce::ComponentTraverser> LibraryScreen::createKeyboardFocusTraverser()
+{
+    return std::make_unique<ReadingOrderFocus>();
 }
 
 ProductType LibraryScreen::productType() const
@@ -218,7 +235,7 @@ void LibraryScreen::showNavigation()
     checkForUpdate.setVisible (indicator.form == HubUpdateForm::check);
     updateHub.setVisible (indicator.form == HubUpdateForm::update);
     if (indicator.form == HubUpdateForm::progress)
-        updateStatus.setText (indicator.text, TextStyle::body(), palette().text);
+        updateStatus.setText (indicator.text, TextStyle::monospacedDigits (TextStyle::body()), palette().text);
     if (indicator.form == HubUpdateForm::update)
     {
         updateHub.setButtonText (indicator.text);
@@ -235,8 +252,9 @@ void LibraryScreen::showContent()
     gamesPanel->setVisible (! onLibrary);
 
     filterPicker.setSelected (model.filter.get());
-    if (searchField.getText().toStdString() != model.search.get())
-        searchField.setText (model.search.get(), juce::dontSendNotification);
+    searchField.show (juce::String::fromUTF8 (model.search->c_str()));
+    if (environment.refreshing != nullptr)
+        refreshIndicator.setBusy (environment.refreshing->get());
 
     const auto type = productType();
     const auto grouped = groupedByType();
@@ -345,6 +363,7 @@ void LibraryScreen::resized()
     }
 
     gamesPanel->setBounds (area);
+    gamesComingSoon.setBounds (gamesPanel->getLocalBounds().withSizeKeepingCentre (area.getWidth(), lineHeight (TextStyle::body()) + 4));
     layOutSearch (area.removeFromTop (controlHeight));
     area.removeFromTop (blockSpacing);
     layOutType (area.removeFromTop (controlHeight));
@@ -404,15 +423,18 @@ void LibraryScreen::layOutSearch (juce::Rectangle<int> area)
 {
     auto row = area.withZeroOrigin();
     filterPicker.setBounds (takeLeft (row, filterPicker.preferredWidth (row.getWidth()), controlHeight));
-    searchField.setBounds (takeLeft (row, std::min (searchFieldWidth, std::max (0, row.getWidth() - buttonWidth (refreshButton) - itemSpacing)), controlHeight));
+    const auto afterField = buttonWidth (refreshButton) + itemSpacing + busySize + itemSpacing;
+    searchField.setBounds (takeLeft (row, std::min (searchFieldWidth, std::max (0, row.getWidth() - afterField)), controlHeight));
     refreshButton.setBounds (takeLeft (row, buttonWidth (refreshButton), controlHeight));
+    // Beside "Refresh" while a refresh runs; the row keeps the room so nothing moves when it shows.
+    refreshIndicator.setBounds (takeLeft (row, busySize, busySize));
     searchRow.setBounds (area.withWidth (row.getX() - itemSpacing));
 }
 
 void LibraryScreen::layOutType (juce::Rectangle<int> area)
 {
     auto row = area.withZeroOrigin();
-    const auto toggleWidth = textWidth (TextStyle::control(), groupByType.getButtonText()) + 26;
+    const auto toggleWidth = textWidth (TextStyle::control(), groupByType.getButtonText()) + 30;
     const auto pickerWidth = std::min (typePickerWidth, std::max (typePicker.preferredWidth (typePickerWidth), row.getWidth() - toggleWidth - itemSpacing));
     typePicker.setBounds (takeLeft (row, pickerWidth, controlHeight));
     groupByType.setBounds (takeLeft (row, toggleWidth, controlHeight));
@@ -453,7 +475,8 @@ void LibraryScreen::parentHierarchyChanged()
 
 bool LibraryScreen::keyPressed (const juce::KeyPress& key, juce::Component*)
 {
-    if (key != juce::KeyPress (juce::KeyPress::returnKey) || ! signIn.isShowing() || ! signIn.isEnabled())
+    if (key != juce::KeyPress (juce::KeyPress::returnKey) || ! signIn.isShowing() || ! signIn.isEnabled()
+        || signIn.isCurrentlyBlockedByAnotherModalComponent())
         return false;
     signIn.triggerClick();
     return true;
@@ -462,8 +485,8 @@ bool LibraryScreen::keyPressed (const juce::KeyPress& key, juce::Component*)
 LibraryScreen::Parts LibraryScreen::parts()
 {
     return { hubIcon,      title,        createAccount, signIn,       accountName, signOut,    libraryTab, localFiles,
-             checkForUpdate, updateHub,  updateStatus,  filterPicker, searchField, refreshButton, typePicker, groupByType,
-             table,        *gamesPanel,  messageLine,   buddyBarPlace, tindleLogo, gamesTab,   roamingLayer,
+             checkForUpdate, updateHub,  updateStatus,  filterPicker, searchField.editor(), searchField.clearButton(), refreshButton,
+             refreshIndicator, typePicker, groupByType, table,  *gamesPanel,  gamesComingSoon, messageLine,   buddyBarPlace, tindleLogo, gamesTab,   roamingLayer,
              header,       navigation,   searchRow,     typeRow,       bottomBar };
 }
 } // namespace tsh

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "BusyIndicator.h"
 #include "Controls.h"
 #include "HubLookAndFeel.h"
 #include "HubRoamingLayer.h"
 #include "HubUpdateButton.h"
 #include "LibraryActions.h"
 #include "ProductTable.h"
+#include "SearchField.h"
 #include "TableColumns.h"
 #include "library/LibraryState.h"
 
@@ -27,12 +29,19 @@ struct ScreenEnvironment
     bool reduceMotion = false;
     /** Seconds since 1970; the update button's pulse follows it. */
     std::function<double()> clock = [] { return static_cast<double> (juce::Time::currentTimeMillis()) / 1000.0; };
+    /** True while a refresh the user asked for still has requests in flight; none: never busy. */
+    Published<bool>* refreshing = nullptr; // read and observed only
 };
 
 /**
     The main window's content: header, navigation row, search and type rows, the product table,
     the message line and the bottom bar. It keeps nothing but the two persisted view settings,
     redraws from the model on every published change and acts only through the given actions.
+    Its JUCE controls draw with the default look, which the program's HubTheme provides.
+
+    The keyboard: Return presses "Sign in", the window's default button, and nothing else unless
+    the user moved the focus to another control with Tab, where a ring shows it. A click never
+    gives a button the focus, and a click on an empty spot takes it from whatever had it.
 */
 class LibraryScreen final : public juce::Component, private juce::Timer, private juce::KeyListener
 {
@@ -74,11 +83,14 @@ public:
         TextCell& updateStatus;
         SegmentedPicker& filterPicker;
         juce::TextEditor& searchField;
+        juce::Button& clearSearch;
         juce::TextButton& refreshButton;
+        BusyIndicator& refreshIndicator;
         SegmentedPicker& typePicker;
         juce::ToggleButton& groupByType;
         ProductTable& table;
         juce::Component& gamesPanel;
+        TextCell& gamesComingSoon;
         TextCell& messageLine;
         juce::Component& buddyBarPlace;
         ArtworkView& tindleLogo;
@@ -96,7 +108,9 @@ public:
     /** The "Local files" menu with its one item. */
     juce::PopupMenu localFilesMenu();
 
-    const Palette& palette() const { return lookAndFeel.palette(); }
+    const Palette& palette() const { return colours; }
+
+    std::unique_ptr<juce::ComponentTraverser> createKeyboardFocusTraverser() override;
 
 private:
     /** A row of controls laid out by the screen; it is the unit reported to the mascot layer. */
@@ -133,7 +147,7 @@ private:
     LibraryState& model;
     LibraryActions actions;
     ScreenEnvironment environment;
-    HubLookAndFeel lookAndFeel;
+    Palette colours;
 
     Block header, navigation, searchRow, typeRow, bottomBar;
     ArtworkView hubIcon;
@@ -145,10 +159,12 @@ private:
     HubUpdateButton updateHub;
     SegmentedPicker filterPicker;
     SegmentedPicker typePicker;
-    juce::TextEditor searchField;
+    SearchField searchField;
+    BusyIndicator refreshIndicator;
     juce::ToggleButton groupByType { "Group by type" };
     ProductTable table;
     std::unique_ptr<juce::Component> gamesPanel;
+    TextCell gamesComingSoon;
     juce::Component buddyBarPlace;
     ArtworkView tindleLogo;
     HubRoamingLayer roamingLayer;
@@ -172,5 +188,6 @@ private:
     } tableInputs;
     std::map<std::string, std::string> shownStatus;
     std::vector<Observation> observations;
+    Observation refreshObservation;
 };
 } // namespace tsh

@@ -37,42 +37,63 @@ const juce::Image* ProductCellView::image() const
     return found != artwork.end() ? &found->second : nullptr;
 }
 
-void ProductCellView::paint (juce::Graphics& g)
+ProductCellView::Layout ProductCellView::layout() const
 {
     const auto headline = TextStyle::headline(), caption = TextStyle::caption2();
-    const auto* picture = current.lead == ProductLead::name ? nullptr : image();
+    Layout result { current.lead == ProductLead::name ? nullptr : image(), {}, {}, {} };
 
     int leadHeight = lineHeight (headline);
-    if (picture != nullptr)
+    if (result.picture != nullptr)
         leadHeight = current.lead == ProductLead::brand ? brandHeight : std::max (current.iconSize, leadHeight);
 
     const auto blockHeight = leadHeight + leadGap + lineHeight (caption);
     auto area = getLocalBounds().withSizeKeepingCentre (getWidth(), blockHeight);
-    auto lead = area.removeFromTop (leadHeight);
+    result.lead = area.removeFromTop (leadHeight);
     area.removeFromTop (leadGap);
+    result.category = area;
 
+    if (result.picture != nullptr && current.lead == ProductLead::brand)
+    {
+        result.icon = result.lead.withWidth (std::min (brandWidth, result.lead.getWidth()));
+        result.lead = {};
+    }
+    else if (result.picture != nullptr)
+    {
+        result.icon = result.lead.removeFromLeft (current.iconSize).withSizeKeepingCentre (current.iconSize, current.iconSize);
+        result.lead.removeFromLeft (iconGap);
+    }
+    return result;
+}
+
+std::vector<DrawnText> ProductCellView::drawnTexts() const
+{
+    const auto parts = layout();
+    std::vector<DrawnText> texts;
+    if (! parts.lead.isEmpty())
+        texts.push_back ({ current.name, palette.text, parts.lead });
+    texts.push_back ({ current.category, palette.secondaryText, parts.category });
+    return texts;
+}
+
+void ProductCellView::paint (juce::Graphics& g)
+{
+    const auto parts = layout();
     g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
-    if (picture != nullptr && current.lead == ProductLead::brand)
+    if (parts.picture != nullptr)
     {
-        g.drawImage (*picture, lead.withWidth (std::min (brandWidth, lead.getWidth())).toFloat(),
-                     juce::RectanglePlacement::xLeft | juce::RectanglePlacement::yMid);
-    }
-    else
-    {
-        if (picture != nullptr)
-        {
-            auto icon = lead.removeFromLeft (current.iconSize).withSizeKeepingCentre (current.iconSize, current.iconSize);
-            g.drawImage (*picture, icon.toFloat(), juce::RectanglePlacement::centred);
-            lead.removeFromLeft (iconGap);
-        }
-        g.setColour (palette.text);
-        g.setFont (headline);
-        g.drawText (current.name, lead, juce::Justification::centredLeft, true);
+        const auto brand = current.lead == ProductLead::brand;
+        g.drawImage (*parts.picture, parts.icon.toFloat(),
+                     brand ? juce::RectanglePlacement::xLeft | juce::RectanglePlacement::yMid : juce::RectanglePlacement::centred);
     }
 
-    g.setColour (palette.secondaryText);
-    g.setFont (caption);
-    g.drawText (current.category, area, juce::Justification::centredLeft, true);
+    const auto texts = drawnTexts();
+    for (size_t i = 0; i < texts.size(); ++i)
+    {
+        const auto isCategory = i + 1 == texts.size();
+        g.setColour (texts[i].colour);
+        g.setFont (isCategory ? TextStyle::caption2() : TextStyle::headline());
+        g.drawText (texts[i].text, texts[i].area, juce::Justification::centredLeft, true);
+    }
 }
 
 std::unique_ptr<juce::AccessibilityHandler> ProductCellView::createAccessibilityHandler()
@@ -88,6 +109,8 @@ ProductRow::ProductRow (const std::map<std::string, juce::Image>& artwork, const
 
     for (auto* child : std::initializer_list<juce::Component*> { &productView, &installedText, &downloadStatus, &download, &install, &uninstall })
         addChildComponent (child);
+    for (auto* button : { &download, &install, &uninstall })
+        focusByTabOnly (*button);
     productView.setVisible (true);
     installedText.setVisible (true);
     uninstall.setTooltip (uninstallHelp);
@@ -129,7 +152,7 @@ bool ProductRow::show (const ProductRowState& state)
     download.setButtonText (isButton ? cell.text : juce::String());
     download.setTitle (isButton ? cell.accessibilityLabel : juce::String());
     downloadStatus.setVisible (isText);
-    downloadStatus.setText (isText ? cell.text : juce::String(), TextStyle::caption(),
+    downloadStatus.setText (isText ? cell.text : juce::String(), TextStyle::monospacedDigits (TextStyle::caption()),
                             cell.kind == DownloadCell::status ? palette.text : palette.secondaryText);
     downloadStatus.setAccessibilityLabel (cell.accessibilityLabel);
 

@@ -24,8 +24,17 @@ public:
     void paint (juce::Graphics&) override;
     std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
 
+    /** The name (unless artwork stands in for it) and the category. */
+    std::vector<DrawnText> drawnTexts() const;
+
 private:
+    struct Layout
+    {
+        const juce::Image* picture;
+        juce::Rectangle<int> lead, icon, category;
+    };
     const juce::Image* image() const;
+    Layout layout() const;
 
     const std::map<std::string, juce::Image>& artwork;
     const Palette& palette;

@@ -41,7 +41,7 @@ void ColumnHeadings::resized()
 
 void ColumnHeadings::paint (juce::Graphics& g)
 {
-    g.fillAll (palette.headingBackground);
+    g.fillAll (palette.background);
     g.setColour (palette.separator);
     g.fillRect (0, getHeight() - 1, getWidth(), 1);
 }
@@ -60,6 +60,8 @@ void ProductTable::Content::paint (juce::Graphics& g)
 ProductTable::ProductTable (const std::map<std::string, juce::Image>& images, const Palette& colours, const LibraryActions& libraryActions)
     : artwork (images), palette (colours), actions (libraryActions), content (colours), columnHeadings (colours)
 {
+    // The rows' buttons take the focus, by Tab; the table itself is no stop of its own.
+    setWantsKeyboardFocus (false);
     setScrollBarsShown (true, true);
     setScrollBarThickness (10);
     setViewedComponent (&content, false);
@@ -174,6 +176,21 @@ void ProductTable::visibleAreaChanged (const juce::Rectangle<int>& area)
     columnHeadings.setBounds (0, area.getY(), width, columnHeadings.preferredHeight());
     if (onLayoutChanged)
         onLayoutChanged();
+}
+
+void ProductTable::focusOfChildComponentChanged (FocusChangeType)
+{
+    auto* focused = juce::Component::getCurrentlyFocusedComponent();
+    if (focused == nullptr || ! content.isParentOf (focused))
+        return;
+
+    const auto area = content.getLocalArea (focused, focused->getLocalBounds());
+    const auto top = getViewPositionY() + columnHeadings.getHeight();
+    const auto bottom = getViewPositionY() + getViewHeight();
+    if (area.getY() < top)
+        setViewPosition (getViewPositionX(), area.getY() - columnHeadings.getHeight());
+    else if (area.getBottom() > bottom)
+        setViewPosition (getViewPositionX(), area.getBottom() - getViewHeight());
 }
 
 std::vector<TextCell*> ProductTable::sectionHeadings()

@@ -66,6 +66,8 @@ public:
     int rowsRedrawnLastTime() const { return redrawn; }
 
     void visibleAreaChanged (const juce::Rectangle<int>&) override;
+    /** A control reached by Tab is scrolled into view, below the pinned headings. */
+    void focusOfChildComponentChanged (FocusChangeType) override;
 
 private:
     struct Entry

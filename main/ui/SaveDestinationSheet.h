@@ -1,5 +1,6 @@
 #pragma once
 
+#include "WindowSheet.h"
 #include "delivery/Transfer.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -10,13 +11,31 @@
 
 namespace tsh
 {
+/** The save sheet's panel: a heading, the folder browser with the file name, "Cancel" and "Save". */
+class SaveDestinationPanel final : public juce::Component
+{
+public:
+    static constexpr int width = 560, height = 400;
+
+    SaveDestinationPanel (const std::filesystem::path& folder, const std::string& proposedName);
+
+    juce::Label heading { {}, "Save" };
+    juce::FileBrowserComponent files;
+    juce::TextButton cancelButton { "Cancel" }, saveButton { "Save" };
+
+    /** The browser's file name field. */
+    juce::TextEditor* nameField() const;
+
+    void paint (juce::Graphics&) override;
+    void resized() override;
+};
+
 /**
-    The save sheet of a download: over the main window, modal to it, with a folder browser and a
-    file name field holding the proposed name. It answers exactly once: the chosen file on "Save",
-    none on "Cancel", Escape or dismiss(). It never asks about replacing a file: the transfer
-    refuses an existing one itself.
+    The save sheet of a download, over the main window's content and modal to it only. It answers
+    exactly once: the chosen file on "Save" (or Return in the name field), none on "Cancel",
+    Escape or dismiss(). It never asks about replacing a file: the transfer refuses an existing one.
 */
-class SaveDestinationSheet final : public juce::Component, public SaveSheet, private juce::FileBrowserListener
+class SaveDestinationSheet final : public WindowSheet, public SaveSheet, private juce::FileBrowserListener
 {
 public:
     using Closed = std::function<void (std::optional<std::filesystem::path>)>;
@@ -24,37 +43,27 @@ public:
     SaveDestinationSheet (juce::Component& window, const std::filesystem::path& folder, const std::string& proposedName, Closed);
     ~SaveDestinationSheet() override;
 
-    /** Attaches the sheet to the window and gives the name field the keyboard focus, its text selected. */
-    void begin();
-
     void dismiss() override;
-    /** Answers with the file the browser shows now, as "Save" does. */
+    /** Answers with the file the browser shows now, as "Save" does; nothing while no name is given. */
     void save();
 
-    juce::FileBrowserComponent& browser() { return files; }
+    juce::FileBrowserComponent& browser() { return content.files; }
+    SaveDestinationPanel& panel() { return content; }
 
-    void paint (juce::Graphics&) override;
-    void resized() override;
     bool keyPressed (const juce::KeyPress&) override;
-    void inputAttemptWhenModal() override {}
 
 private:
-    // Return in the name field, or a double click on a file, saves as "Save" does.
+    void focusFirstControl() override;
+    juce::Rectangle<int> panelSize() const override { return { SaveDestinationPanel::width, SaveDestinationPanel::height }; }
+
     void fileDoubleClicked (const juce::File&) override { save(); }
     void selectionChanged() override {}
     void fileClicked (const juce::File&, const juce::MouseEvent&) override {}
     void browserRootChanged (const juce::File&) override {}
 
     void answer (std::optional<std::filesystem::path>);
-    void end();
 
-    juce::Component& window;
+    SaveDestinationPanel content;
     Closed closed;
-    juce::Label heading { {}, "Save" };
-    juce::FileBrowserComponent files;
-    juce::TextButton cancelButton { "Cancel" }, saveButton { "Save" };
-
-    struct Follower;
-    std::unique_ptr<Follower> follower;
 };
 } // namespace tsh

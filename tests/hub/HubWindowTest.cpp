@@ -148,23 +148,41 @@ namespace
         hub->window()->getContentComponent()->removeChildComponent (&field);
     }
 
-    TEST_F (LaunchedHub, NoticeIsAnAlertOverTheMainWindow)
+    TEST_F (LaunchedHub, NoticeIsASheetModalToTheWindowWithItsInformativeText)
     {
         hub->notice ("Installation refused", "This package is not signed by Tindle.");
         test::pumpFor (std::chrono::milliseconds (100));
 
-        juce::AlertWindow* alert = nullptr;
-        auto& desktop = juce::Desktop::getInstance();
-        for (int i = 0; i < desktop.getNumComponents(); ++i)
-            if (auto* candidate = dynamic_cast<juce::AlertWindow*> (desktop.getComponent (i)))
-                alert = candidate;
+        const auto alerts = hub->alertsShown();
+        ASSERT_EQ (alerts.size(), 1u);
+        auto& alert = *alerts.front();
+        auto& panel = alert.panel();
+        EXPECT_EQ (alert.getTitle(), "Installation refused");
+        EXPECT_EQ (panel.title.text(), "Installation refused");
+        EXPECT_EQ (panel.message.text(), "This package is not signed by Tindle.");
+        EXPECT_TRUE (panel.message.isShowing());
+        EXPECT_FALSE (panel.message.clipped());
+        EXPECT_EQ (panel.ok.getButtonText(), "OK");
+        EXPECT_TRUE (panel.ok.isShowing());
 
-        ASSERT_NE (alert, nullptr);
-        EXPECT_EQ (alert->getName(), "Installation refused");
-        EXPECT_EQ (alert->getNumButtons(), 1);
-        EXPECT_TRUE (alert->isCurrentlyModal());
-        EXPECT_TRUE (hub->window()->getScreenBounds().contains (alert->getScreenBounds().getCentre()));
-        alert->exitModalState (0);
+        // Over the window's content, which it blocks; the menu bar stays usable.
+        auto* window = hub->window();
+        EXPECT_EQ (alert.getParentComponent(), window);
+        EXPECT_EQ (alert.getBounds(), window->getContentComponent()->getBounds());
+        EXPECT_TRUE (alert.isCurrentlyModal (false));
+        EXPECT_TRUE (window->getContentComponent()->isCurrentlyBlockedByAnotherModalComponent());
+        auto* menuBar = window->getMenuBarComponent();
+        ASSERT_NE (menuBar, nullptr);
+        EXPECT_TRUE (menuBar->isEnabled());
+        EXPECT_FALSE (menuBar->isCurrentlyBlockedByAnotherModalComponent());
+
+        // Return presses its one button; nothing changes but the alert going.
+        ASSERT_TRUE (panel.hasKeyboardFocus (true));
+        window->getPeer()->handleKeyPress (juce::KeyPress (juce::KeyPress::returnKey));
+        test::pumpPending();
+        EXPECT_TRUE (hub->alertsShown().empty());
+        EXPECT_FALSE (window->getContentComponent()->isCurrentlyBlockedByAnotherModalComponent());
+        EXPECT_EQ (terminations, 0);
     }
 } // namespace
 } // namespace tsh

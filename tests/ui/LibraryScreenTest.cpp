@@ -75,6 +75,50 @@ namespace
         EXPECT_EQ (p.signOut.getRight(), 960);
     }
 
+    TEST_F (Screen, RefreshShowsABusyIndicatorWhileItsRequestsRun)
+    {
+        make();
+        auto p = parts();
+        EXPECT_FALSE (p.refreshIndicator.isVisible());
+        refreshing = true;
+        EXPECT_TRUE (p.refreshIndicator.isVisible());
+        EXPECT_EQ (p.refreshIndicator.getX(), p.refreshButton.getRight() + 8) << "beside Refresh";
+        refreshing = false;
+        EXPECT_FALSE (p.refreshIndicator.isVisible());
+    }
+
+    TEST_F (Screen, TheSearchFieldsClearButtonEmptiesTheSearch)
+    {
+        make();
+        auto p = parts();
+        EXPECT_FALSE (p.clearSearch.isVisible());
+        p.searchField.setText ("kelp", true); // as typing does: the change arrives on the next turn
+        test::pumpPending();
+        EXPECT_EQ (model.search.get(), "kelp");
+        ASSERT_TRUE (p.clearSearch.isVisible());
+        click (p.clearSearch);
+        EXPECT_EQ (model.search.get(), "");
+        EXPECT_TRUE (p.searchField.isEmpty());
+        EXPECT_FALSE (p.clearSearch.isVisible());
+
+        // A search set elsewhere shows the button too.
+        model.search = "echo";
+        EXPECT_EQ (p.searchField.getText(), "echo");
+        EXPECT_TRUE (p.clearSearch.isVisible());
+    }
+
+    TEST_F (Screen, TheGamesTabSaysTheGamesAreComing)
+    {
+        model.tab = "Games";
+        make();
+        auto p = parts();
+        EXPECT_TRUE (p.gamesPanel.isVisible());
+        EXPECT_TRUE (p.gamesComingSoon.isVisible());
+        EXPECT_FALSE (p.gamesComingSoon.getBounds().isEmpty());
+        EXPECT_EQ (p.gamesComingSoon.text(), "Games with Kiko are coming in a later update.");
+        EXPECT_FALSE (p.gamesComingSoon.clipped());
+    }
+
     TEST_F (Screen, MessageLineRules)
     {
         make();

@@ -1,3 +1,4 @@
+#include "ui/HubTheme.h"
 #include "ui/ProductRow.h"
 #include "support/MessagePump.h"
 #include "WindowFixture.h"
@@ -36,7 +37,8 @@ namespace
     {
         test::ModelFixture fixture { false };
         LibraryState& model = *fixture.model;
-        Palette palette = Palette::light();
+        HubTheme theme { false, BundleResources (TSH_BUILD_RESOURCES) };
+        Palette palette = theme.palette();
         std::vector<std::pair<Grant, bool>> fetched;
         std::vector<std::string> uninstalled;
         LibraryActions actions;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/HubTheme.h"
 #include "ui/LibraryScreen.h"
 #include "support/MessagePump.h"
 #include "WindowFixture.h"
@@ -19,6 +20,9 @@ struct ScreenFixture
     double now = 10.0;
     bool reduceMotion = false;
     bool dark = false;
+    /** The program's look, installed as it is in the program: JUCE's controls and every font use it. */
+    std::unique_ptr<HubTheme> theme;
+    Published<bool> refreshing { false };
     std::unique_ptr<LibraryScreen> screen;
 
     explicit ScreenFixture (bool withArtwork = true) : fixture (withArtwork) {}
@@ -38,7 +42,11 @@ struct ScreenFixture
 
     LibraryScreen& make (int width = 1000, int height = 720)
     {
+        screen.reset();
+        theme.reset();
+        theme = std::make_unique<HubTheme> (dark, BundleResources (TSH_BUILD_RESOURCES));
         ScreenEnvironment environment { fixture.defaults, dark, reduceMotion };
+        environment.refreshing = &refreshing;
         environment.clock = [this] { return now; };
         screen = std::make_unique<LibraryScreen> (model, recordingActions(), std::move (environment));
         screen->setSize (width, height);

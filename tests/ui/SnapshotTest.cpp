@@ -26,7 +26,7 @@ namespace
         if (auto* update = dynamic_cast<HubUpdateButton*> (&view))
             return update->preferredWidth() > update->getWidth() ? "clipped " + describe (view) : "";
         if (auto* toggle = dynamic_cast<juce::ToggleButton*> (&view))
-            return textWidth (TextStyle::control(), toggle->getButtonText()) + 21 > toggle->getWidth() ? "clipped " + describe (view) : "";
+            return textWidth (TextStyle::control(), toggle->getButtonText()) + 23 > toggle->getWidth() ? "clipped " + describe (view) : "";
         if (auto* button = dynamic_cast<juce::TextButton*> (&view))
         {
             const auto extra = dynamic_cast<MenuButton*> (&view) != nullptr ? 29 : 8;

@@ -1,0 +1,209 @@
+// Every screen the program can show, measured as a person reads it: each visible text against
+// the pixels rendered behind it, at least 4.5:1 (WCAG AA). Each screen is also written to the
+// build tree's snapshot folder.
+#include "ProgramWindow.h"
+#include "account/AccountSheet.h"
+#include "site/AccountForm.h"
+#include "site/WebSessionRules.h"
+#include "support/app/Legibility.h"
+#include "ui/WindowAlert.h"
+
+#include <gtest/gtest.h>
+
+namespace tsh
+{
+namespace
+{
+    std::string lines (const std::vector<std::string>& problems)
+    {
+        std::string text;
+        for (const auto& line : problems)
+            text += "  " + line + "\n";
+        return text;
+    }
+
+    std::string scheme (bool dark) { return dark ? "dark" : "light"; }
+
+    /** Measures the window as it is now and writes its snapshot; every text must be legible. */
+    void expectLegible (juce::Component& root, const std::string& name, std::vector<test::ScreenText> extra = {})
+    {
+        test::pumpPending();
+        test::writeScreenSnapshot (root, name);
+        const auto measured = test::measureTexts (root, std::move (extra));
+        EXPECT_FALSE (measured.empty()) << name;
+        const auto problems = test::illegibleTexts (measured);
+        EXPECT_TRUE (problems.empty()) << name << ":\n" << lines (problems);
+    }
+
+    struct Screens : testing::TestWithParam<bool>
+    {
+        bool dark = GetParam();
+        test::ProgramWindow program { dark };
+        MainWindow& window = *program.window;
+    };
+
+    TEST_P (Screens, LibrarySignedOutAndSignedIn)
+    {
+        program.useCatalogue();
+        expectLegible (window, "screen-library-signed-out-" + scheme (dark));
+
+        program.signInWithGrants();
+        program.refreshing = true;
+        expectLegible (window, "screen-library-signed-in-" + scheme (dark));
+
+        // The built-in catalogue, as a first launch shows it.
+        program.model.session = std::nullopt;
+        program.model.products = LibraryState::catalogue (*program.resources.read ("catalogue", "json")).value();
+        program.model.message = "";
+        expectLegible (window, "screen-library-catalogue-" + scheme (dark));
+    }
+
+    TEST_P (Screens, TheSheetInEveryModeWithEachOfItsTexts)
+    {
+        namespace M = AccountMode;
+        namespace A = AccountMessages;
+        namespace S = SessionMessages;
+        struct Case
+        {
+            bool registration;
+            const char* mode;
+            const char* status;
+        };
+        const std::vector<Case> cases {
+            { false, M::empty, S::connecting },      { false, M::login, A::enterDetails }, { false, M::login, A::checkDetails },
+            { false, M::login, A::incomplete },      { false, M::waiting, A::verifying },  { false, M::code, A::enterCode },
+            { false, M::error, A::failed },          { false, M::error, A::enrol },        { false, M::error, S::interrupted },
+            { false, M::error, S::cannotConnect },   { false, M::error, S::pageUnfinished }, { false, M::error, S::reconnect },
+            { false, M::error, S::serviceUnavailable }, { true, M::empty, S::connecting }, { true, M::registration, A::registrationLink },
+            { true, M::waiting, A::verifying },      { true, M::done, A::checkEmail },     { true, M::error, A::failed },
+        };
+
+        for (size_t i = 0; i < cases.size(); ++i)
+        {
+            const auto& c = cases[i];
+            SCOPED_TRACE (std::string (c.registration ? "registration, " : "sign-in, ") + "mode \"" + c.mode + "\": " + c.status);
+            AccountSheet sheet (std::make_unique<AccountPanel> (c.registration), window);
+            sheet.begin();
+            sheet.panel().update (c.mode, c.status);
+            if (i == 1)
+                sheet.panel().email.setText ("demo@example.com"); // typed text as well as placeholders
+            expectLegible (window, "screen-sheet-" + std::string (c.registration ? "registration-" : "sign-in-")
+                                       + (*c.mode ? c.mode : "empty") + "-" + std::to_string (i) + "-" + scheme (dark));
+            sheet.end();
+        }
+    }
+
+    TEST_P (Screens, AnAlert)
+    {
+        WindowAlert alert ("Installation refused", "This package is not signed by Tindle, so it was not opened.", window,
+                           program.theme.palette());
+        alert.begin();
+        expectLegible (window, "screen-alert-" + scheme (dark));
+        alert.end();
+    }
+
+    TEST_P (Screens, TheLocalFilesMenu)
+    {
+        auto& localFiles = program.screen->parts().localFiles;
+        localFiles.triggerClick();
+        ASSERT_TRUE (test::pumpUntil ([] { return juce::ModalComponentManager::getInstance()->getNumModalComponents() > 0; }));
+        auto* menu = juce::Component::getCurrentlyModalComponent();
+        ASSERT_NE (menu, nullptr);
+        ASSERT_TRUE (menu->isOnDesktop());
+
+        // The menu's items are JUCE's own; their text is drawn in the look's menu text colour.
+        test::ScreenText items { "Install package\xe2\x80\xa6", menu->findColour (juce::PopupMenu::textColourId), menu->getLocalBounds(), "menu items" };
+        expectLegible (*menu, "screen-local-files-menu-" + scheme (dark), { items });
+        juce::PopupMenu::dismissAllActiveMenus();
+        test::pumpPending();
+    }
+
+    TEST_P (Screens, TheGamesTab)
+    {
+        program.model.tab = "Games";
+        expectLegible (window, "screen-games-" + scheme (dark));
+        EXPECT_TRUE (program.screen->parts().gamesComingSoon.isShowing());
+    }
+
+    INSTANTIATE_TEST_SUITE_P (Schemes, Screens, testing::Values (false, true), [] (const auto& test) { return scheme (test.param); });
+
+    // The check itself: it must catch what a person could not read.
+    struct LegibilityCheck : testing::Test
+    {
+        test::ProgramWindow program;
+    };
+
+    TEST_F (LegibilityCheck, FailsOnWhiteOnWhiteAndOnTheSheetsOldColours)
+    {
+        juce::Component card;
+        card.setBounds (0, 0, 300, 120);
+        card.setVisible (true);
+        juce::Label whiteOnWhite ({}, "White on white");
+        whiteOnWhite.setColour (juce::Label::textColourId, juce::Colours::white);
+        whiteOnWhite.setBounds (10, 10, 200, 24);
+        juce::Label onNearWhite ({}, "Sign in to Tindle");
+        onNearWhite.setColour (juce::Label::textColourId, juce::Colours::white);
+        onNearWhite.setBounds (10, 50, 200, 30);
+        juce::Label readable ({}, "Readable");
+        readable.setBounds (10, 90, 200, 24);
+        for (auto* label : { &whiteOnWhite, &onNearWhite, &readable })
+        {
+            label->setFont (TextStyle::body());
+            card.addAndMakeVisible (label);
+        }
+
+        struct Backdrop final : juce::Component
+        {
+            void paint (juce::Graphics& g) override
+            {
+                g.fillAll (juce::Colours::white);
+                // The sheet's old fill behind its old white heading: about 1.04:1.
+                g.setColour (juce::Colour (0xfffbfaf7));
+                g.fillRect (0, 45, getWidth(), 40);
+            }
+        } backdrop;
+        backdrop.setBounds (card.getLocalBounds());
+        card.addAndMakeVisible (backdrop);
+        backdrop.toBack();
+
+        const auto measured = test::measureTexts (card);
+        ASSERT_EQ (measured.size(), 3u);
+        EXPECT_EQ (measured[0].pixels, 0) << "white glyphs on white change nothing";
+        EXPECT_GT (measured[1].pixels, 0);
+        EXPECT_LT (measured[1].contrast, 1.1);
+        EXPECT_GT (measured[2].contrast, 12.0) << "dark text on white";
+
+        const auto problems = test::illegibleTexts (measured);
+        ASSERT_EQ (problems.size(), 2u) << lines (problems);
+        EXPECT_NE (problems[0].find ("White on white"), std::string::npos);
+        EXPECT_NE (problems[1].find ("Sign in to Tindle"), std::string::npos);
+    }
+
+    bool shows (const std::vector<test::ScreenText>& texts, const std::string& text)
+    {
+        return std::any_of (texts.begin(), texts.end(), [&] (const auto& t) { return t.text == text; });
+    }
+
+    TEST_F (LegibilityCheck, SkipsHiddenDisabledAndCoveredTextsAndFindsTheRest)
+    {
+        auto& window = *program.window;
+        const auto texts = test::visibleTexts (window);
+        EXPECT_TRUE (shows (texts, "Sign in"));
+        EXPECT_TRUE (shows (texts, "Refresh"));
+        EXPECT_TRUE (shows (texts, "Tindle Sounds Hub Edit")) << "the menu bar";
+        EXPECT_TRUE (shows (texts, "Find an app")) << "a placeholder";
+        EXPECT_FALSE (shows (texts, "Sign out")) << "hidden";
+
+        program.screen->parts().refreshButton.setEnabled (false);
+        EXPECT_FALSE (shows (test::visibleTexts (window), "Refresh")) << "disabled";
+
+        WindowAlert alert ("Title", "Text", window, program.theme.palette());
+        alert.begin();
+        const auto covered = test::visibleTexts (window);
+        EXPECT_FALSE (shows (covered, "Sign in")) << "behind the alert, blocked";
+        EXPECT_TRUE (shows (covered, "Text"));
+        EXPECT_TRUE (shows (covered, "Tindle Sounds Hub Edit")) << "the menu bar stays usable, so it must stay readable";
+        alert.end();
+    }
+} // namespace
+} // namespace tsh

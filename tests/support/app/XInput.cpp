@@ -1,0 +1,44 @@
+#include "XInput.h"
+#include "platform/ChildProcess.h"
+#include "support/MessagePump.h"
+
+namespace tsh::test
+{
+namespace
+{
+    std::string toolPath (const std::string& name)
+    {
+        for (auto* folder : { "/usr/bin/", "/usr/local/bin/", "/bin/" })
+            if (juce::File (juce::String (folder) + name).existsAsFile())
+                return std::string (folder) + name;
+        return "/usr/bin/" + name;
+    }
+} // namespace
+
+std::string x11Query (const std::vector<std::string>& command)
+{
+    ProcessRequest request { toolPath (command.front()), { command.begin() + 1, command.end() }, true, false };
+    return runProcess (request).output;
+}
+
+namespace XInput
+{
+    void settle()
+    {
+        pumpFor (std::chrono::milliseconds (150));
+    }
+
+    void click (juce::Component& view, juce::Point<int> where)
+    {
+        const auto screen = view.localPointToGlobal (where);
+        x11Query ({ "xdotool", "mousemove", "--sync", std::to_string (screen.x), std::to_string (screen.y), "click", "1" });
+        settle();
+    }
+
+    void key (const std::string& name)
+    {
+        x11Query ({ "xdotool", "key", name });
+        settle();
+    }
+} // namespace XInput
+} // namespace tsh::test

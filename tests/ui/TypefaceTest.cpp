@@ -1,0 +1,107 @@
+// The Hub's own typeface: made from the bytes shipped in Resources, used for every font, with
+// digits of one width, and never a scan of the system's font folders.
+#include "ScreenFixture.h"
+#include "ui/HubTheme.h"
+#include "ui/HubTypeface.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/inotify.h>
+#include <unistd.h>
+
+namespace tsh
+{
+namespace
+{
+    BundleResources builtResources() { return BundleResources (TSH_BUILD_RESOURCES); }
+
+    TEST (Typeface, LoadsTheThreeWeightsFromTheResources)
+    {
+        const auto load = loadHubTypefaces (builtResources());
+        ASSERT_TRUE (load.faces) << load.error;
+        EXPECT_EQ (load.faces->regular->getName(), "Open Sans");
+        EXPECT_EQ (load.faces->semibold->getStyle(), "Semibold");
+        EXPECT_EQ (load.faces->bold->getStyle(), "Bold");
+
+        test::TempFolder empty;
+        const auto missing = loadHubTypefaces (BundleResources (empty.path()));
+        EXPECT_FALSE (missing.faces);
+        EXPECT_EQ (missing.error, "The typeface fonts/OpenSans-Regular.ttf is missing from the program's resources.");
+    }
+
+    TEST (Typeface, EveryFontOfTheProgramFindsIt)
+    {
+        HubTheme theme (false, builtResources());
+        ASSERT_TRUE (theme.typefaceError().empty());
+        const auto load = loadHubTypefaces (builtResources());
+        struct Case
+        {
+            juce::Font font;
+            juce::String style;
+        };
+        for (const auto& [font, style] : { Case { TextStyle::body(), "Regular" }, Case { TextStyle::title(), "Bold" },
+                                           Case { TextStyle::sheetHeading(), "Semibold" }, Case { juce::Font (14.0f), "Regular" },
+                                           Case { juce::Font ("DejaVu Sans", 14.0f, juce::Font::bold), "Bold" } })
+        {
+            auto* typeface = font.getTypefacePtr().get();
+            ASSERT_NE (typeface, nullptr);
+            EXPECT_NE (dynamic_cast<HubTypeface*> (typeface), nullptr) << font.getTypefaceName();
+            EXPECT_EQ (typeface->getStyle(), style) << font.getTypefaceName();
+        }
+        // Its line height in points is what the text styles assume.
+        EXPECT_NEAR (TextStyle::sheetHeading().getHeight() / TextStyle::lineHeightPerPoint, 22.0f, 0.01f);
+        EXPECT_NEAR (load.faces->regular->getAscent() + load.faces->regular->getDescent(), 1.0f, 0.001f);
+    }
+
+    TEST (Typeface, DigitsAllHaveOneWidthSoCountingTextsKeepTheirWidth)
+    {
+        HubTheme theme (false, builtResources());
+        for (const auto& font : { TextStyle::monospacedDigits (TextStyle::caption()), TextStyle::monospacedDigits (TextStyle::body()) })
+        {
+            const auto zero = font.getStringWidthFloat ("0");
+            for (const auto* digit : { "1", "2", "3", "4", "5", "6", "7", "8", "9" })
+                EXPECT_FLOAT_EQ (font.getStringWidthFloat (digit), zero) << digit;
+            EXPECT_FLOAT_EQ (font.getStringWidthFloat ("1.1 MB of 18.6 MB"), font.getStringWidthFloat ("8.0 MB of 18.6 MB"));
+            EXPECT_FLOAT_EQ (font.getStringWidthFloat ("Hub update 11%"), font.getStringWidthFloat ("Hub update 88%"));
+        }
+    }
+
+    /** Watches a folder for being listed. */
+    struct FolderWatch
+    {
+        int fd = inotify_init1 (IN_NONBLOCK);
+        explicit FolderWatch (const std::filesystem::path& folder) { inotify_add_watch (fd, folder.c_str(), IN_OPEN | IN_ACCESS); }
+        ~FolderWatch() { close (fd); }
+        bool opened() const
+        {
+            alignas (inotify_event) char buffer[4096];
+            return read (fd, buffer, sizeof (buffer)) > 0;
+        }
+    };
+
+    TEST (Typeface, DrawingEveryScreenNeverLooksAtTheSystemsFonts)
+    {
+        // JUCE reads its font folders from this variable when it is set: a folder the test watches.
+        test::TempFolder fonts;
+        setenv ("JUCE_FONT_PATH", fonts.path().c_str(), 1);
+        FolderWatch watch (fonts.path());
+
+        {
+            test::ScreenFixture screens;
+            screens.useCatalogue();
+            screens.signInWithGrants();
+            for (auto dark : { false, true })
+            {
+                screens.dark = dark;
+                auto& screen = screens.make();
+                screen.createComponentSnapshot (screen.getLocalBounds());
+            }
+        }
+        EXPECT_FALSE (watch.opened()) << "JUCE scanned the font folders";
+
+        // The watch sees a scan when there is one.
+        juce::Font::findAllTypefaceNames();
+        EXPECT_TRUE (watch.opened());
+    }
+} // namespace
+} // namespace tsh

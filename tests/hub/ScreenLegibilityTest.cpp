@@ -6,6 +6,8 @@
 #include "site/AccountForm.h"
 #include "site/WebSessionRules.h"
 #include "support/app/Legibility.h"
+#include "support/TempFolder.h"
+#include "ui/SaveDestinationSheet.h"
 #include "ui/WindowAlert.h"
 
 #include <gtest/gtest.h>
@@ -100,6 +102,19 @@ namespace
         alert.begin();
         expectLegible (window, "screen-alert-" + scheme (dark));
         alert.end();
+    }
+
+    TEST_P (Screens, TheSaveSheetOfADownload)
+    {
+        test::TempFolder folder;
+        folder.write ("Earlier download.pkg", "x");
+        std::optional<std::filesystem::path> answer;
+        SaveDestinationSheet sheet (window, folder.path(), "Kelp-Hall-2.1.0-Intel.pkg", [&] (auto chosen) { answer = chosen; });
+        sheet.begin();
+        test::pumpFor (std::chrono::milliseconds (200)); // the browser lists the folder on its own thread
+        expectLegible (window, "screen-save-sheet-" + scheme (dark));
+        sheet.dismiss();
+        EXPECT_FALSE (answer.has_value());
     }
 
     TEST_P (Screens, TheLocalFilesMenu)

@@ -151,7 +151,7 @@ void Hub::readLibrary (WebView& view)
 
 void Hub::loadShopDownloads (const AccountLibrary& read, WebView& view)
 {
-    view.callAsyncJavaScript (shopDownloadsScript(), nlohmann::json::object(), [this, read, viewPointer = &view] (ScriptResult result)
+    view.callAsyncJavaScript (shopDownloadsScript(), shopDownloadsArguments (environment.pageTimeout), [this, read, viewPointer = &view] (ScriptResult result)
                               {
                                   if (viewPointer != web.get())
                                       return;

@@ -23,7 +23,6 @@ Hub::Hub (HubEnvironment env)
 
 Hub::~Hub()
 {
-    *alive = false;
     // Views first: answers for them are dropped from here on.
     if (web)
         web->setNavigationDelegate (nullptr);

@@ -42,7 +42,7 @@ struct HubEnvironment
     std::string catalogueUrl = LibraryState::catalogueURL();
     /** The web views' engine; without one the controller starts the helper beside the program. */
     WebEngine* web = nullptr;
-    /** How long a site page may take to load before the session reports a failure. */
+    /** How long a site page (the shop's downloads list too) may take to load before the session reports a failure. */
     std::chrono::milliseconds pageTimeout { 25'000 };
     /** How long a download's server may keep it waiting, to connect or between bytes. */
     std::chrono::milliseconds downloadTimeout { 60'000 };
@@ -199,8 +199,7 @@ private:
     long accountSerial = 0; // tells a shown panel from a later one at the same address
     std::map<long, std::unique_ptr<HttpTask>> logoutRequests;
     long nextLogoutRequest = 1;
-    /** Answers from the shared website data store check this before touching the controller. */
-    std::shared_ptr<bool> alive = std::make_shared<bool> (true);
+    /** Answers from the web engine's shared store, which outlives the controller in tests, go through this. */
     LifetimeGuard lifetime;
     /** Installer checks and unpacking; last, so that it waits for its workers before anything else goes. */
     BackgroundWork background;

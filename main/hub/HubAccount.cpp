@@ -71,7 +71,7 @@ void Hub::closeAccount()
     // deleted on a later turn, after that button's click has returned.
     sheet->end();
     sheet->setVisible (false);
-    juce::MessageManager::callAsync ([closed = std::shared_ptr<AccountSheet> (std::move (sheet))] {});
+    postToMessageThread ([closed = std::shared_ptr<AccountSheet> (std::move (sheet))] {});
 
     if (! library.session.get())
     {
@@ -152,7 +152,7 @@ void Hub::readLibrary (WebView& view)
 
 void Hub::loadShopDownloads (const AccountLibrary& read, WebView& view)
 {
-    view.callAsyncJavaScript (shopDownloadsScript(), nlohmann::json::object(), [this, read, viewPointer = &view] (ScriptResult result)
+    view.callAsyncJavaScript (shopDownloadsScript(), shopDownloadsArguments (environment.pageTimeout), [this, read, viewPointer = &view] (ScriptResult result)
                               {
                                   if (viewPointer != web.get())
                                       return;

@@ -33,8 +33,9 @@ void Hub::decidePolicy (WebView& view, const NavigationAction& action, Decide de
 {
     auto decision = navigationActionPolicy (action, sheet != nullptr);
     decide (decision.policy);
-    if (decision.loadInSameView && action.url)
-        view.load ({ *action.url, CachePolicy::protocolDefault, std::chrono::seconds (60) });
+    // The request as the page made it: a form's method and body survive, not only its address.
+    if (decision.loadInSameView)
+        view.loadRequestOf (action, std::chrono::seconds (60));
 }
 
 void Hub::decidePolicy (WebView& view, const NavigationResponse& response, Decide decide)
@@ -106,15 +107,13 @@ void Hub::signOut()
     }
     else
     {
-        engine().dataStore().allCookies ([this, flag = std::weak_ptr<bool> (alive), link = session->logout] (auto cookies)
-                                         {
-                                             if (flag.expired())
-                                                 return;
-                                             // A store that cannot list its cookies still gets cleared.
-                                             if (cookies)
-                                                 sendLogoutRequest (link, *cookies);
-                                             clearAccountStore();
-                                         });
+        engine().dataStore().allCookies (lifetime.wrap ([this, link = session->logout] (std::optional<std::vector<WebCookie>> cookies)
+                                                         {
+                                                             // A store that cannot list its cookies still gets cleared.
+                                                             if (cookies)
+                                                                 sendLogoutRequest (link, *cookies);
+                                                             clearAccountStore();
+                                                         }));
     }
 
     web = newWeb();
@@ -141,14 +140,13 @@ void Hub::clearAccountStore()
 {
     assertMessageThread();
     clearingAccount = true;
-    engine().dataStore().removeAllData ([this, flag = std::weak_ptr<bool> (alive)] (bool removed)
-                                        {
-                                            if (flag.expired())
-                                                return;
-                                            // Unconfirmed, the flag stays and the next launch clears again.
-                                            if (removed)
-                                                environment.defaults.remove (SessionFlags::logoutPending);
-                                            clearingAccount = false;
-                                        });
+    engine().dataStore().removeAllData (lifetime.wrap ([this] (bool removed)
+                                                       {
+                                                           // Unconfirmed (or no helper at all), the flag stays and the
+                                                           // next launch clears again.
+                                                           if (removed)
+                                                               environment.defaults.remove (SessionFlags::logoutPending);
+                                                           clearingAccount = false;
+                                                       }));
 }
 } // namespace tsh

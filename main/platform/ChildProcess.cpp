@@ -4,8 +4,11 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <spawn.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 extern char** environ;
@@ -51,6 +54,17 @@ namespace
         SpawnActions() { posix_spawn_file_actions_init (&actions); }
         ~SpawnActions() { posix_spawn_file_actions_destroy (&actions); }
     };
+
+    /** The argument vector: the program, its arguments, and the closing null. Points into the strings given. */
+    std::vector<char*> argumentVector (const std::string& program, const std::vector<std::string>& arguments)
+    {
+        std::vector<char*> argv;
+        argv.push_back (const_cast<char*> (program.c_str()));
+        for (const auto& argument : arguments)
+            argv.push_back (const_cast<char*> (argument.c_str()));
+        argv.push_back (nullptr);
+        return argv;
+    }
 
     // Reads both pipes until each is closed, so neither child stream can fill up and stall it.
     void drain (Pipe& outputPipe, std::string& output, Pipe& errorPipe, std::string& errors)
@@ -119,11 +133,7 @@ ProcessResult runProcess (const ProcessRequest& request)
     else
         posix_spawn_file_actions_addopen (actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
 
-    std::vector<char*> argv;
-    argv.push_back (const_cast<char*> (request.program.c_str()));
-    for (const auto& argument : request.arguments)
-        argv.push_back (const_cast<char*> (argument.c_str()));
-    argv.push_back (nullptr);
+    auto argv = argumentVector (request.program, request.arguments);
 
     // posix_spawn (not posix_spawnp): the program is run from its exact path, never looked up.
     pid_t child = -1;
@@ -150,5 +160,59 @@ ProcessResult runProcess (const ProcessRequest& request)
     else if (WIFSIGNALED (status))
         result.signal = WTERMSIG (status);
     return result;
+}
+
+RunningProcess::~RunningProcess()
+{
+    if (pid <= 0)
+        return;
+    ::kill (pid, SIGKILL);
+    int status = 0;
+    while (::waitpid (pid, &status, 0) < 0 && errno == EINTR)
+    {
+    }
+}
+
+bool RunningProcess::waitForExit (std::chrono::milliseconds limit)
+{
+    if (pid <= 0)
+        return true;
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    for (;;)
+    {
+        int status = 0;
+        auto reaped = ::waitpid (pid, &status, WNOHANG);
+        if (reaped == pid || (reaped < 0 && errno != EINTR))
+        {
+            pid = -1;
+            return true;
+        }
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        std::this_thread::sleep_for (std::chrono::milliseconds (10));
+    }
+}
+
+ConnectedProcess startConnectedProcess (const std::string& program, const std::vector<std::string>& arguments)
+{
+    int ends[2];
+    if (::socketpair (AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0)
+        return { errorOf (errno) };
+    FileDescriptor ours (ends[0]), theirs (ends[1]);
+
+    // dup2 clears close-on-exec on the copies, so only the child's end reaches the program.
+    SpawnActions spawn;
+    posix_spawn_file_actions_adddup2 (&spawn.actions, theirs.get(), STDIN_FILENO);
+    posix_spawn_file_actions_adddup2 (&spawn.actions, theirs.get(), STDOUT_FILENO);
+
+    auto argv = argumentVector (program, arguments);
+    pid_t child = -1;
+    if (int failed = ::posix_spawn (&child, program.c_str(), &spawn.actions, nullptr, argv.data(), environ); failed != 0)
+        return { errorOf (failed) };
+
+    ConnectedProcess started;
+    started.process.emplace (child);
+    started.channel = std::move (ours);
+    return started;
 }
 } // namespace tsh

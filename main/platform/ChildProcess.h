@@ -1,9 +1,15 @@
 #pragma once
 
+#include "FileDescriptor.h"
+
+#include <chrono>
+#include <utility>
 #include <optional>
 #include <string>
 #include <system_error>
 #include <vector>
+
+#include <sys/types.h>
 
 namespace tsh
 {
@@ -35,4 +41,45 @@ struct ProcessResult
     program's environment, and waits for it to end. Blocks the calling thread.
 */
 ProcessResult runProcess (const ProcessRequest&);
+
+/** A child that runs on beside this process. When this goes, a child still running is killed, and reaped. */
+class RunningProcess
+{
+public:
+    explicit RunningProcess (pid_t child) : pid (child) {}
+    ~RunningProcess();
+    RunningProcess (RunningProcess&& other) noexcept : pid (std::exchange (other.pid, -1)) {}
+    RunningProcess& operator= (RunningProcess&& other) noexcept
+    {
+        std::swap (pid, other.pid); // the other ends what this held
+        return *this;
+    }
+    RunningProcess (const RunningProcess&) = delete;
+    RunningProcess& operator= (const RunningProcess&) = delete;
+
+    pid_t id() const { return pid; }
+
+    /** Waits up to the limit for the child to end by itself; true when it has (it is reaped then). Blocks. */
+    bool waitForExit (std::chrono::milliseconds limit);
+
+private:
+    pid_t pid;
+};
+
+/** A started child and this side of the socket pair that is its standard input and output. */
+struct ConnectedProcess
+{
+    std::error_code launchError; // set when the program could not be started; nothing else is then
+    std::optional<RunningProcess> process;
+    FileDescriptor channel { -1 };
+
+    bool launched() const { return ! launchError; }
+};
+
+/**
+    Starts the program (from its exact path, never through a shell) with one end of a new stream
+    socket pair as its standard input and output; its standard error is this process's. Returns
+    at once.
+*/
+ConnectedProcess startConnectedProcess (const std::string& program, const std::vector<std::string>& arguments);
 } // namespace tsh

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 
 namespace tsh
 {
@@ -35,6 +36,20 @@ public:
                                  if (*flag)
                                      function();
                              });
+    }
+
+    /**
+        The function, made to do nothing once the owner is gone: for answers that another object
+        delivers later on the message thread (a web view's store, a script).
+    */
+    template <typename Function>
+    auto wrap (Function function) const
+    {
+        return [flag = alive, function = std::move (function)] (auto&&... arguments) mutable
+        {
+            if (*flag)
+                function (std::forward<decltype (arguments)> (arguments)...);
+        };
     }
 
 private:

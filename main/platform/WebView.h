@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Url.h"
+#include "webprotocol/WebValues.h"
 
 #include <nlohmann/json.hpp>
 
@@ -21,6 +22,8 @@ struct NavigationAction
     bool shouldPerformDownload = false;
     /** No target frame: the page asked for a new window. */
     bool newWindow = false;
+    /** The engine's name for this action, by which loadRequestOf finds its request again. */
+    long engineId = 0;
 };
 
 /** A response the web view received, before it is shown. */
@@ -36,15 +39,6 @@ struct NavigationResponse
     bool canShowType = false;
 };
 
-/** A failed navigation, with the error's domain and code in the engine-neutral form the rules use. */
-struct NavigationError
-{
-    std::string domain;
-    long code = 0;
-
-    bool operator== (const NavigationError&) const = default;
-};
-
 /**
     WebKitGTK's load errors in the neutral form: a cancelled load (WebKitNetworkError 302) becomes
     code -999, a load interrupted by a policy decision (WebKitPolicyError 102) becomes
@@ -52,47 +46,11 @@ struct NavigationError
 */
 NavigationError navigationErrorFromEngine (const std::string& domain, long code);
 
-enum class NavigationPolicy
-{
-    cancel,
-    allow,
-    download
-};
-
-struct WebCookie
-{
-    std::string name, value, domain, path;
-
-    bool operator== (const WebCookie&) const = default;
-};
-
-enum class CachePolicy
-{
-    protocolDefault,
-    reloadIgnoringLocalCache
-};
-
 struct WebRequest
 {
     Url url;
     CachePolicy cache = CachePolicy::protocolDefault;
     std::chrono::milliseconds timeout{60'000};
-};
-
-/** What a script produced: a value (text, or other JSON), undefined, or a failure. */
-struct ScriptResult
-{
-    bool ok = false;
-    bool undefined = false;
-    nlohmann::json value;
-    std::string error;
-
-    std::optional<std::string> text() const
-    {
-        if (ok && ! undefined && value.is_string())
-            return value.get<std::string>();
-        return std::nullopt;
-    }
 };
 
 class WebView;
@@ -124,6 +82,12 @@ public:
     virtual ~WebView() = default;
 
     virtual void load (const WebRequest&) = 0;
+    /**
+        Loads the request of a new-window action this view asked about, as the page made it
+        (method, body and headers), with the protocol's default cache policy. Only the view's
+        latest new-window action can be loaded this way; for another nothing happens.
+    */
+    virtual void loadRequestOf (const NavigationAction&, std::chrono::milliseconds timeout) = 0;
     virtual void stopLoading() = 0;
     /** The current address, as the view last reported it. */
     virtual std::optional<Url> url() const = 0;
@@ -164,10 +128,23 @@ public:
 };
 
 /**
-    The engine on the tindle-hub-web helper process (WebKitGTK), started beside this program's
-    executable, with its website data in the given folder.
+    How the engine tells a hung helper from a busy one. While answers are owed (a load, a script,
+    a store request), a helper that has said nothing for a beat is pinged; one that then stays
+    silent past the limit is hung. A slow page never counts: the helper answers pings meanwhile.
 */
-std::unique_ptr<WebEngine> makeHelperWebEngine (std::string helperPath, std::string dataFolder);
+struct HelperHeartbeat
+{
+    std::chrono::milliseconds beat{1'000};
+    std::chrono::milliseconds silenceLimit{20'000};
+};
+
+/**
+    The engine on the tindle-hub-web helper process (WebKitGTK), started beside this program's
+    executable, with its website data in the given folder. A helper that cannot be started, ends,
+    or hangs is reported to every view it held as a terminated web content process; store
+    requests it owed complete as failed. Views must go before their engine.
+*/
+std::unique_ptr<WebEngine> makeHelperWebEngine (std::string helperPath, std::string dataFolder, HelperHeartbeat = {});
 
 /** "$XDG_DATA_HOME/tindle-sounds-hub/web", or under "~/.local/share" when that is unset. */
 std::string standardWebDataFolder();

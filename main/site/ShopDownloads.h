@@ -3,6 +3,7 @@
 #include "records/Grant.h"
 #include "platform/WebView.h"
 
+#include <chrono>
 #include <optional>
 #include <span>
 #include <string>
@@ -12,10 +13,14 @@ namespace tsh
 {
 /**
     The shop-downloads script: fetches the customer area's download list of the page's own origin
-    (site cookies, no cache) and returns its "download_file=" links as absolute addresses. It
-    fails with "Account downloads unavailable" when the page is not there.
+    (site cookies, no cache) and returns its "download_file=" links as absolute addresses; a link
+    that does not resolve is skipped. It fails with "Account downloads unavailable" when the page
+    is not there, and when the page takes longer than its time-out.
 */
 const std::string& shopDownloadsScript();
+
+/** The script's one named argument: the page's time-out, "timeout", in milliseconds. */
+nlohmann::json shopDownloadsArguments (std::chrono::milliseconds timeout);
 
 /** The script's links, when it returned a list of texts; no value when it failed or returned anything else. */
 std::optional<std::vector<std::string>> shopDownloadLinks (const ScriptResult&);

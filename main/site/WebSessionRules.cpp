@@ -104,9 +104,9 @@ std::string SessionMessages::httpError (long status)
 
 std::optional<std::string> navigationFailureMessage (const NavigationError& error, bool provisional)
 {
-    if (error.code == -999)
+    if (error.code == NavigationErrors::cancelled)
         return std::nullopt;
-    if (error.domain == "WebKitErrorDomain" && error.code == 102)
+    if (error.domain == NavigationErrors::policyDomain && error.code == NavigationErrors::interruptedByPolicy)
         return std::nullopt;
     return std::string (provisional ? SessionMessages::cannotConnect : SessionMessages::pageUnfinished);
 }

@@ -95,6 +95,8 @@ UNRELATED_DOWNLOADS = [
     ("Swellforge 1.2 (previous key)", "/?download_file=4821&order=wc_order_Q1x8&key=00000000-0000-4000-8000-000000000000"),
     ("Driftforge manual", "/shop/?download_file=4822&key=b2d94f60-8a1e-4c37-a5f2-6e0b91d3c7a4"),
     ("Thistle Saturator", "/?download_file=4840&order=wc_order_Q1x8&key=4f1d2c3b-5a6e-4b7c-8d9e-0a1b2c3d4e5f"),
+    # A link a browser cannot resolve (a space in its host): readers must skip it, not give up.
+    ("Mistyped mirror", "https://tindle sounds.example/?download_file=4841&key=9e8d7c6b-5a4f-4e3d-8c2b-1a0f9e8d7c6b"),
 ]
 
 # Hub installers on the release host, oldest first as the page lists them.

@@ -129,15 +129,51 @@ namespace
             return test::pumpUntil ([&] { return model().session.get() && model().message.get() == "Account verified."; }, 30s);
         }
 
-        /** Signs in as the demo customer through the sheet, as a user does. */
-        void signInAsDemo()
+        /** Ends the web engine and its helper and starts a new one on the same website data, as a new run of the program would. */
+        void restartEngine (HelperHeartbeat heartbeat = {})
+        {
+            hub.reset();
+            test::pumpPending();
+            engine.reset();
+            engine = makeHelperWebEngine (helperBesideExecutable(), (folder / "web").string(), heartbeat);
+        }
+
+        /** Opens the sign-in sheet, as the library's "Sign in" does, and waits for its form. */
+        void openSignInSheet()
         {
             hub->signIn (false);
+            ASSERT_NE (hub->accountSheet(), nullptr);
             ASSERT_TRUE (inMode ("login")) << status();
+        }
+
+        /** Types the demo customer's details into the shown sign-in form and sends them. */
+        void submitDemoDetails()
+        {
             type ("demo", "tindle-demo");
             panel()->send();
             ASSERT_TRUE (signedIn()) << status();
             EXPECT_EQ (hub->accountSheet(), nullptr);
+        }
+
+        /** Signs in as the demo customer through the sheet, as a user does. */
+        void signInAsDemo()
+        {
+            ASSERT_NO_FATAL_FAILURE (openSignInSheet());
+            ASSERT_NO_FATAL_FAILURE (submitDemoDetails());
+        }
+
+        /** The web helper processes running now. */
+        static std::vector<pid_t> helperProcesses()
+        {
+            std::vector<pid_t> found;
+            for (auto& entry : std::filesystem::directory_iterator ("/proc"))
+            {
+                std::ifstream stat (entry.path() / "stat");
+                std::string pid, name, state;
+                if (stat >> pid >> name >> state && name == "(tindle-hub-web)" && state != "Z")
+                    found.push_back (std::stoi (pid));
+            }
+            return found;
         }
 
         bool hasShopGrants()
@@ -162,9 +198,7 @@ namespace
     TEST_F (WebSessionInWorld, SignsInWithAPassword)
     {
         launch();
-        hub->signIn (false);
-        ASSERT_NE (hub->accountSheet(), nullptr);
-        ASSERT_TRUE (inMode ("login")) << status();
+        ASSERT_NO_FATAL_FAILURE (openSignInSheet());
         EXPECT_EQ (status(), "Enter your Tindle account details.");
 
         // The sign-in page was asked for with exactly the entry endpoint and the standard login.
@@ -173,12 +207,9 @@ namespace
         EXPECT_EQ (login[0]["path"], "/wp-login.php?redirect_to=https%3A%2F%2F" + std::string (build::siteHost) +
                                          "%2Fwp-admin%2Fadmin-post.php%3Faction%3Dtsh_entry&wpaas-standard-login=1");
 
-        type ("demo", "tindle-demo");
-        panel()->send();
-        EXPECT_TRUE (signedIn()) << status();
+        ASSERT_NO_FATAL_FAILURE (submitDemoDetails());
         EXPECT_EQ (model().session.get()->account, "Demo Customer");
         EXPECT_FALSE (model().session.get()->grants.empty());
-        EXPECT_EQ (hub->accountSheet(), nullptr);
         EXPECT_TRUE (defaults.boolFor (SessionFlags::rememberAccount));
     }
 
@@ -199,6 +230,23 @@ namespace
         panel()->send();
         EXPECT_TRUE (signedIn()) << status();
         EXPECT_EQ (model().session.get()->account, "Two Factor Customer");
+    }
+
+    TEST_F (WebSessionInWorld, SignsInWithABackupCode)
+    {
+        launch();
+        hub->signIn (false);
+        ASSERT_TRUE (inMode ("login")) << status();
+        type ("backup@example.com", "tindle-demo");
+        panel()->send();
+        ASSERT_TRUE (inMode ("code")) << status();
+        // The site's form has no "authcode": the code goes into its "backup_code" field.
+        panel()->code.setText ("27182818");
+        panel()->send();
+        EXPECT_TRUE (signedIn()) << status();
+        auto posted = world.requests ("login");
+        ASSERT_FALSE (posted.empty());
+        EXPECT_EQ (posted.back()["form"].value ("backup_code", ""), "27182818");
     }
 
     TEST_F (WebSessionInWorld, AWrongPasswordAsksAgainWithAnEmptyPasswordField)
@@ -333,9 +381,10 @@ namespace
     TEST_F (WebSessionInWorld, TheRememberedSessionIsRestoredAtLaunchWithoutASheet)
     {
         launch();
-        signInAsDemo();
-        hub.reset();
-        test::pumpPending();
+        ASSERT_NO_FATAL_FAILURE (signInAsDemo());
+        // A new helper: only cookies the store kept on disk survive, as between two runs; a session
+        // cookie (signed in without "Remember me" ticked) would not.
+        restartEngine();
         world.call ("DELETE", "/requests");
 
         launch();
@@ -362,7 +411,7 @@ namespace
     TEST_F (WebSessionInWorld, AnEndedSiteSessionSignsOutOnRefresh)
     {
         launch();
-        signInAsDemo();
+        ASSERT_NO_FATAL_FAILURE (signInAsDemo());
         world.call ("POST", "/sessions/expire");
         hub->refreshLibrary();
         ASSERT_TRUE (test::pumpUntil ([&] { return ! model().session.get(); }, 30s));
@@ -373,7 +422,7 @@ namespace
     TEST_F (WebSessionInWorld, AServerErrorKeepsTheSessionAndShowsTheStatus)
     {
         launch();
-        signInAsDemo();
+        ASSERT_NO_FATAL_FAILURE (signInAsDemo());
         world.fault ({{"kind", "status"}, {"code", 500}, {"route", "library"}});
         hub->refreshLibrary();
         ASSERT_TRUE (test::pumpUntil (
@@ -382,10 +431,63 @@ namespace
         EXPECT_TRUE (model().session.get());
     }
 
+    TEST_F (WebSessionInWorld, RefreshWhileSignedOutAndNotRememberedAsksTheSiteForNoLibrary)
+    {
+        launch();
+        // The launch's own catalogue refresh answered, so that the next one is not skipped as running.
+        ASSERT_TRUE (test::pumpUntil (
+            [&]
+            {
+                auto asked = world.requests ("catalogue");
+                return ! asked.empty() && asked[0]["status"] == 200;
+            },
+            20s));
+        test::pumpFor (1s);
+        world.call ("DELETE", "/requests");
+        hub->refreshLibrary();
+        // The refresh itself runs: the catalogue is asked for again.
+        ASSERT_TRUE (test::pumpUntil ([&] { return ! world.requests ("catalogue").empty(); }, 20s));
+        test::pumpFor (1s);
+        EXPECT_TRUE (world.requests ("library").empty());
+        EXPECT_TRUE (world.requests ("login").empty());
+        EXPECT_FALSE (model().session.get());
+        EXPECT_EQ (hub->accountSheet(), nullptr);
+    }
+
+    TEST_F (WebSessionInWorld, RefreshWhileTheSheetIsOpenLeavesTheSheetsPageAlone)
+    {
+        launch();
+        ASSERT_NO_FATAL_FAILURE (openSignInSheet());
+        defaults.set (SessionFlags::rememberAccount, true); // a refresh would otherwise restore
+        world.call ("DELETE", "/requests");
+        hub->refreshLibrary();
+        test::pumpFor (2s);
+        EXPECT_TRUE (world.requests ("library").empty());
+        EXPECT_EQ (panel()->mode(), "login");
+        ASSERT_TRUE (hub->webView()->url());
+        EXPECT_EQ (hub->webView()->url()->path(), "/wp-login.php") << "the sign-in page is still the one loaded";
+    }
+
+    TEST_F (WebSessionInWorld, ClosingTheSheetReplacesTheWebViewOnlyWithoutASession)
+    {
+        launch();
+        ASSERT_NO_FATAL_FAILURE (openSignInSheet());
+        const auto* shown = hub->webView();
+        hub->closeAccount();
+        EXPECT_NE (hub->webView(), shown) << "given up: a fresh view, with nothing of the sign-in page";
+        EXPECT_EQ (hub->webView()->url(), std::nullopt);
+
+        ASSERT_NO_FATAL_FAILURE (openSignInSheet());
+        const auto* signingIn = hub->webView();
+        ASSERT_NO_FATAL_FAILURE (submitDemoDetails()); // the library read closes the sheet
+        EXPECT_EQ (hub->webView(), signingIn) << "signed in: the view holding the session stays";
+        EXPECT_TRUE (hasShopGrants()) << "and goes on to read the shop downloads";
+    }
+
     TEST_F (WebSessionInWorld, ShopDownloadsAreMergedAfterTheSiteGrantsOnePerRelease)
     {
         launch();
-        signInAsDemo();
+        ASSERT_NO_FATAL_FAILURE (signInAsDemo());
         ASSERT_TRUE (hasShopGrants());
         const auto& grants = model().session.get()->grants;
         const auto& releases = EffectDownload::catalogue();
@@ -409,11 +511,31 @@ namespace
             EXPECT_NE (grants[i].url.text().find ("action=tsh_fetch"), std::string::npos);
     }
 
+    TEST_F (WebSessionInWorld, ASlowDownloadsPageIsTheShopMessageNotAnInterruption)
+    {
+        // A watchdog far quicker than the page: only a helper that stops answering may trip it.
+        restartEngine (HelperHeartbeat { 200ms, 2s });
+        world.fault ({{"kind", "stall"}, {"seconds", 20}, {"route", "downloads"}});
+        launch (5s);
+        const auto helpers = helperProcesses();
+        ASSERT_EQ (helpers.size(), 1u);
+        ASSERT_NO_FATAL_FAILURE (signInAsDemo());
+        ASSERT_TRUE (test::pumpUntil (
+            [&] { return model().message.get() != "Account verified."; }, 15s))
+            << model().message.get();
+        EXPECT_EQ (model().message.get(), "Could not load your shop downloads. Choose Refresh to retry.");
+        EXPECT_FALSE (world.requests ("downloads").empty());
+        EXPECT_EQ (helperProcesses(), helpers) << "the helper was never taken for hung";
+        ASSERT_TRUE (model().session.get());
+        for (auto& grant : model().session.get()->grants)
+            EXPECT_EQ (grant.url.text().find ("download_file="), std::string::npos);
+    }
+
     TEST_F (WebSessionInWorld, AMissingCustomerAreaKeepsTheSiteGrants)
     {
         world.fault ({{"kind", "no-content"}});
         launch();
-        signInAsDemo();
+        ASSERT_NO_FATAL_FAILURE (signInAsDemo());
         ASSERT_TRUE (test::pumpUntil (
             [&] { return model().message.get() == "Could not load your shop downloads. Choose Refresh to retry."; }, 30s))
             << model().message.get();
@@ -426,7 +548,7 @@ namespace
     {
         world.fault ({{"kind", "stall"}, {"seconds", 3}, {"route", "downloads"}});
         launch();
-        signInAsDemo();
+        ASSERT_NO_FATAL_FAILURE (signInAsDemo());
         hub->signOut();
         test::pumpFor (5s);
         EXPECT_FALSE (model().session.get());
@@ -438,7 +560,7 @@ namespace
     TEST_F (WebSessionInWorld, SignOutSendsTheMatchingCookiesOnceAndClearsEverything)
     {
         launch();
-        signInAsDemo();
+        ASSERT_NO_FATAL_FAILURE (signInAsDemo());
         ASSERT_TRUE (hasShopGrants());
         world.call ("DELETE", "/requests");
         hub->signOut();
@@ -493,7 +615,7 @@ namespace
     TEST_F (WebSessionInWorld, AnInterruptedSignOutIsClearedAtLaunchInsteadOfRestoring)
     {
         launch();
-        signInAsDemo();
+        ASSERT_NO_FATAL_FAILURE (signInAsDemo());
         hub.reset();
         test::pumpPending();
         defaults.set (SessionFlags::logoutPending, true);
@@ -519,6 +641,16 @@ namespace
         EXPECT_EQ (status(), "Could not connect to Tindle. Check your internet connection and try again.");
     }
 
+    TEST_F (WebSessionInWorld, APageThatStopsAfterItsFirstBytesCouldNotFinishLoading)
+    {
+        // The page has begun (committed), then the site goes quiet until the page's time-out.
+        world.fault ({{"kind", "stall-body"}, {"route", "login"}, {"bytes", 600}, {"seconds", 30}});
+        launch (3s);
+        hub->signIn (false);
+        ASSERT_TRUE (inMode ("error", 20s)) << status();
+        EXPECT_EQ (status(), "The Tindle account page could not finish loading. Try again.");
+    }
+
     TEST_F (WebSessionInWorld, ADroppedConnectionIsReported)
     {
         world.fault ({{"kind", "cut"}, {"route", "login"}, {"bytes", 200}});
@@ -534,7 +666,7 @@ namespace
     {
         world.fault ({{"kind", "foreign-redirect"}});
         launch();
-        signInAsDemo();
+        ASSERT_NO_FATAL_FAILURE (signInAsDemo());
         world.call ("DELETE", "/requests");
         model().message = "";
         auto fetchLink = model().session.get()->grants.front().url;
@@ -545,28 +677,55 @@ namespace
         EXPECT_EQ (model().message.get(), ""); // a cancelled navigation is silent
     }
 
+    TEST_F (WebSessionInWorld, AFormPostingToANewWindowIsSentWithItsBodyInTheSameView)
+    {
+        launch();
+        auto* view = hub->webView();
+        view->load ({customerAreaAddress(), CachePolicy::reloadIgnoringLocalCache, 20s});
+        ASSERT_TRUE (test::pumpUntil ([&] { return view->url() == customerAreaAddress(); }, 20s));
+        test::pumpFor (500ms);
+        world.call ("DELETE", "/requests");
+
+        // The page asks for a new window with a posted form; no window opens, the same view posts it.
+        std::optional<ScriptResult> submitted;
+        view->evaluateJavaScript (R"JS(
+            const form = document.createElement("form");
+            form.method = "post";
+            form.target = "_blank";
+            form.action = "/wp-admin/admin-post.php?action=tsh_register";
+            const email = document.createElement("input");
+            email.name = "email";
+            email.value = "new.window@example.com";
+            form.appendChild(email);
+            document.body.appendChild(form);
+            form.submit();
+            "submitted";
+        )JS", [&] (ScriptResult result) { submitted = std::move (result); });
+        ASSERT_TRUE (test::pumpUntil ([&] { return submitted.has_value(); }, 20s));
+
+        ASSERT_TRUE (test::pumpUntil ([&] { return ! world.call ("GET", "/registrations").empty(); }, 20s));
+        EXPECT_EQ (world.call ("GET", "/registrations"), json::array ({"new.window@example.com"}));
+        auto register_ = world.requests ("register");
+        ASSERT_EQ (register_.size(), 1u);
+        EXPECT_EQ (register_[0]["method"], "POST");
+        EXPECT_EQ (hub->webView(), view);
+        EXPECT_TRUE (test::pumpUntil ([&] { return view->url() == registrationAddress(); }, 20s));
+    }
+
     TEST_F (WebSessionInWorld, AKilledHelperInterruptsTheSheetAndTryAgainWorks)
     {
         launch();
-        hub->signIn (false);
-        ASSERT_TRUE (inMode ("login")) << status();
+        ASSERT_NO_FATAL_FAILURE (openSignInSheet());
         bool killed = false;
-        for (auto& entry : std::filesystem::directory_iterator ("/proc"))
-        {
-            std::ifstream stat (entry.path() / "stat");
-            std::string pid, name;
-            if (stat >> pid >> name && name == "(tindle-hub-web)")
-                killed = ::kill (std::stoi (pid), SIGKILL) == 0 || killed;
-        }
+        for (auto pid : helperProcesses())
+            killed = ::kill (pid, SIGKILL) == 0 || killed;
         ASSERT_TRUE (killed);
         ASSERT_TRUE (inMode ("error")) << status();
         EXPECT_EQ (status(), "The account window was interrupted. Try again.");
 
         panel()->reload();
         ASSERT_TRUE (inMode ("login")) << status();
-        type ("demo", "tindle-demo");
-        panel()->send();
-        EXPECT_TRUE (signedIn()) << status();
+        ASSERT_NO_FATAL_FAILURE (submitDemoDetails());
     }
 
     // Secrets --------------------------------------------------------------------------------

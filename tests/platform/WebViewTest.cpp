@@ -236,6 +236,11 @@ namespace
 
     TEST_F (WebViewLayer, AHungHelperIsEndedAndReportedAsATerminatedContentProcess)
     {
+        // A short heartbeat, so that the silence is found in seconds.
+        view.reset();
+        engine = makeHelperWebEngine (helperBesideExecutable(), (folder / "web").string(), HelperHeartbeat{250ms, 3s});
+        view = engine->makeView();
+        view->setNavigationDelegate (&recorder);
         ASSERT_TRUE (loaded ("/web/page"));
         auto helpers = helperProcesses();
         ASSERT_EQ (helpers.size(), 1u);

@@ -1,0 +1,41 @@
+#include "WebView.h"
+
+#include <cstdlib>
+#include <filesystem>
+
+namespace tsh
+{
+NavigationError navigationErrorFromEngine (const std::string& domain, long code)
+{
+    // WebKitGTK's own names for a cancelled load and a load interrupted by a policy decision.
+    constexpr auto networkDomain = "WebKitNetworkError";
+    constexpr long cancelledCode = 302;
+    constexpr auto policyDomain = "WebKitPolicyError";
+    constexpr long interruptedCode = 102;
+
+    if (domain == networkDomain && code == cancelledCode)
+        return {"NSURLErrorDomain", NavigationErrors::cancelled};
+    if (domain == policyDomain && code == interruptedCode)
+        return {NavigationErrors::policyDomain, NavigationErrors::interruptedByPolicy};
+    return {domain, code};
+}
+
+std::string standardWebDataFolder()
+{
+    std::filesystem::path base;
+    if (auto* data = std::getenv ("XDG_DATA_HOME"); data != nullptr && *data == '/')
+        base = data;
+    else if (auto* home = std::getenv ("HOME"); home != nullptr && *home != '\0')
+        base = std::filesystem::path (home) / ".local" / "share";
+    else
+        base = std::filesystem::temp_directory_path();
+    return (base / "tindle-sounds-hub" / "web").string();
+}
+
+std::string helperBesideExecutable()
+{
+    std::error_code error;
+    auto self = std::filesystem::read_symlink ("/proc/self/exe", error);
+    return (self.parent_path() / "tindle-hub-web").string();
+}
+} // namespace tsh

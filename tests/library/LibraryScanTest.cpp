@@ -278,6 +278,37 @@ namespace
         EXPECT_EQ (state->removalTargets.at ("lanternverb"), lanternverbs);
     }
 
+    TEST (Scan, AVerifiedExecutableThatIsAPipeOrADeviceIsNotRead)
+    {
+        // Versions that call for the executable's digest, over executables that cannot be hashed:
+        // a pipe with no writer (a blocking open would wait for ever) and a link to /dev/zero
+        // (which never ends). Neither can prove the release, so the bundles' own versions stand.
+        LibraryFixture fixture (scanCatalogue());
+        fixture.effects = scanEffects();
+
+        auto swellforge = info ("audio.tindle.swellforge", "1.3");
+        swellforge["CFBundleVersion"] = "1300";
+        swellforge["CFBundleExecutable"] = "Swellforge";
+        auto piped = makeBundle (fixture.home / vst3 / "Swellforge.vst3", { swellforge });
+        std::filesystem::create_directories (piped / "Contents" / "MacOS");
+        ASSERT_EQ (::mkfifo ((piped / "Contents" / "MacOS" / "Swellforge").c_str(), 0600), 0);
+
+        auto driftforge = info ("audio.tindle.driftforge", "2.0");
+        driftforge["CFBundleVersion"] = "200";
+        driftforge["CFBundleExecutable"] = "Driftforge";
+        auto device = makeBundle (fixture.home / components / "Driftforge.component", { driftforge });
+        std::filesystem::create_directories (device / "Contents" / "MacOS");
+        std::filesystem::create_symlink ("/dev/zero", device / "Contents" / "MacOS" / "Driftforge");
+
+        auto state = fixture.makeState();
+        state->scan();
+        EXPECT_EQ (state->installed.get(), (Versions { { "tindle-swellforge", "1.3" }, { "tindle-driftforge", "2.0" } }));
+
+        // The single-bundle form of the same rule answers the same.
+        EXPECT_EQ (fixture.effects[0].installedVersion ("1.3", "1300", piped), "1.3");
+        EXPECT_EQ (fixture.effects[1].installedVersion ("2.0", "200", device), "2.0");
+    }
+
     TEST (HostArchitecture, OneMeansArm64AndAnythingElseX86)
     {
         const std::vector<std::pair<std::optional<std::int32_t>, std::string>> cases {

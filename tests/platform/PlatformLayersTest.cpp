@@ -346,11 +346,15 @@ namespace
             files.push_back ({ &open, entry.first });
         files.push_back ({ &notOpen, "Echo.vst3/Contents/Info.plist" });
 
-        for (auto method : { SmallFileReader::Method::batched, SmallFileReader::Method::oneCallPerStep })
+        // The third reader's ring loses the first batch's completions part-way, as a kernel can:
+        // that batch and every later one are read one by one, and nothing is thrown.
+        for (auto method : { SmallFileReader::Method::batched, SmallFileReader::Method::oneCallPerStep,
+                             SmallFileReader::Method::batchedLosingCompletions })
         {
             SmallFileReader reader (method);
-            if (method == SmallFileReader::Method::batched && ! reader.batches())
+            if (method != SmallFileReader::Method::oneCallPerStep && ! reader.batches())
                 std::cout << "io_uring is refused here: the batched reader reads one by one\n";
+            const bool ringAtStart = reader.batches();
 
             std::vector<int> timesReceived (files.size());
             std::vector<std::optional<std::string>> received (files.size());
@@ -368,6 +372,8 @@ namespace
                 EXPECT_EQ (received[i], inOpenFolder ? expected.at (files[i].relative) : std::nullopt)
                     << files[i].relative << (reader.batches() ? " (batched)" : " (one by one)");
             }
+            // Only the reader whose ring failed has stopped batching.
+            EXPECT_EQ (reader.batches(), ringAtStart && method == SmallFileReader::Method::batched);
         }
     }
 

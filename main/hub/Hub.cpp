@@ -53,7 +53,7 @@ void Hub::applicationDidFinishLaunching()
     actions.installer = [this] { chooseInstaller(); };
 
     const auto desktop = readDesktopPreferences();
-    ScreenEnvironment screen { environment.defaults, desktop.darkScheme, desktop.reduceMotion };
+    ScreenEnvironment screen { desktop.darkScheme, desktop.reduceMotion };
     mainWindow = std::make_unique<MainWindow> (std::make_unique<LibraryScreen> (library, std::move (actions), std::move (screen)),
                                                *menus, commandManager,
                                                MainWindow::Callbacks { [this] { windowClosed(); },

@@ -152,7 +152,7 @@ namespace
         // Not targets: Swellforge's trusted identifier is a fixed one it does not carry; Fern Loft's
         // identifier differs; 9 Lives Drums has no identifier to trust; Moss Upright and Ember Delay
         // are reached through links.
-        EXPECT_EQ (state->removalTargets, targets);
+        EXPECT_EQ (state->removalTargets(), targets);
     }
 
     TEST (Scan, PublishesInstalledOnceAndForgetsRemovedCopies)
@@ -173,7 +173,7 @@ namespace
         EXPECT_EQ (published, 2);
         EXPECT_FALSE (state->installed->contains ("kelphall"));
         EXPECT_FALSE (state->installed->contains ("moss-upright"));
-        EXPECT_FALSE (state->removalTargets.contains ("kelphall"));
+        EXPECT_FALSE (state->removalTargets().contains ("kelphall"));
         EXPECT_EQ (state->installed->size(), 10u);
     }
 
@@ -214,7 +214,7 @@ namespace
         state->scan();
         // The second bundle carries echo-room's identifier: identifier first, for each product in order.
         EXPECT_EQ (state->installed.get(), (Versions { { "echo-room", "1.0" } }));
-        EXPECT_EQ (state->removalTargets.at ("echo-room"), (Paths { fixture.home / vst3 / "Room Two.vst3" }));
+        EXPECT_EQ (state->removalTargets().at ("echo-room"), (Paths { fixture.home / vst3 / "Room Two.vst3" }));
     }
 
     TEST (Scan, MissingRootsAndUnreadableEntriesAreSkippedSilently)
@@ -275,7 +275,7 @@ namespace
         state->scan();
         // Every Swellforge copy is proved; one Driftforge copy is not, so its own "2.0" is the lowest.
         EXPECT_EQ (state->installed.get(), (Versions { { "lanternverb", "x11" }, { "tindle-swellforge", "1.3.0" }, { "tindle-driftforge", "2.0" } }));
-        EXPECT_EQ (state->removalTargets.at ("lanternverb"), lanternverbs);
+        EXPECT_EQ (state->removalTargets().at ("lanternverb"), lanternverbs);
     }
 
     TEST (Scan, AVerifiedExecutableThatIsAPipeOrADeviceIsNotRead)

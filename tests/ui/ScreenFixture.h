@@ -38,7 +38,7 @@ struct ScreenFixture
 
     LibraryScreen& make (int width = 1000, int height = 720)
     {
-        ScreenEnvironment environment { fixture.defaults, dark, reduceMotion };
+        ScreenEnvironment environment { dark, reduceMotion };
         environment.clock = [this] { return now; };
         screen = std::make_unique<LibraryScreen> (model, recordingActions(), std::move (environment));
         screen->setSize (width, height);

@@ -1,4 +1,4 @@
-#include "LibraryState.h"
+#include "InstalledBundleScan.h"
 #include "records/ProductVersion.h"
 #include "platform/FileDigest.h"
 #include "platform/Folders.h"
@@ -249,17 +249,15 @@ namespace
 
 } // namespace
 
-void LibraryState::scan()
+ScanResult scanInstalledBundles (const ScanInputs& inputs)
 {
-    removalTargets.clear();
-    const auto names = namesOf (products);
-
-    auto space = listBundles (environment.installRoots);
-    const auto readings = readBundles (space.candidates, names, environment.effectDownloads());
+    const auto names = namesOf (inputs.products);
+    auto space = listBundles (inputs.installRoots);
+    const auto readings = readBundles (space.candidates, names, inputs.effects);
     const auto digests = proveExecutables (readings);
 
     // In discovery order from here on: removal targets and the merge keep that order.
-    std::map<std::string, std::string> found;
+    ScanResult found;
     for (size_t i = 0; i < readings.size(); ++i)
     {
         const auto& reading = readings[i];
@@ -267,17 +265,12 @@ void LibraryState::scan()
             continue;
         const auto& candidate = space.candidates[i];
 
-        if (isRemovalTarget (candidate, reading, trustedBundles))
-            removalTargets[reading.product->id].push_back (candidate.bundle());
+        if (isRemovalTarget (candidate, reading, inputs.trustedBundles))
+            found.removalTargets[reading.product->id].push_back (candidate.bundle());
 
-        merge (found, reading.product->id,
+        merge (found.installed, reading.product->id,
                reading.effect != nullptr ? reading.effect->versionByDigest (reading.version, digests[i]) : reading.version);
     }
-    installed = std::move (found);
-}
-
-std::string LibraryState::hostArchitecture() const
-{
-    return environment.processTranslated() == 1 ? "arm64" : "x86_64";
+    return found;
 }
 } // namespace tsh

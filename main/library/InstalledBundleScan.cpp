@@ -188,14 +188,14 @@ namespace
         other down, and each batch of files is read with as few system calls as the kernel allows.
     */
     std::vector<BundleReading> readBundles (const std::vector<Candidate>& candidates, const std::vector<ProductNames>& names,
-                                            const std::vector<EffectDownload>& effects)
+                                            const std::vector<EffectDownload>& effects, SmallFileReader::Method method)
     {
         std::vector<BundleReading> readings (candidates.size());
         std::atomic<size_t> next { 0 };
         runOnCores (candidates.size(), [&]
         {
             constexpr size_t batchSize = 64;
-            SmallFileReader reader;
+            SmallFileReader reader (method);
             std::vector<FileInFolder> lists;
             for (size_t first; (first = next.fetch_add (batchSize)) < candidates.size();)
             {
@@ -253,7 +253,7 @@ ScanResult scanInstalledBundles (const ScanInputs& inputs)
 {
     const auto names = namesOf (inputs.products);
     auto space = listBundles (inputs.installRoots);
-    const auto readings = readBundles (space.candidates, names, inputs.effects);
+    const auto readings = readBundles (space.candidates, names, inputs.effects, inputs.reading);
     const auto digests = proveExecutables (readings);
 
     // In discovery order from here on: removal targets and the merge keep that order.

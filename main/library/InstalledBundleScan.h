@@ -1,6 +1,7 @@
 #pragma once
 
 #include "delivery/EffectDownload.h"
+#include "platform/SmallFileReader.h"
 #include "records/Product.h"
 
 #include <filesystem>
@@ -20,6 +21,7 @@ struct ScanInputs
     const std::map<std::string, std::string>& trustedBundles; // product id to the identifier a removable bundle carries
     const std::vector<EffectDownload>& effects;                // verified releases that can prove a bundle's version
     const std::vector<std::filesystem::path>& installRoots;    // the system root, then the user's home
+    SmallFileReader::Method reading = SmallFileReader::Method::batched;
 };
 
 /** What a scan found. */

@@ -154,7 +154,8 @@ void LibraryState::scan()
     assertMessageThread();
     // Emptied first: while a scan runs, and after one that did not finish, nothing stale may be moved.
     provenBundles.clear();
-    auto found = scanInstalledBundles ({ products, trusted, environment.effectDownloads(), environment.installRoots });
+    auto found = scanInstalledBundles ({ products, trusted, environment.effectDownloads(), environment.installRoots,
+                                         environment.bundleReading });
     provenBundles = std::move (found.removalTargets);
     installed = std::move (found.installed);
 }

@@ -13,6 +13,7 @@
 #include "platform/InstallRoots.h"
 #include "platform/ProcessTranslation.h"
 #include "platform/Published.h"
+#include "platform/SmallFileReader.h"
 #include "platform/Trash.h"
 
 #include <juce_graphics/juce_graphics.h>
@@ -51,6 +52,8 @@ struct LibraryEnvironment
     std::function<std::optional<std::int32_t>()> processTranslated = &queryProcessTranslated;
     /** Moves bundles to the Trash in one call; the system's error text, or no value. */
     TrashBundles trash = &moveToTrash;
+    /** How the scan reads the bundles' Info.plist files; tests make the batched reader fail. */
+    SmallFileReader::Method bundleReading = SmallFileReader::Method::batched;
 };
 
 /** Brand and product images by key ("Hub", "Tindle", "brands/<id>", "brands/<id>-dark", …). */

@@ -309,6 +309,24 @@ namespace
         EXPECT_EQ (fixture.effects[1].installedVersion ("2.0", "200", device), "2.0");
     }
 
+    TEST (Scan, ABatchedReaderThatFailsFallsBackToPlainReads)
+    {
+        // The ring loses its first batch's completions: that batch and the rest are read one by
+        // one, on every thread, and the scan finds exactly what it finds otherwise.
+        ScanTree tree;
+        auto usual = tree.makeState();
+        usual->scan();
+
+        auto env = tree.environment();
+        env.bundleReading = SmallFileReader::Method::batchedLosingCompletions;
+        LibraryState failing (env);
+        ASSERT_NO_THROW (failing.scan());
+
+        EXPECT_EQ (failing.installed.get(), usual->installed.get());
+        EXPECT_EQ (failing.removalTargets(), usual->removalTargets());
+        EXPECT_EQ (failing.installed->size(), 12u);
+    }
+
     TEST (HostArchitecture, OneMeansArm64AndAnythingElseX86)
     {
         const std::vector<std::pair<std::optional<std::int32_t>, std::string>> cases {

@@ -33,7 +33,7 @@ namespace
         ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (image, out));
     }
 
-    /** A resource folder, a settings file and a real HTTP client, as the program has them. */
+    /** A resource folder, a settings file, install roots and a real HTTP client, as the program has them. */
     struct Fixture
     {
         test::TempFolder folder;
@@ -41,6 +41,7 @@ namespace
         BundleResources resources { resourcesPath };
         std::unique_ptr<UserDefaults> defaults = std::make_unique<UserDefaults> (folder / "settings.json");
         std::unique_ptr<HttpClient> http = makeCurlHttpClient();
+        std::filesystem::path home = folder / "home";
 
         Fixture() { std::filesystem::create_directories (resourcesPath); }
 
@@ -49,7 +50,9 @@ namespace
         std::unique_ptr<LibraryState> makeState (const std::string& url = "http://127.0.0.1:9/unused",
                                                  std::chrono::milliseconds timeout = 15s)
         {
-            return std::make_unique<LibraryState> (LibraryEnvironment { *defaults, resources, *http, url, timeout });
+            LibraryEnvironment environment { *defaults, resources, *http, url, timeout };
+            environment.installRoots = { folder / "system", home };
+            return std::make_unique<LibraryState> (environment);
         }
 
         void reloadDefaults() { defaults = std::make_unique<UserDefaults> (folder / "settings.json"); }
@@ -309,7 +312,9 @@ namespace
         fixture.defaults->setData (LibraryState::storedCatalogueKey, json::array ({ product ("stored-one") }).dump());
         const auto storedBefore = fixture.defaults->dataFor (LibraryState::storedCatalogueKey);
 
-        for (auto path : { "/catalogue/redirect", "/catalogue/missing", "/catalogue/duplicate", "/catalogue/empty" })
+        // Only status 200 counts: 203 comes with the very catalogue that /catalogue/ok serves.
+        for (auto path : { "/catalogue/redirect", "/catalogue/missing", "/catalogue/status-203", "/catalogue/status-204",
+                           "/catalogue/duplicate", "/catalogue/empty", "/catalogue/oversized" })
         {
             auto state = refreshFrom (path);
             EXPECT_EQ (ids (state->products), (Ids { "stored-one" })) << path;
@@ -319,6 +324,43 @@ namespace
 
         // The redirect's target was never asked for: the redirect is refused, not followed.
         EXPECT_EQ (server.requestCount ("/catalogue/ok"), 0);
+    }
+
+    TEST_F (Refresh, AnAcceptedAnswerEndsWithAScan)
+    {
+        // Installed only under a name that the remote catalogue brings.
+        fixture.folder.write ("home/Library/Audio/Plug-Ins/VST3/Remote Only.vst3/Contents/Info.plist",
+                              "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>CFBundleShortVersionString</key>"
+                              "<string>1.4</string></dict></plist>");
+        auto state = fixture.makeState (server.url ("/catalogue/ok"));
+        state->scan();
+        ASSERT_TRUE (state->installed->empty());
+
+        // The scan comes last: the products and the stored copy are already the new ones.
+        std::vector<std::string> productsWhenScanned;
+        bool storedWhenScanned = false;
+        auto observation = state->installed.observe ([&] (const auto&)
+        {
+            productsWhenScanned = ids (state->products);
+            storedWhenScanned = fixture.defaults->dataFor (LibraryState::storedCatalogueKey).has_value();
+        });
+
+        state->refreshCatalogue();
+        ASSERT_TRUE (test::pumpUntil ([&] { return ! state->fetchingCatalogue(); }));
+
+        EXPECT_EQ (state->installed.get(), (std::map<std::string, std::string> { { "remote-only", "1.4" } }));
+        EXPECT_EQ (productsWhenScanned, (Ids { "kelphall", "remote-only" }));
+        EXPECT_TRUE (storedWhenScanned);
+    }
+
+    TEST_F (Refresh, TheSizeLimitHoldsOverHttp)
+    {
+        // Exactly 1,048,576 bytes is a catalogue; one byte more was refused in ARefusedAnswerChangesNothing.
+        auto state = refreshFrom ("/catalogue/largest");
+        EXPECT_EQ (ids (state->products), (Ids { "kelphall", "remote-only" }));
+        auto stored = fixture.defaults->dataFor (LibraryState::storedCatalogueKey);
+        ASSERT_TRUE (stored.has_value());
+        EXPECT_EQ (stored->size(), 1'048'576u);
     }
 
     TEST_F (Refresh, ATimeOutIsSilentAndEndsTheFetch)

@@ -9,9 +9,19 @@
 
 namespace tsh
 {
+namespace
+{
+    LibraryEnvironment libraryEnvironment (const HubEnvironment& hub)
+    {
+        LibraryEnvironment library { hub.defaults, hub.resources, hub.http, hub.catalogueUrl };
+        library.installRoots = hub.installRoots;
+        return library;
+    }
+} // namespace
+
 Hub::Hub (HubEnvironment env)
     : environment (std::move (env)),
-      library (LibraryEnvironment { environment.defaults, environment.resources, environment.http, environment.catalogueUrl }),
+      library (libraryEnvironment (environment)),
       hubCommands ([this] { environment.terminate(); })
 {
 }

@@ -10,6 +10,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -37,6 +38,8 @@ struct HubEnvironment
     WebEngine* web = nullptr;
     /** How long a site page may take to load before the session reports a failure. */
     std::chrono::milliseconds pageTimeout { 25'000 };
+    /** Where the scan looks for installed products: the system root, then the user's home. */
+    std::vector<std::filesystem::path> installRoots = standardInstallRoots();
 };
 
 /**

@@ -38,3 +38,6 @@ add_custom_target(tsh_resources ALL DEPENDS ${_tindle_outputs})
 function(tindle_add_resources target)
   add_dependencies(${target} tsh_resources)
 endfunction()
+
+# The program's own bundle information: its version comes from the project's, so the two never differ.
+configure_file("${TINDLE_RESOURCE_SOURCE_DIR}/Info.plist.in" "${TINDLE_ARTWORK_DIR}/Info.plist" @ONLY)

@@ -6,6 +6,7 @@
 #include "account/AccountPanel.h"
 #include "account/AccountSheet.h"
 #include "ui/LibraryScreen.h"
+#include "ui/SaveDestinationSheet.h"
 
 namespace tsh
 {
@@ -61,6 +62,8 @@ void Hub::applicationDidFinishLaunching()
         library.uninstall (product, [this] (const std::string& title, const std::string& text) { notice (title, text); });
     };
     actions.installer = [this] { chooseInstaller(); };
+    actions.fetch = [this] (const Grant& grant, bool run) { fetch (grant, run); };
+    actions.updateHub = [this] { updateHub(); };
 
     const auto desktop = readDesktopPreferences();
     ScreenEnvironment screen { desktop.darkScheme, desktop.reduceMotion };
@@ -70,6 +73,7 @@ void Hub::applicationDidFinishLaunching()
                                                                        [this] { applicationDidBecomeActive(); } });
     mainWindow->requireContentSize (LibraryScreen::minimumWidth, LibraryScreen::minimumHeight);
 
+    checkHubRelease (false);
     library.refreshCatalogue();
     library.scan();
 
@@ -90,12 +94,19 @@ void Hub::applicationDidBecomeActive()
 void Hub::chooseInstaller()
 {
     assertMessageThread();
-    packageChooser = std::make_unique<juce::FileChooser> ("Install package", juce::File(), "*.pkg");
+    choose ("pkg", [this] (const std::filesystem::path& package) { install (package); });
+}
+
+void Hub::choose (const std::string& extension, std::function<void (const std::filesystem::path&)> action)
+{
+    assertMessageThread();
+    packageChooser = std::make_unique<juce::FileChooser> ("Install package", juce::File(), juce::String ("*." + extension));
     packageChooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
-                                 [] (const juce::FileChooser&)
+                                 [action = std::move (action)] (const juce::FileChooser& chooser)
                                  {
-                                     // Checking and handing the chosen package to the installer is not
-                                     // built yet: the choice is dropped, and nothing claims it was installed.
+                                     // Cancelling gives no file and does nothing.
+                                     if (auto chosen = chooser.getResult(); chosen.existsAsFile())
+                                         action (std::filesystem::path (chosen.getFullPathName().toStdString()));
                                  });
 }
 

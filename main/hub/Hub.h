@@ -3,7 +3,9 @@
 #include "HubMenus.h"
 #include "MainWindow.h"
 #include "delivery/SaveDestinationQueue.h"
+#include "delivery/Transfer.h"
 #include "library/LibraryState.h"
+#include "platform/BackgroundWork.h"
 #include "platform/MessageThread.h"
 #include "platform/WebView.h"
 
@@ -21,6 +23,7 @@ namespace tsh
 class AccountPanel;
 class AccountSheet;
 class BundleResources;
+class SaveDestinationSheet;
 class HttpClient;
 class UserDefaults;
 
@@ -38,6 +41,8 @@ struct HubEnvironment
     WebEngine* web = nullptr;
     /** How long a site page may take to load before the session reports a failure. */
     std::chrono::milliseconds pageTimeout { 25'000 };
+    /** How long a download's server may keep it waiting, to connect or between bytes. */
+    std::chrono::milliseconds downloadTimeout { 60'000 };
     /** Where the scan looks for installed products: the system root, then the user's home. */
     std::vector<std::filesystem::path> installRoots = standardInstallRoots();
 };
@@ -47,7 +52,7 @@ struct HubEnvironment
     the library model and the queue of save-destination requests, and it is the delegate of the
     application object.
 */
-class Hub final : private NavigationDelegate
+class Hub final : private NavigationDelegate, private TransferHost
 {
 public:
     explicit Hub (HubEnvironment);
@@ -64,12 +69,12 @@ public:
     bool applicationShouldTerminateAfterLastWindowClosed() const { return true; }
 
     // The save-destination queue, used by downloads.
-    void requestDestination (std::function<void()> request)
+    void requestDestination (std::function<void()> request) override
     {
         assertMessageThread();
         saveRequests.requestDestination (std::move (request));
     }
-    void destinationChosen()
+    void destinationChosen() override
     {
         assertMessageThread();
         saveRequests.destinationChosen();
@@ -109,8 +114,30 @@ public:
     /** True from the start of a sign-out until the website data is cleared. */
     bool clearingAccount = false;
 
-    /** Lets the user pick a local installer package ("pkg"). */
+    /** Lets the user pick a local installer package ("pkg") and installs it. */
     void chooseInstaller();
+    /** Lets the user pick one file with the extension; the action gets it, a cancel does nothing. */
+    void choose (const std::string& extension, std::function<void (const std::filesystem::path&)> action);
+
+    /** Checks a package's signature and the system's policy off the message thread, then opens it in the installer. */
+    void install (const std::filesystem::path& package);
+
+    // The Hub's own update.
+
+    /** Reads the release page and keeps a newer release in the model; report: tell the outcome in the message line. */
+    void checkHubRelease (bool report);
+    /** Checks when no release is known, else downloads and installs the known one. */
+    void updateHub();
+
+    // Downloads.
+
+    /** Starts downloading a grant of the session; run: install or open the file when it is saved. */
+    void fetch (const Grant&, bool run);
+    /** A transfer saved its file: a verified release is unpacked and proved; run: install the package, or reveal the file. */
+    void completed (const std::filesystem::path& file, const std::optional<EffectDownload>&, bool run) override;
+    const TransferMap& runningTransfers() const { return transferMap; }
+    /** The save sheet while one is shown. */
+    SaveDestinationSheet* saveSheet() const { return saveSheetView.get(); }
 
 private:
     void windowClosed();
@@ -124,6 +151,16 @@ private:
     void webContentProcessDidTerminate (WebView&) override;
     void didFinishNavigation (WebView&) override;
 
+    // Transfer host.
+    TransferMap& transfers() override { return transferMap; }
+    const std::map<std::string, std::string>& downloadStatus() const override { return library.downloadStatus.get(); }
+    void setDownloadStatus (const std::string& product, std::optional<std::string> status) override;
+    void showMessage (const std::string& message) override { library.message = message; }
+    std::unique_ptr<SaveSheet> showSaveSheet (const std::string& proposedName,
+                                              std::function<void (std::optional<std::filesystem::path>)> closed) override;
+    std::unique_ptr<FileDownload> download (const Url&, DownloadDelegate&) override;
+    void cancelTransfers();
+
     void readLibrary (WebView&);
     void loadShopDownloads (const AccountLibrary&, WebView&);
     void sendLogoutRequest (const Url& link, const std::vector<WebCookie>&);
@@ -136,6 +173,9 @@ private:
     std::unique_ptr<HubMenus> menus;
     std::unique_ptr<MainWindow> mainWindow;
     std::unique_ptr<juce::FileChooser> packageChooser;
+    TransferMap transferMap;
+    std::unique_ptr<SaveDestinationSheet> saveSheetView;
+    std::unique_ptr<HttpTask> releaseCheck;
 
     std::unique_ptr<WebEngine> ownEngine;
     std::unique_ptr<WebView> web;
@@ -146,5 +186,7 @@ private:
     long nextLogoutRequest = 1;
     /** Answers from the shared website data store check this before touching the controller. */
     std::shared_ptr<bool> alive = std::make_shared<bool> (true);
+    /** Installer checks and unpacking; last, so that it waits for its workers before anything else goes. */
+    BackgroundWork background;
 };
 } // namespace tsh

@@ -122,6 +122,7 @@ void Hub::restoreLibrary()
 void Hub::refreshLibrary()
 {
     assertMessageThread();
+    checkHubRelease (false);
     library.refreshCatalogue();
     library.scan();
     if (library.session.get() || environment.defaults.boolFor (SessionFlags::rememberAccount))

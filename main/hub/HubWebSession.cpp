@@ -120,7 +120,7 @@ void Hub::signOut()
     web = newWeb();
     library.session = std::nullopt;
     library.message = SessionMessages::signedOut;
-    // Downloads in progress are cancelled here once downloads exist.
+    cancelTransfers();
 }
 
 void Hub::sendLogoutRequest (const Url& link, const std::vector<WebCookie>& cookies)

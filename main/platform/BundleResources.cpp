@@ -1,4 +1,5 @@
 #include "BundleResources.h"
+#include "PropertyList.h"
 
 #include <juce_core/juce_core.h>
 
@@ -34,5 +35,13 @@ std::optional<std::string> BundleResources::read (std::string_view name, std::st
 {
     auto file = url (name, type);
     return file ? readFileBytes (*file) : std::nullopt;
+}
+std::string BundleResources::shortVersion() const
+{
+    auto file = url ("Info", "plist");
+    if (! file)
+        return {};
+    auto information = PropertyList::read (*file);
+    return information ? information->string ("CFBundleShortVersionString").value_or ("") : std::string();
 }
 } // namespace tsh

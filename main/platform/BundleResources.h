@@ -27,6 +27,9 @@ public:
     /** The bytes of "name.type"; no value when it is missing or unreadable. */
     std::optional<std::string> read (std::string_view name, std::string_view type) const;
 
+    /** "CFBundleShortVersionString" of the program's own bundle information ("Info.plist"); empty when absent or not text. */
+    std::string shortVersion() const;
+
 private:
     std::filesystem::path root;
 };

@@ -112,7 +112,9 @@ ProcessResult runProcess (const ProcessRequest& request)
         posix_spawn_file_actions_adddup2 (actions, outputPipe.writeEnd, STDOUT_FILENO);
     else
         posix_spawn_file_actions_addopen (actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    if (request.captureErrors)
+    if (request.errorsWithOutput && request.captureOutput)
+        posix_spawn_file_actions_adddup2 (actions, outputPipe.writeEnd, STDERR_FILENO);
+    else if (request.captureErrors)
         posix_spawn_file_actions_adddup2 (actions, errorPipe.writeEnd, STDERR_FILENO);
     else
         posix_spawn_file_actions_addopen (actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);

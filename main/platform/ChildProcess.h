@@ -14,6 +14,7 @@ struct ProcessRequest
     std::vector<std::string> arguments;  // without the program itself
     bool captureOutput = false;          // collect standard output, else it goes to /dev/null
     bool captureErrors = false;          // collect standard error, else it goes to /dev/null
+    bool errorsWithOutput = false;       // standard error into the output's own pipe, in order (with captureOutput)
 };
 
 /** How a run ended: the launch error, or the exit status (and what was captured). */

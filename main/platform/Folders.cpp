@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstdio>
 #include <dirent.h>
 #include <fcntl.h>
@@ -126,5 +127,19 @@ void removeFolderQuietly (const std::filesystem::path& folder)
 {
     std::error_code ignored;
     std::filesystem::remove_all (folder, ignored);
+}
+std::filesystem::path userDownloadsFolder()
+{
+    std::error_code ignored;
+    std::filesystem::path home;
+    if (auto* value = std::getenv ("HOME"); value != nullptr && *value == '/')
+        home = value;
+    else
+        return std::filesystem::current_path (ignored);
+    if (auto* named = std::getenv ("XDG_DOWNLOAD_DIR"); named != nullptr && *named == '/' && std::filesystem::is_directory (named, ignored))
+        return named;
+    if (std::filesystem::is_directory (home / "Downloads", ignored))
+        return home / "Downloads";
+    return home;
 }
 } // namespace tsh

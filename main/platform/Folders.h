@@ -58,6 +58,9 @@ bool pathHasNoLinks (const std::filesystem::path&);
 */
 std::filesystem::path makeUniqueTemporaryFolder();
 
+/** Where the user keeps downloads: the desktop's download folder when it exists, else the home folder. */
+std::filesystem::path userDownloadsFolder();
+
 /** Removes a folder and everything in it, ignoring failures: for cleaning up after another failure. */
 void removeFolderQuietly (const std::filesystem::path&);
 } // namespace tsh

@@ -2,7 +2,9 @@
 
 #include "platform/Url.h"
 
+#include <optional>
 #include <string>
+#include <string_view>
 
 namespace tsh
 {
@@ -14,6 +16,16 @@ struct HubRelease
 
     std::string version;
     Url url;
+
+    /**
+        The newest Hub installer linked from a page: links "https://" + the release host +
+        "/hub/macos/Tindle-Sounds-Hub-X.Y.Z-macOS.pkg" in href attributes, in any case; of equal
+        versions the earlier link.
+    */
+    static std::optional<HubRelease> published (std::string_view page);
+
+    /** Whether this release's version is strictly higher than the given one; false when either does not parse. */
+    bool newer (std::string_view than) const;
 
     bool operator== (const HubRelease&) const = default;
 };

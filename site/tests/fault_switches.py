@@ -124,6 +124,17 @@ class BrokenBodies(FaultCase):
                     self.assertEqual(len(r.body), params["bytes"])
 
 
+    def test_unsized_file_ends_with_the_connection(self):
+        c = session()
+        hop = c(package_grant(c)["url"])
+        full = c(hop.location).body
+        self.fault(kind="unsized")
+        r = c(hop.location)
+        self.assertEqual(r.exit, 0, r.info["stderr"])
+        self.assertEqual(r.body, full)
+        self.assertNotIn("content-length", {k.lower() for k in r.headers})
+
+
 class WrongContent(FaultCase):
     def test_page_or_json_where_a_file_is_expected(self):
         c = session()

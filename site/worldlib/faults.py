@@ -32,6 +32,7 @@ KINDS = {
     "truncate": (FILE_ROUTES, {"bytes": None},
                  "announce the full length, send this many bytes (default half), close cleanly"),
     "cut": (FILE_ROUTES, {"bytes": None}, "send this many bytes (default half), then reset the connection"),
+    "unsized": (FILE_ROUTES, {}, "send a file without announcing its length; the end of the connection ends it"),
     "html": (FILE_ROUTES, {}, "answer a file request with a sign-in page (text/html)"),
     "json": (FILE_ROUTES, {}, "answer a file request with a JSON error (application/json)"),
     "foreign-redirect": (DOWNLOAD_LINKS, {"to": None}, "redirect a download link to a host outside the trusted set"),
@@ -41,8 +42,8 @@ KINDS = {
                "chain (maker named only as the second certificate)"),
     "expired": ("*", {}, "every session counts as ended (library 401)"),
     "no-content": (("downloads",), {}, "downloads page without the customer-area element"),
-    "large": (DOWNLOAD_LINKS, {"rate": 0, "via": None},
-              "send download links to a 1 GiB file (rate: bytes per second, 0 = unlimited)"),
+    "large": (DOWNLOAD_LINKS, {"rate": 0, "via": None, "size": None},
+              "send download links to a 1 GiB file (rate: bytes per second, 0 = unlimited; size: fewer bytes)"),
     "register-missing": (("register",), {"code": 404}, "the register action does not exist"),
     "odd-form": (("login",), {"how": "foreign"},
                  "the sign-in form posts elsewhere: foreign (to the www host, another origin) or "

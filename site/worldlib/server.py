@@ -84,7 +84,7 @@ class World:
         self.log_file = open(os.path.join(state_dir, "requests.log"), "a", encoding="utf-8")
         self.cookie_hash = hashlib.md5(("https://" + settings.site).encode()).hexdigest()
         self._files = {}
-        self._large = None
+        self._large = {}
         self._build_objects()
 
     # --- objects ---------------------------------------------------------------------------
@@ -119,8 +119,9 @@ class World:
         self.effects = {(e["productID"], e["downloadID"]): ("effects/" + e["archive"], i % 4)
                         for i, e in enumerate(data.EFFECTS)}
 
-    def large(self):
-        if self._large is None:
+    def large(self, size=LARGE_SIZE):
+        """The large file, 1 GiB unless a smaller size is asked for; its bytes are made as they are sent."""
+        if size not in self._large:
             block = _large_block()
 
             def reader(start, end):
@@ -133,13 +134,13 @@ class World:
                     out += block[off:off + n]
                     start += n
                 return bytes(out)
-            self._large = StoredFile("large-1GiB.bin", "application/octet-stream",
-                                     lambda: Body(size=LARGE_SIZE, reader=reader))
-        return self._large
+            self._large[size] = StoredFile("large-1GiB.bin", "application/octet-stream",
+                                           lambda: Body(size=size, reader=reader))
+        return self._large[size]
 
-    def stored(self, key):
+    def stored(self, key, size=LARGE_SIZE):
         if key == LARGE_KEY:
-            return self.large()
+            return self.large(size)
         return self._files.get(key)
 
     def hub_file(self, path):
@@ -324,7 +325,13 @@ class Site(BaseHTTPRequestHandler):
         for k, v in headers:
             self.send_header(k, v)
         start, end = getattr(self, "body_range", (0, file_body.size))
-        self.send_header("Content-Length", str(end - start))
+        if status in (204, 304):
+            pass
+        elif status == 200 and self.route in faults.FILE_ROUTES and self.fault("unsized") is not None:
+            self.send_header("Connection", "close")
+            self.close_connection = True
+        else:
+            self.send_header("Content-Length", str(end - start))
         self.end_headers()
         if self.command != "HEAD":
             self.write_body(file_body, start, end)
@@ -417,6 +424,10 @@ class Site(BaseHTTPRequestHandler):
         f = self.fault("status")
         if f is not None:
             code = int(f.get("code", 500))
+            if code in (204, 304):
+                # Answers that carry no body and no type.
+                self.send(code, b"", ctype=None)
+                return True
             self.html_page("Error", "<h1>%d</h1><p>The server could not answer this request.</p>" % code, code,
                            headers=[("Retry-After", "30")] if code == 503 else ())
             return True
@@ -691,7 +702,9 @@ class Site(BaseHTTPRequestHandler):
             return self.redirect(to)
         f = self.fault("large")
         if f is not None:
-            extra = {"X-Tindle-Rate": str(f["rate"])} if f.get("rate") else None
+            extra = {"X-Tindle-Rate": str(f["rate"])} if f.get("rate") else {}
+            if f.get("size"):
+                extra["X-Tindle-Size"] = str(min(int(f["size"]), LARGE_SIZE))
             return self.redirect(self.world.storage_url(LARGE_KEY, int(f.get("via", via)), extra))
         self.redirect(self.world.storage_url(key, via), headers=[("Cache-Control", "no-store")])
 
@@ -789,7 +802,8 @@ class Site(BaseHTTPRequestHandler):
             return self.storage_error(403, "AccessDenied", "Request signature does not match")
         if int(expires) < time.time():
             return self.storage_error(403, "AccessDenied", "Request has expired")
-        stored = self.world.stored(key)
+        size = int(self.q("X-Tindle-Size", "0") or 0)
+        stored = self.world.stored(key, min(size, LARGE_SIZE) if size > 0 else LARGE_SIZE)
         if stored is None:
             return self.storage_error(404, "NoSuchKey", "The specified key does not exist.")
         self.serve_file(stored)

@@ -9,6 +9,7 @@ import os
 import sys
 import threading
 import time
+from urllib.parse import unquote
 
 # Served byte for byte, so tests can check that the stored copy is exact.
 with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "fixtures", "remote-catalogue.json"), "rb") as f:
@@ -24,6 +25,16 @@ DUPLICATE = json.dumps([
 LARGEST_ALLOWED = 1_048_576
 LARGEST = CATALOGUE + b" " * (LARGEST_ALLOWED - len(CATALOGUE))
 OVERSIZED = LARGEST + b" "
+
+
+def pattern(size):
+    """Bytes that differ from place to place, so a misplaced block shows."""
+    return bytes((i * 7 + i // 251) % 256 for i in range(size))
+
+
+def query(path):
+    return dict((k, unquote(v)) for k, v in (item.split("=", 1) for item in path.split("?", 1)[1].split("&") if "=" in item)) if "?" in path else {}
+
 
 counts = {}
 lock = threading.Lock()
@@ -92,6 +103,51 @@ class Handler(http.server.BaseHTTPRequestHandler):
         if path == "/web/stall":
             time.sleep(30)
             return self.answer(200, b"<html><body>late</body></html>", html_type)
+        if path.startswith("/download/"):
+            return self.download(path[len("/download/"):], query(self.path))
+        return self.answer(404, b"not here", [("Content-Type", "text/plain")])
+
+    def download(self, kind, params):
+        """Files for the download layer: plain, unsized, redirected, cut, stalled, empty, pages."""
+        size = int(params.get("size", "1000"))
+        body = pattern(size)
+        octets = [("Content-Type", "application/octet-stream")]
+        if kind == "file":
+            return self.answer(200, body, octets)
+        if kind == "named":
+            return self.answer(200, body, octets + [("Content-Disposition", params.get("disposition", ""))])
+        if kind == "echo":
+            return self.answer(200, (self.headers.get("Cookie") or "").encode(), octets)
+        if kind == "redirect":
+            return self.answer(int(params.get("status", "302")), b"moved", [("Location", params["to"])])
+        if kind == "page":
+            return self.answer(200, b"<html><body>Sign in</body></html>", [("Content-Type", "text/html; charset=UTF-8")])
+        if kind == "empty":
+            self.send_response(204)
+            self.end_headers()
+            return
+        if kind == "unsized":
+            # Chunked: the length is not known before the end.
+            self.send_response(200)
+            self.send_header("Content-Type", "application/octet-stream")
+            self.send_header("Transfer-Encoding", "chunked")
+            self.end_headers()
+            for at in range(0, size, 65536):
+                chunk = body[at:at + 65536]
+                self.wfile.write(b"%x\r\n%s\r\n" % (len(chunk), chunk))
+            self.wfile.write(b"0\r\n\r\n")
+            return
+        if kind in ("cut", "stall"):
+            self.send_response(200)
+            self.send_header("Content-Type", "application/octet-stream")
+            self.send_header("Content-Length", str(size))
+            self.end_headers()
+            self.wfile.write(body[: size // 2])
+            self.wfile.flush()
+            if kind == "stall":
+                time.sleep(30)
+            self.close_connection = True
+            return
         return self.answer(404, b"not here", [("Content-Type", "text/plain")])
 
 

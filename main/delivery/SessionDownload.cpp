@@ -1,0 +1,58 @@
+#include "SessionDownload.h"
+#include "platform/MessageThread.h"
+#include "site/WebSessionRules.h"
+
+namespace tsh
+{
+namespace
+{
+    class SessionDownload final : public FileDownload
+    {
+    public:
+        SessionDownload (WebsiteDataStore& store, Url address, std::chrono::milliseconds limit, DownloadDelegate& d)
+            : url (std::move (address))
+            , timeout (limit)
+            , delegate (d)
+        {
+            store.allCookies ([this, alive = std::weak_ptr<bool> (lifetime)] (std::optional<std::vector<WebCookie>> cookies)
+                              {
+                                  if (alive.lock() != nullptr)
+                                      begin (std::move (cookies));
+                              });
+        }
+
+        void cancel() override
+        {
+            cancelled = true;
+            if (download != nullptr)
+                download->cancel();
+        }
+
+    private:
+        void begin (std::optional<std::vector<WebCookie>> cookies)
+        {
+            if (cancelled)
+                return;
+            if (! cookies)
+                return delegate.failed ("The web session's cookies could not be read.");
+            auto headersFor = [all = std::move (*cookies)] (const Url& hop) { return cookieHeaderFields (cookiesForLink (all, hop)); };
+            download = startFileDownload ({ url, timeout, std::move (headersFor) }, delegate);
+        }
+
+        Url url;
+        std::chrono::milliseconds timeout;
+        DownloadDelegate& delegate;
+        bool cancelled = false;
+        std::unique_ptr<FileDownload> download;
+        // The store's answer may come after this object is gone; it then finds this expired.
+        std::shared_ptr<bool> lifetime = std::make_shared<bool> (true);
+    };
+} // namespace
+
+std::unique_ptr<FileDownload> startSessionDownload (WebsiteDataStore& store, const Url& url, std::chrono::milliseconds timeout,
+                                                   DownloadDelegate& delegate)
+{
+    assertMessageThread();
+    return std::make_unique<SessionDownload> (store, url, timeout, delegate);
+}
+} // namespace tsh

@@ -1,0 +1,17 @@
+#pragma once
+
+#include "platform/FileDownload.h"
+#include "platform/WebView.h"
+
+#include <memory>
+
+namespace tsh
+{
+/**
+    Downloads with the web session's cookies: reads them from the website data store first, then
+    sends each hop exactly the cookies that belong to it, in one "Cookie" header. A store that
+    cannot answer fails the download.
+*/
+std::unique_ptr<FileDownload> startSessionDownload (WebsiteDataStore&, const Url&, std::chrono::milliseconds timeout,
+                                                   DownloadDelegate&);
+} // namespace tsh

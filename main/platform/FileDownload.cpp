@@ -1,0 +1,485 @@
+#include "FileDownload.h"
+#include "AsciiText.h"
+#include "FileDescriptor.h"
+#include "MessageThread.h"
+
+#include <curl/curl.h>
+
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <random>
+#include <thread>
+
+namespace tsh
+{
+namespace
+{
+    using Clock = std::chrono::steady_clock;
+    using Destination = std::optional<std::filesystem::path>;
+
+    constexpr int maximumHops = 16;
+    constexpr auto progressInterval = std::chrono::milliseconds (100);
+    constexpr auto pollInterval = std::chrono::milliseconds (200);
+    constexpr const char* cannotWrite = "The file could not be written.";
+
+    std::string headerValue (std::string_view line, std::string_view name)
+    {
+        if (line.size() <= name.size() || line[name.size()] != ':' || asciiLowercase (line.substr (0, name.size())) != name)
+            return {};
+        auto value = line.substr (name.size() + 1);
+        while (! value.empty() && (value.front() == ' ' || value.front() == '\t'))
+            value.remove_prefix (1);
+        while (! value.empty() && (value.back() == '\r' || value.back() == '\n' || value.back() == ' '))
+            value.remove_suffix (1);
+        return std::string (value);
+    }
+
+    /** A hidden, unique file beside the destination, created here and nowhere else. */
+    std::optional<std::pair<FileDescriptor, std::filesystem::path>> createPartialFile (const std::filesystem::path& destination)
+    {
+        std::random_device random;
+        for (int attempt = 0; attempt < 8; ++attempt)
+        {
+            auto name = "." + destination.filename().string() + ".part-" + std::to_string (random());
+            auto path = destination.parent_path() / name;
+            FileDescriptor fd (::open (path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+            if (fd.get() >= 0)
+                return std::make_pair (std::move (fd), path);
+            if (errno != EEXIST)
+                return std::nullopt;
+        }
+        return std::nullopt;
+    }
+
+    /** The state a download's worker shares with the message thread. */
+    struct Shared
+    {
+        std::mutex mutex;
+        std::optional<bool> followAnswer;
+        std::optional<Destination> destinationAnswer;
+        std::atomic<bool> cancelled { false };
+        CURLM* multi = nullptr; // woken when an answer or the cancel arrives
+    };
+
+    class CurlFileDownload final : public FileDownload
+    {
+    public:
+        CurlFileDownload (DownloadRequest r, DownloadDelegate& d) : request (std::move (r)), delegate (d)
+        {
+            curl_global_init (CURL_GLOBAL_DEFAULT);
+            worker = std::thread ([this] { run(); });
+        }
+
+        ~CurlFileDownload() override
+        {
+            cancel();
+            worker.join();
+        }
+
+        void cancel() override
+        {
+            std::scoped_lock lock (shared->mutex);
+            shared->cancelled = true;
+            if (shared->multi != nullptr)
+                curl_multi_wakeup (shared->multi);
+        }
+
+    private:
+        /** The head of the answer being received. */
+        struct Hop
+        {
+            long status = 0;
+            std::string location, contentType, disposition;
+            std::optional<std::int64_t> expectedLength;
+        };
+
+        // Worker thread --------------------------------------------------------------------------
+
+        void run()
+        {
+            std::unique_ptr<CURLM, decltype (&curl_multi_cleanup)> multi (curl_multi_init(), &curl_multi_cleanup);
+            {
+                std::scoped_lock lock (shared->mutex);
+                shared->multi = multi.get();
+            }
+            auto url = request.url;
+            auto outcome = download (multi.get(), url);
+            {
+                std::scoped_lock lock (shared->mutex);
+                shared->multi = nullptr;
+            }
+            discardPartial();
+            if (shared->cancelled)
+                return;
+            if (! outcome)
+                return tell ([this] { delegate.finished(); });
+            if (! outcome->empty())
+                tell ([this, reason = *outcome] { delegate.failed (reason); });
+        }
+
+        /** No value when the file is complete, an empty text when it ended without a word, else the reason it failed. */
+        std::optional<std::string> download (CURLM* multi, Url url)
+        {
+            for (int hop = 0;; ++hop)
+            {
+                current = Hop {};
+                auto failure = perform (multi, url);
+                if (shared->cancelled)
+                    return std::string();
+                if (refused)
+                    return writeFailed ? std::string (cannotWrite) : std::string();
+                if (failure)
+                    return failure;
+
+                if (file.get() < 0) // nothing was streamed: a redirect, or an answer without a body
+                {
+                    if (auto next = redirectTarget (url))
+                    {
+                        if (hop == maximumHops)
+                            return std::string ("Too many redirects.");
+                        auto follow = ask<bool> (&Shared::followAnswer, [this, next = *next] (auto answer)
+                                                 { delegate.willRedirect (next, std::move (answer)); });
+                        if (! follow)
+                            return std::string();
+                        if (*follow)
+                        {
+                            url = *next;
+                            continue;
+                        }
+                    }
+                    // A redirect that is not followed is the final answer, as is one without a body.
+                    auto destination = ask<Destination> (&Shared::destinationAnswer, [this, response = response()] (auto answer)
+                                                         { delegate.decideDestination (response, std::move (answer)); });
+                    if (! destination || ! *destination)
+                        return std::string();
+                    if (! openPartial (**destination))
+                        return std::string (cannotWrite);
+                }
+                return finish();
+            }
+        }
+
+        /** Runs one request to its end; a transport failure in words, or no value. */
+        std::optional<std::string> perform (CURLM* multi, const Url& url)
+        {
+            std::unique_ptr<CURL, decltype (&curl_easy_cleanup)> easy (curl_easy_init(), &curl_easy_cleanup);
+            if (easy == nullptr)
+                return std::string ("The network library could not start a request.");
+
+            curl_slist* list = nullptr;
+            if (request.headersFor)
+                for (const auto& field : request.headersFor (url))
+                    list = curl_slist_append (list, field.c_str());
+            std::unique_ptr<curl_slist, decltype (&curl_slist_free_all)> headers (list, &curl_slist_free_all);
+
+            char errorText[CURL_ERROR_SIZE] = {};
+            auto* handle = easy.get();
+            curl_easy_setopt (handle, CURLOPT_URL, url.text().c_str());
+            curl_easy_setopt (handle, CURLOPT_PROTOCOLS_STR, "http,https");
+            curl_easy_setopt (handle, CURLOPT_FOLLOWLOCATION, 0L);
+            curl_easy_setopt (handle, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long> (request.timeout.count()));
+            curl_easy_setopt (handle, CURLOPT_NOSIGNAL, 1L);
+            curl_easy_setopt (handle, CURLOPT_SSL_VERIFYPEER, 1L);
+            curl_easy_setopt (handle, CURLOPT_SSL_VERIFYHOST, 2L);
+            curl_easy_setopt (handle, CURLOPT_BUFFERSIZE, 512L * 1024L);
+            curl_easy_setopt (handle, CURLOPT_HTTPHEADER, headers.get());
+            curl_easy_setopt (handle, CURLOPT_HEADERFUNCTION, &CurlFileDownload::headerLine);
+            curl_easy_setopt (handle, CURLOPT_HEADERDATA, this);
+            curl_easy_setopt (handle, CURLOPT_WRITEFUNCTION, &CurlFileDownload::bodyBytes);
+            curl_easy_setopt (handle, CURLOPT_WRITEDATA, this);
+            curl_easy_setopt (handle, CURLOPT_ERRORBUFFER, errorText);
+            curl_easy_setopt (handle, CURLOPT_PRIVATE, this);
+
+            easyHandle = handle;
+            currentUrl = url;
+            lastActivity = Clock::now();
+            curl_multi_add_handle (multi, handle);
+            auto result = drive (multi);
+            curl_multi_remove_handle (multi, handle);
+            easyHandle = nullptr;
+
+            if (result == CURLE_OK || shared->cancelled || refused)
+                return std::nullopt;
+            if (result == CURLE_OPERATION_TIMEDOUT)
+                return std::string ("The server stopped answering.");
+            if (writeFailed)
+                return std::string (cannotWrite);
+            return errorText[0] != '\0' ? std::string (errorText) : std::string (curl_easy_strerror (result));
+        }
+
+        /** Runs the transfer until it ends, answering the owner's decisions as they arrive. */
+        CURLcode drive (CURLM* multi)
+        {
+            for (;;)
+            {
+                int running = 0;
+                curl_multi_perform (multi, &running);
+                int queued = 0;
+                while (auto* message = curl_multi_info_read (multi, &queued))
+                    if (message->msg == CURLMSG_DONE)
+                        return message->data.result;
+
+                if (shared->cancelled || refused)
+                    return CURLE_ABORTED_BY_CALLBACK;
+                if (waitingForDestination)
+                    resumeWhenDecided();
+                else if (Clock::now() - lastActivity > request.timeout)
+                    return CURLE_OPERATION_TIMEDOUT;
+
+                curl_multi_poll (multi, nullptr, 0, static_cast<int> (pollInterval.count()), nullptr);
+            }
+        }
+
+        static size_t headerLine (char* data, size_t size, size_t count, void* user)
+        {
+            auto& self = *static_cast<CurlFileDownload*> (user);
+            std::string_view line (data, size * count);
+            self.lastActivity = Clock::now();
+            if (line.starts_with ("HTTP/"))
+            {
+                self.current = Hop {}; // a new answer (after an interim one) starts afresh
+                if (auto space = line.find (' '); space != std::string_view::npos)
+                    self.current.status = std::strtol (std::string (line.substr (space + 1, 3)).c_str(), nullptr, 10);
+            }
+            else if (auto location = headerValue (line, "location"); ! location.empty())
+                self.current.location = location;
+            else if (auto type = headerValue (line, "content-type"); ! type.empty())
+                self.current.contentType = type;
+            else if (auto disposition = headerValue (line, "content-disposition"); ! disposition.empty())
+                self.current.disposition = disposition;
+            else if (auto length = headerValue (line, "content-length"); ! length.empty())
+                self.current.expectedLength = std::strtoll (length.c_str(), nullptr, 10);
+            return size * count;
+        }
+
+        static size_t bodyBytes (char* data, size_t size, size_t count, void* user)
+        {
+            return static_cast<CurlFileDownload*> (user)->receive (data, size * count);
+        }
+
+        size_t receive (const char* data, size_t bytes)
+        {
+            lastActivity = Clock::now();
+            if (isRedirect())
+                return bytes; // the body of a redirect is never kept
+
+            if (file.get() < 0)
+            {
+                if (! waitingForDestination)
+                {
+                    waitingForDestination = true;
+                    post ([this, response = response()] (auto answer)
+                          { delegate.decideDestination (response, std::move (answer)); },
+                          &Shared::destinationAnswer);
+                }
+                return CURL_WRITEFUNC_PAUSE;
+            }
+
+            for (size_t done = 0; done < bytes;)
+            {
+                auto n = ::write (file.get(), data + done, bytes - done);
+                if (n < 0 && errno == EINTR)
+                    continue;
+                if (n <= 0)
+                {
+                    writeFailed = true;
+                    return 0;
+                }
+                done += static_cast<size_t> (n);
+            }
+            written += static_cast<std::int64_t> (bytes);
+            reportProgress (false);
+            return bytes;
+        }
+
+        bool isRedirect() const { return current.status >= 300 && current.status < 400 && ! current.location.empty(); }
+
+        std::optional<Url> redirectTarget (const Url& from) const
+        {
+            if (! isRedirect())
+                return std::nullopt;
+            return from.resolve (current.location);
+        }
+
+        DownloadResponse response() const
+        {
+            DownloadResponse answer;
+            answer.url = currentUrl;
+            answer.status = current.status;
+            auto type = current.contentType.substr (0, current.contentType.find (';'));
+            while (! type.empty() && type.back() == ' ')
+                type.pop_back();
+            answer.mimeType = asciiLowercase (type);
+            if (current.expectedLength && *current.expectedLength >= 0)
+                answer.expectedLength = current.expectedLength;
+            answer.suggestedFilename = suggestedFilename (current.disposition, currentUrl);
+            return answer;
+        }
+
+        /** Asked while paused: takes the owner's answer once it is there. */
+        void resumeWhenDecided()
+        {
+            std::optional<Destination> answer;
+            {
+                std::scoped_lock lock (shared->mutex);
+                answer = std::exchange (shared->destinationAnswer, std::nullopt);
+            }
+            if (! answer)
+                return;
+            waitingForDestination = false;
+            if (! *answer || ! openPartial (**answer))
+            {
+                refused = true;
+                writeFailed = answer->has_value();
+                return;
+            }
+            lastActivity = Clock::now();
+            curl_easy_pause (easyHandle, CURLPAUSE_CONT);
+        }
+
+        /** Posts a question and waits for its answer, or for the cancel. */
+        template <typename Answer, typename Ask>
+        std::optional<Answer> ask (std::optional<Answer> Shared::*slot, Ask question)
+        {
+            post (std::move (question), slot);
+            for (;;)
+            {
+                {
+                    std::scoped_lock lock (shared->mutex);
+                    if (shared->cancelled)
+                        return std::nullopt;
+                    if (auto answer = std::exchange ((*shared).*slot, std::nullopt))
+                        return answer;
+                }
+                curl_multi_poll (shared->multi, nullptr, 0, static_cast<int> (pollInterval.count()), nullptr);
+            }
+        }
+
+        /** Hands a question to the delegate on the message thread; its answer lands in the slot. */
+        template <typename Question, typename Answer>
+        void post (Question question, std::optional<Answer> Shared::*slot)
+        {
+            tell ([question = std::move (question), state = shared, slot]() mutable
+                  {
+                      question ([state, slot] (Answer answer)
+                                {
+                                    std::scoped_lock lock (state->mutex);
+                                    (*state).*slot = std::move (answer);
+                                    if (state->multi != nullptr)
+                                        curl_multi_wakeup (state->multi);
+                                });
+                  });
+        }
+
+        void tell (std::function<void()> call) { guard.post (std::move (call)); }
+
+        bool openPartial (const std::filesystem::path& destination)
+        {
+            auto created = createPartialFile (destination);
+            if (! created)
+                return false;
+            file = std::move (created->first);
+            partialPath = created->second;
+            finalPath = destination;
+            return true;
+        }
+
+        /** The body is complete: the file takes its name, unless one appeared there meanwhile. */
+        std::optional<std::string> finish()
+        {
+            if (::renameat2 (AT_FDCWD, partialPath.c_str(), AT_FDCWD, finalPath.c_str(), RENAME_NOREPLACE) != 0)
+                return std::string ("The file could not be saved.");
+            partialPath.clear();
+            reportProgress (true);
+            return std::nullopt;
+        }
+
+        /** Closes the file; what never took the destination's name is removed. */
+        void discardPartial()
+        {
+            file = FileDescriptor (-1);
+            if (! partialPath.empty())
+                ::unlink (partialPath.c_str());
+            partialPath.clear();
+        }
+
+        void reportProgress (bool last)
+        {
+            auto now = Clock::now();
+            if (! last && now - lastReport < progressInterval)
+                return;
+            lastReport = now;
+            auto expected = current.expectedLength;
+            tell ([this, completed = written, expected] { delegate.progressed (completed, expected); });
+        }
+
+        DownloadRequest request;
+        DownloadDelegate& delegate;
+        std::shared_ptr<Shared> shared = std::make_shared<Shared>();
+        LifetimeGuard guard; // nothing reaches the delegate once this object is gone
+
+        // Worker thread only.
+        CURL* easyHandle = nullptr;
+        Url currentUrl = request.url;
+        Hop current;
+        Clock::time_point lastActivity, lastReport;
+        bool waitingForDestination = false, refused = false, writeFailed = false;
+        FileDescriptor file { -1 };
+        std::filesystem::path partialPath, finalPath;
+        std::int64_t written = 0;
+
+        std::thread worker; // last: starts once everything above exists
+    };
+} // namespace
+
+std::string suggestedFilename (const std::string& contentDisposition, const std::optional<Url>& url)
+{
+    auto parameter = [&] (std::string_view name) -> std::optional<std::string>
+    {
+        auto lower = asciiLowercase (contentDisposition);
+        for (size_t at = lower.find (name); at != std::string::npos; at = lower.find (name, at + 1))
+        {
+            auto before = at == 0 ? ';' : lower[at - 1];
+            auto after = at + name.size();
+            if ((before != ';' && before != ' ') || after >= lower.size() || lower[after] != '=')
+                continue;
+            auto value = contentDisposition.substr (after + 1);
+            value = value.substr (0, value.find (';'));
+            while (! value.empty() && value.back() == ' ')
+                value.pop_back();
+            if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
+                value = value.substr (1, value.size() - 2);
+            return value;
+        }
+        return std::nullopt;
+    };
+
+    if (auto extended = parameter ("filename*"))
+    {
+        // RFC 5987: charset'language'percent-encoded
+        if (auto quote = extended->find ('\'', extended->find ('\'') + 1); quote != std::string::npos)
+            if (auto decoded = percentDecode (extended->substr (quote + 1)); decoded && ! decoded->empty())
+                return *decoded;
+    }
+    if (auto plain = parameter ("filename"); plain && ! plain->empty())
+        return *plain;
+    if (url)
+    {
+        auto path = url->path();
+        return path.substr (path.find_last_of ('/') + 1);
+    }
+    return {};
+}
+
+std::unique_ptr<FileDownload> startFileDownload (DownloadRequest request, DownloadDelegate& delegate)
+{
+    assertMessageThread();
+    return std::make_unique<CurlFileDownload> (std::move (request), delegate);
+}
+} // namespace tsh

@@ -1,0 +1,86 @@
+#pragma once
+
+#include "Url.h"
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tsh
+{
+/** The final answer of a download, known before anything is written. */
+struct DownloadResponse
+{
+    std::optional<Url> url;
+    long status = 0;
+    /** The media type without parameters, in lower case; empty when the server named none. */
+    std::string mimeType;
+    /** The announced length of the body; none when the server did not say. */
+    std::optional<std::int64_t> expectedLength;
+    /** The server's file name (Content-Disposition), else the address's last path segment. Untrusted. */
+    std::string suggestedFilename;
+};
+
+/**
+    What a download asks of its owner and tells it. Every call arrives on the message thread, and
+    none arrives after the download was cancelled or destroyed.
+*/
+class DownloadDelegate
+{
+public:
+    virtual ~DownloadDelegate() = default;
+
+    /** A redirect names the next address; nothing is requested there unless the answer is true. */
+    virtual void willRedirect (const Url& next, std::function<void (bool follow)> answer) = 0;
+
+    /**
+        The final answer arrived (also a redirect that was not followed). Answer with where the file
+        goes, or with no value to refuse it, which ends the download without another call.
+    */
+    virtual void decideDestination (const DownloadResponse&, std::function<void (std::optional<std::filesystem::path>)> answer) = 0;
+
+    /** Bytes written so far, a few times a second at most, and once at the end. */
+    virtual void progressed (std::int64_t completed, std::optional<std::int64_t> expected) = 0;
+
+    /** The whole file is at its destination. */
+    virtual void finished() = 0;
+
+    /** The download failed; nothing is left at the destination. */
+    virtual void failed (const std::string& reason) = 0;
+};
+
+struct DownloadRequest
+{
+    Url url;
+    /** How long the server may keep the download waiting (to connect, or between bytes). */
+    std::chrono::milliseconds timeout { 60'000 };
+    /** The header fields (such as "Cookie: …") to send to an address; asked for every hop. */
+    std::function<std::vector<std::string> (const Url&)> headersFor;
+};
+
+/**
+    One file downloaded on a worker thread. Redirects are never followed by the network library:
+    each hop is offered to the delegate before it is requested. The body is written to a hidden
+    temporary file beside the destination and takes the destination's name only when complete, so
+    no truncated file ever carries the final name; a failed or cancelled download removes it.
+*/
+class FileDownload
+{
+public:
+    virtual ~FileDownload() = default;
+
+    /** Stops at once from any state; the delegate hears nothing more. Message thread. */
+    virtual void cancel() = 0;
+};
+
+/** Starts a download; the delegate must outlive the returned object. Message thread. */
+std::unique_ptr<FileDownload> startFileDownload (DownloadRequest, DownloadDelegate&);
+
+/** The file name a server suggests: Content-Disposition's filename* or filename, else the address's last segment. */
+std::string suggestedFilename (const std::string& contentDisposition, const std::optional<Url>&);
+} // namespace tsh

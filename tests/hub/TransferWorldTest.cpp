@@ -1,0 +1,226 @@
+// Downloads end to end: the controller, the real helper's cookies and the download layer, against
+// the demo world's shop and storage hosts. Runs inside the world (site/world).
+#include "WorldFixture.h"
+#include "ui/SaveDestinationSheet.h"
+
+#include <fstream>
+
+namespace tsh
+{
+namespace
+{
+    namespace fs = std::filesystem;
+    using namespace std::chrono_literals;
+    using test::pumpUntil;
+
+    const std::string unavailable = "Download unavailable for kelphall. Refresh the library to retry.";
+    const std::string interrupted = "Download interrupted for kelphall. Try again from your library.";
+
+    std::vector<std::string> entries (const fs::path& folder)
+    {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator (folder))
+            names.push_back (entry.path().filename().string());
+        std::sort (names.begin(), names.end());
+        return names;
+    }
+
+    struct TransfersInWorld : test::HubInWorld
+    {
+        test::TempFolder downloads;
+        std::vector<std::string> statuses; // every text the kelphall row showed, in order
+        Observation watching;
+
+        void SetUp() override
+        {
+            HubInWorld::SetUp();
+            auto env = environment();
+            env.downloadTimeout = 3s;
+            launch (std::move (env));
+            watching = model().downloadStatus.observe ([this] (const auto& all)
+                                                       {
+                                                           auto found = all.find ("kelphall");
+                                                           auto text = found == all.end() ? std::string ("-") : found->second;
+                                                           if (statuses.empty() || statuses.back() != text)
+                                                               statuses.push_back (text);
+                                                       });
+            signInAsDemo();
+        }
+
+        Grant installerOf (const std::string& id)
+        {
+            const auto& products = model().products.get();
+            auto product = std::find_if (products.begin(), products.end(), [&] (const Product& p) { return p.id == id; });
+            EXPECT_NE (product, products.end()) << id;
+            auto grant = model().grant (*product, "installer");
+            EXPECT_TRUE (grant.has_value()) << id;
+            return *grant;
+        }
+
+        bool sheetShown() { return pumpUntil ([&] { return hub->saveSheet() != nullptr; }, 20s); }
+
+        /** Saves under a name in the test's download folder, as a user types it and presses Save. */
+        void saveAs (const std::string& name)
+        {
+            ASSERT_TRUE (sheetShown());
+            auto& browser = hub->saveSheet()->browser();
+            browser.setRoot (juce::File (juce::String (downloads.path().string())));
+            browser.setFileName (juce::String (name));
+            hub->saveSheet()->save();
+        }
+
+        bool said (const std::string& message, std::chrono::milliseconds limit = 30s)
+        {
+            return pumpUntil ([&] { return model().message.get() == message; }, limit);
+        }
+
+        int sheetsOnWindow()
+        {
+            int count = 0;
+            for (auto* child : hub->window()->getChildren())
+                count += dynamic_cast<SaveDestinationSheet*> (child) != nullptr ? 1 : 0;
+            return count;
+        }
+    };
+
+    TEST_F (TransfersInWorld, DownloadsAGrantWithProgressToSaved)
+    {
+        hub->fetch (installerOf ("kelphall"), false);
+        saveAs ("Kelp Hall.pkg");
+        ASSERT_TRUE (said ("Saved Kelp Hall.pkg")) << model().message.get();
+
+        ASSERT_GE (statuses.size(), 4u);
+        EXPECT_EQ (statuses[0], "Requesting\xe2\x80\xa6");
+        EXPECT_EQ (statuses[1], "0%");
+        EXPECT_EQ (statuses[statuses.size() - 2], "100%");
+        EXPECT_EQ (statuses.back(), "-");
+        EXPECT_EQ (entries (downloads.path()), std::vector<std::string> { "Kelp Hall.pkg" });
+        EXPECT_GT (fs::file_size (downloads / "Kelp Hall.pkg"), 0u);
+        EXPECT_TRUE (hub->runningTransfers().empty());
+        EXPECT_FALSE (world.requests ("storage").empty()) << "the shop's link led to storage";
+    }
+
+    TEST_F (TransfersInWorld, AnswersThatAreNotTheFileEndWithoutASheetAndA204Passes)
+    {
+        struct Case
+        {
+            nlohmann::json fault;
+            bool passes;
+        };
+        const Case cases[] = {
+            { { { "kind", "html" } }, false },
+            { { { "kind", "json" } }, false },
+            { { { "kind", "status" }, { "code", 404 }, { "route", "storage" } }, false },
+            { { { "kind", "status" }, { "code", 500 }, { "route", "storage" } }, false },
+            { { { "kind", "status" }, { "code", 204 }, { "route", "storage" } }, true },
+        };
+        for (const auto& [fault, passes] : cases)
+        {
+            world.clearFaults();
+            world.fault (fault);
+            model().message = "";
+            hub->fetch (installerOf ("kelphall"), false);
+            if (passes)
+            {
+                saveAs ("empty.pkg");
+                EXPECT_TRUE (said ("Saved empty.pkg")) << fault.dump();
+                fs::remove (downloads / "empty.pkg");
+            }
+            else
+            {
+                EXPECT_TRUE (said (unavailable)) << fault.dump() << ": " << model().message.get();
+                EXPECT_EQ (hub->saveSheet(), nullptr) << fault.dump();
+            }
+            EXPECT_TRUE (entries (downloads.path()).empty()) << fault.dump();
+        }
+    }
+
+    TEST_F (TransfersInWorld, ARedirectOutsideTheTrustedHostsIsRefusedBeforeItIsRequested)
+    {
+        world.fault ({ { "kind", "foreign-redirect" } });
+        hub->fetch (installerOf ("kelphall"), true);
+        ASSERT_TRUE (said (unavailable)) << model().message.get();
+        EXPECT_TRUE (world.requests ("outside").empty());
+        EXPECT_FALSE (world.requests ("fetch").empty());
+    }
+
+    TEST_F (TransfersInWorld, SheetsComeOneAfterTheOtherAndCancellingOneShowsTheNext)
+    {
+        hub->fetch (installerOf ("kelphall"), false);
+        hub->fetch (installerOf ("lanternverb"), false);
+        ASSERT_TRUE (sheetShown());
+        test::pumpFor (500ms); // the second answer arrives meanwhile and waits
+        EXPECT_EQ (sheetsOnWindow(), 1);
+
+        auto* first = hub->saveSheet();
+        first->dismiss();
+        EXPECT_EQ (model().message.get(), "Download cancelled.");
+        ASSERT_TRUE (pumpUntil ([&] { return hub->saveSheet() != nullptr; }));
+        EXPECT_EQ (sheetsOnWindow(), 1);
+        saveAs ("Lanternverb.pkg");
+        ASSERT_TRUE (said ("Saved Lanternverb.pkg")) << model().message.get();
+        EXPECT_EQ (entries (downloads.path()), std::vector<std::string> { "Lanternverb.pkg" });
+    }
+
+    TEST_F (TransfersInWorld, AnExistingFileIsNeverReplaced)
+    {
+        std::ofstream (downloads / "Kelp Hall.pkg") << "kept";
+        hub->fetch (installerOf ("kelphall"), false);
+        saveAs ("Kelp Hall.pkg");
+        ASSERT_TRUE (said ("Choose a new filename and try again.")) << model().message.get();
+        std::ifstream kept (downloads / "Kelp Hall.pkg");
+        EXPECT_EQ (std::string (std::istreambuf_iterator<char> (kept), {}), "kept");
+        EXPECT_TRUE (hub->runningTransfers().empty());
+    }
+
+    TEST_F (TransfersInWorld, ACutOrStalledTransferLeavesNoFileBehind)
+    {
+        for (auto fault : { nlohmann::json { { "kind", "cut" } }, nlohmann::json { { "kind", "stall-body" }, { "seconds", 20 } } })
+        {
+            world.clearFaults();
+            world.fault (fault);
+            model().message = "";
+            hub->fetch (installerOf ("kelphall"), false);
+            // A connection cut at once may end the download before the sheet is even needed.
+            ASSERT_TRUE (pumpUntil ([&] { return hub->saveSheet() != nullptr || ! model().message->empty(); }));
+            if (hub->saveSheet() != nullptr)
+                saveAs ("Kelp Hall.pkg");
+            EXPECT_TRUE (said (interrupted)) << fault.dump() << ": " << model().message.get();
+            EXPECT_TRUE (entries (downloads.path()).empty()) << fault.dump();
+        }
+    }
+
+    TEST_F (TransfersInWorld, WithoutAKnownSizeTheRowCountsBytes)
+    {
+        world.fault ({ { "kind", "unsized" } });
+        hub->fetch (installerOf ("kelphall"), false);
+        saveAs ("Kelp Hall.pkg");
+        ASSERT_TRUE (said ("Saved Kelp Hall.pkg")) << model().message.get();
+        auto counts = std::count_if (statuses.begin(), statuses.end(), [] (const std::string& s)
+                                     { return s.ends_with (" bytes") || s.ends_with (" KB") || s.ends_with (" MB"); });
+        EXPECT_GE (counts, 1) << "no byte count among the statuses";
+        EXPECT_EQ (std::count (statuses.begin(), statuses.end(), "100%"), 0);
+    }
+
+    TEST_F (TransfersInWorld, CancellingOrSigningOutDuringATransferStopsIt)
+    {
+        world.fault ({ { "kind", "stall-body" }, { "seconds", 20 } });
+        for (bool signingOut : { false, true })
+        {
+            model().message = "";
+            hub->fetch (installerOf ("kelphall"), false);
+            saveAs ("Kelp Hall.pkg");
+            ASSERT_TRUE (pumpUntil ([&] { return model().downloadStatus->contains ("kelphall") && hub->saveSheet() == nullptr; }));
+            if (signingOut)
+                hub->signOut();
+            else
+                hub->runningTransfers().at ("kelphall")->cancel();
+            EXPECT_EQ (model().message.get(), "Download cancelled.");
+            EXPECT_TRUE (hub->runningTransfers().empty());
+            EXPECT_FALSE (model().downloadStatus->contains ("kelphall"));
+            test::pumpFor (500ms);
+            EXPECT_TRUE (entries (downloads.path()).empty()) << (signingOut ? "sign-out" : "cancel");
+        }
+    }
+} // namespace
+} // namespace tsh

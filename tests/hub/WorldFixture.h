@@ -1,0 +1,121 @@
+#pragma once
+
+// The controller with the real web helper in the demo world (site/world), for end-to-end tests.
+
+#include "account/AccountPanel.h"
+#include "hub/Hub.h"
+#include "platform/BundleResources.h"
+#include "platform/HttpClient.h"
+#include "platform/UserDefaults.h"
+#include "support/MessagePump.h"
+#include "support/TempFolder.h"
+
+#include <curl/curl.h>
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <cstdlib>
+#include <optional>
+#include <string>
+
+namespace tsh::test
+{
+using namespace std::chrono_literals;
+
+/** The world's control endpoint: fault switches and what the site received. */
+struct WorldControl
+{
+    std::string base = std::getenv ("TINDLE_WORLD_CONTROL") != nullptr ? std::getenv ("TINDLE_WORLD_CONTROL") : "";
+
+    static size_t append (char* data, size_t size, size_t count, void* body)
+    {
+        static_cast<std::string*> (body)->append (data, size * count);
+        return size * count;
+    }
+
+    nlohmann::json call (const std::string& method, const std::string& path, const std::optional<nlohmann::json>& body = std::nullopt) const
+    {
+        std::unique_ptr<CURL, decltype (&curl_easy_cleanup)> curl (curl_easy_init(), &curl_easy_cleanup);
+        std::string answer, payload = body ? body->dump() : std::string();
+        auto url = base + path;
+        curl_easy_setopt (curl.get(), CURLOPT_URL, url.c_str());
+        curl_easy_setopt (curl.get(), CURLOPT_CUSTOMREQUEST, method.c_str());
+        curl_easy_setopt (curl.get(), CURLOPT_WRITEFUNCTION, append);
+        curl_easy_setopt (curl.get(), CURLOPT_WRITEDATA, &answer);
+        if (body)
+            curl_easy_setopt (curl.get(), CURLOPT_POSTFIELDS, payload.c_str());
+        curl_easy_perform (curl.get());
+        return nlohmann::json::parse (answer, nullptr, false);
+    }
+
+    void fault (nlohmann::json spec) const { call ("POST", "/faults", std::move (spec)); }
+    void clearFaults() const { call ("DELETE", "/faults"); }
+    nlohmann::json requests (const std::string& route) const { return call ("GET", "/requests?route=" + route); }
+};
+
+/** A controller on a settings file and web data of its own, launched inside the world. */
+struct HubInWorld : testing::Test
+{
+    WorldControl world;
+    TempFolder folder;
+    UserDefaults defaults { folder / "settings.json" };
+    BundleResources resources { TSH_BUILD_RESOURCES };
+    std::unique_ptr<HttpClient> http = makeCurlHttpClient();
+    std::unique_ptr<WebEngine> engine = makeHelperWebEngine (helperBesideExecutable(), (folder / "web").string());
+    std::unique_ptr<Hub> hub;
+
+    void SetUp() override
+    {
+        ASSERT_FALSE (world.base.empty()) << "runs inside the demo world (site/world)";
+        ASSERT_NE (std::getenv ("DISPLAY"), nullptr) << "WebKitGTK needs an X server";
+        world.clearFaults();
+    }
+
+    void TearDown() override
+    {
+        hub.reset();
+        pumpPending();
+    }
+
+    void launch (HubEnvironment environment)
+    {
+        hub = std::make_unique<Hub> (std::move (environment));
+        hub->applicationDidFinishLaunching();
+    }
+
+    void launch() { launch (environment()); }
+
+    HubEnvironment environment() { return { defaults, resources, *http, [] {}, LibraryState::catalogueURL(), engine.get() }; }
+
+    LibraryState& model() { return hub->model(); }
+    AccountPanel* panel() { return hub->accountPanel(); }
+    std::string status() { return panel() != nullptr ? panel()->status() : "(no panel)"; }
+
+    bool inMode (const std::string& mode, std::chrono::milliseconds limit = 30s)
+    {
+        return pumpUntil ([&] { return panel() != nullptr && panel()->mode() == mode; }, limit);
+    }
+
+    void type (const std::string& user, const std::string& password)
+    {
+        panel()->email.setText (user);
+        panel()->password.setText (password);
+    }
+
+    bool signedIn()
+    {
+        return pumpUntil ([&] { return model().session.get() && model().message.get() == "Account verified."; }, 30s);
+    }
+
+    /** Signs in as the demo customer through the sheet, as a user does. */
+    void signInAsDemo()
+    {
+        hub->signIn (false);
+        ASSERT_TRUE (inMode ("login")) << status();
+        type ("demo", "tindle-demo");
+        panel()->send();
+        ASSERT_TRUE (signedIn()) << status();
+        EXPECT_EQ (hub->accountSheet(), nullptr);
+    }
+};
+} // namespace tsh::test

@@ -70,7 +70,7 @@ int main (int argc, char** argv)
             installed[products[static_cast<size_t> (i)].id] = "2.0";
         model.installed = installed;
 
-        tsh::LibraryScreen screen (model, {}, tsh::ScreenEnvironment { defaults });
+        tsh::LibraryScreen screen (model, {}, tsh::ScreenEnvironment {});
         screen.setSize (1000, 720);
         juce::Image canvas (juce::Image::ARGB, 1000, 720, true);
 

@@ -18,8 +18,6 @@ namespace
 {
     using json = nlohmann::json;
 
-    constexpr const char* unzipTool = "/usr/bin/unzip";
-
     std::string describe (size_t index, const json& item)
     {
         auto text = "entry " + std::to_string (index + 1);
@@ -142,12 +140,12 @@ std::string EffectDownload::packageName() const
     return std::filesystem::path (archive).replace_extension (".pkg").string();
 }
 
-std::filesystem::path EffectDownload::unpack (const std::filesystem::path& archivePath) const
+std::filesystem::path EffectDownload::unpack (const std::filesystem::path& archivePath, const std::filesystem::path& unzip) const
 {
     if (digestOrThrow (archivePath) != archiveSHA256)
         throw HubIssue (mismatchMessage);
 
-    auto package = extractPackage (archivePath);
+    auto package = extractPackage (archivePath, unzip);
     auto folder = package.parent_path();
 
     try
@@ -163,7 +161,7 @@ std::filesystem::path EffectDownload::unpack (const std::filesystem::path& archi
     return package;
 }
 
-std::filesystem::path EffectDownload::extractPackage (const std::filesystem::path& archivePath) const
+std::filesystem::path EffectDownload::extractPackage (const std::filesystem::path& archivePath, const std::filesystem::path& unzip) const
 {
     // The package must land directly in the new folder: a name with a folder part cannot be this release.
     auto name = packageName();
@@ -172,17 +170,17 @@ std::filesystem::path EffectDownload::extractPackage (const std::filesystem::pat
 
     auto folder = makeUniqueTemporaryFolder();
 
-    auto unzip = runProcess ({ unzipTool, { "-qq", archivePath.string(), name, "-d", folder.string() } });
-    if (! unzip.launched())
+    auto run = runProcess ({ unzip.string(), { "-qq", archivePath.string(), name, "-d", folder.string() } });
+    if (! run.launched())
     {
         removeFolderQuietly (folder);
-        throw std::system_error (unzip.launchError, std::string ("cannot run ") + unzipTool);
+        throw std::system_error (run.launchError, "cannot run " + unzip.string());
     }
 
     // A member stored as a link (or anything but a plain file) under the package's name is refused:
     // reading through it could prove a file outside the folder.
     auto package = folder / name;
-    if (! unzip.succeeded() || ! isRegularFileItself (package))
+    if (! run.succeeded() || ! isRegularFileItself (package))
     {
         removeFolderQuietly (folder);
         throw HubIssue (mismatchMessage);

@@ -59,19 +59,24 @@ struct EffectDownload
     /** The package's file name: the archive's name with ".pkg" in place of its extension. */
     std::string packageName() const;
 
+    /** The system tool that takes the package out of an archive. */
+    static constexpr const char* unzipTool = "/usr/bin/unzip";
+
     /**
         Verifies a downloaded archive, takes the package out of it into a new folder in the user's
         temporary folder and verifies the package. Returns the package's path; the caller owns its
         folder. Throws HubIssue (mismatchMessage) for anything that is not this release, and
         std::system_error for read, folder and launch errors. Leaves nothing behind when it throws.
+        The program always uses the system's unzip; tests name a tool that cannot be launched.
     */
-    std::filesystem::path unpack (const std::filesystem::path& archivePath) const;
+    std::filesystem::path unpack (const std::filesystem::path& archivePath, const std::filesystem::path& unzip = unzipTool) const;
 
     /**
         Takes the package out of an archive, unverified, into a new temporary folder; returns its
         path. Throws like unpack(), and removes the folder when it throws.
     */
-    std::filesystem::path extractPackage (const std::filesystem::path& archivePath) const;
+    std::filesystem::path extractPackage (const std::filesystem::path& archivePath,
+                                          const std::filesystem::path& unzip = unzipTool) const;
 
     /** The version to show for an installed bundle: this release's when the bundle is proved to be it, else its own. */
     std::string installedVersion (const std::string& shortVersion, const std::optional<std::string>& buildVersion,

@@ -13,11 +13,21 @@
 
 namespace tsh
 {
+namespace
+{
+    LibraryEnvironment libraryEnvironment (const HubEnvironment& hub)
+    {
+        LibraryEnvironment library { hub.defaults, hub.resources, hub.http, hub.catalogueUrl };
+        library.installRoots = hub.installRoots;
+        return library;
+    }
+} // namespace
+
 Hub::Hub (HubEnvironment env)
     : environment (std::move (env)),
-      library (LibraryEnvironment { environment.defaults, environment.resources, environment.http, environment.catalogueUrl }),
+      library (libraryEnvironment (environment)),
       hubCommands ([this] { environment.terminate(); }),
-      refreshActivity ([this] { return library.fetchingCatalogue; }, environment.pageTimeout + std::chrono::seconds (5))
+      refreshActivity ([this] { return library.fetchingCatalogue(); }, environment.pageTimeout + std::chrono::seconds (5))
 {
 }
 
@@ -73,7 +83,7 @@ void Hub::applicationDidFinishLaunching()
     // A session read, or a failure of the session, answers the account part of a refresh.
     refreshAnswers = library.session.observe ([this] (const auto&) { refreshActivity.accountAnswered(); });
 
-    ScreenEnvironment screen { environment.defaults, desktop.darkScheme, desktop.reduceMotion };
+    ScreenEnvironment screen { desktop.darkScheme, desktop.reduceMotion };
     screen.refreshing = &refreshActivity.busy;
     mainWindow = std::make_unique<MainWindow> (std::make_unique<LibraryScreen> (library, std::move (actions), std::move (screen)),
                                                *menus, commandManager,

@@ -46,6 +46,8 @@ struct HubEnvironment
     std::chrono::milliseconds pageTimeout { 25'000 };
     /** How long a download's server may keep it waiting, to connect or between bytes. */
     std::chrono::milliseconds downloadTimeout { 60'000 };
+    /** Where the scan looks for installed products: the system root, then the user's home. */
+    std::vector<std::filesystem::path> installRoots = standardInstallRoots();
 };
 
 /**

@@ -19,13 +19,13 @@ namespace
 
     bool passesFilter (const LibraryState& model, const Product& product, std::string_view hostArchitecture)
     {
-        const auto& filter = model.filter.get();
-        if (filter == "All apps")
-            return true;
-        if (filter == "Installed")
-            return model.installed->contains (product.id);
-        // The "Updates" segment, and any value the picker does not know.
-        return model.update (product, hostArchitecture);
+        switch (model.filter.get())
+        {
+            case LibraryFilter::allApps: return true;
+            case LibraryFilter::installed: return model.installed->contains (product.id);
+            case LibraryFilter::updates: return model.update (product, hostArchitecture);
+        }
+        return true;
     }
 } // namespace
 

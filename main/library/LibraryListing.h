@@ -3,7 +3,6 @@
 #include "LibraryState.h"
 #include "records/Product.h"
 
-#include <array>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,9 +12,6 @@ namespace tsh
 {
 /** Shown instead of the table's rows when nothing passes the filters. */
 inline constexpr const char* noMatchingAppsText = "No apps match the current filters.";
-
-/** The filter picker's values, stored in `LibraryState::filter`. */
-inline constexpr std::array<const char*, 3> libraryFilters { "All apps", "Installed", "Updates" };
 
 /** The label of a product type in the plural ("Instruments", "Effects", "Software"). */
 std::string_view pluralLabel (ProductType);

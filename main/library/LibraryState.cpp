@@ -2,6 +2,7 @@
 #include "records/CatalogueRules.h"
 #include "site/SiteContract.h"
 #include "platform/BundleResources.h"
+#include "platform/MessageThread.h"
 #include "platform/UserDefaults.h"
 
 #include <array>
@@ -35,22 +36,37 @@ std::optional<std::vector<Product>> LibraryState::catalogue (std::span<const cha
     return checkCatalogue (document).products;
 }
 
-LibraryState::LibraryState (LibraryEnvironment env) : environment (std::move (env))
+LibraryState::LibraryState (LibraryEnvironment env)
+    : environment (std::move (env)),
+      catalogueRefresh (environment.http, environment.catalogueUrl, environment.catalogueTimeout,
+                        [this] (std::vector<Product> accepted, const std::string& document)
+                        { catalogueAccepted (std::move (accepted), document); }),
+      uninstaller (*this, environment.trash)
 {
-    // Registered first, so the index is current before any view hears of a new session.
-    sessionIndexing = session.observe ([this] (const auto&) { indexGrants(); });
+    ownObservations.push_back (session.observe ([this] (const auto&) { indexGrants(); }));
+    auto countListingChange = [this] (const auto&) { ++listingChanges; };
+    ownObservations.push_back (products.observe (countListingChange));
+    ownObservations.push_back (installed.observe (countListingChange));
+    ownObservations.push_back (session.observe (countListingChange));
+    ownObservations.push_back (search.observe (countListingChange));
+    ownObservations.push_back (filter.observe (countListingChange));
+    ownObservations.push_back (uninstalling.observe (countListingChange));
+    ownObservations.push_back (productType.observe (countListingChange));
+    ownObservations.push_back (groupByType.observe (countListingChange));
+
     loadInitialProducts();
+    loadListSettings();
 
     if (auto icon = environment.resources.url ("TindleHub", "png"))
         if (auto image = loadImage (*icon); image.isValid())
-            artwork["Hub"] = image;
+            images["Hub"] = image;
 
     auto builtIn = loadBuiltInList();
 
     for (const auto& product : builtIn)
-        trustedBundles[product.id] = product.bundle;
+        trusted[product.id] = product.bundle;
     for (const auto& [id, bundle] : fixedTrustedBundles)
-        trustedBundles[id] = bundle;
+        trusted[id] = bundle;
 
     loadArtwork (builtIn);
 }
@@ -72,6 +88,19 @@ void LibraryState::loadInitialProducts()
     if (auto bytes = environment.resources.read ("catalogue", "json"))
         if (auto decoded = decodeProducts (*bytes))
             products = std::move (*decoded);
+}
+
+void LibraryState::loadListSettings()
+{
+    // Read before the settings are observed, so that reading never writes. A stored type the
+    // picker does not know means all types, and stays stored until the user picks one.
+    if (auto stored = environment.defaults.stringFor (productTypeKey))
+        productType = ProductTypes::fromRawValue (*stored).value_or (ProductType::all);
+    groupByType = environment.defaults.boolFor (groupByTypeKey);
+
+    ownObservations.push_back (productType.observe ([this] (ProductType type)
+                                                    { environment.defaults.set (productTypeKey, std::string (ProductTypes::rawValue (type))); }));
+    ownObservations.push_back (groupByType.observe ([this] (bool grouped) { environment.defaults.set (groupByTypeKey, grouped); }));
 }
 
 std::vector<Product> LibraryState::loadBuiltInList() const
@@ -103,43 +132,42 @@ void LibraryState::loadArtwork (const std::vector<Product>& builtIn)
             continue;
 
         if (auto image = loadImage (file); image.isValid())
-            artwork[name] = image;
+            images[name] = image;
     }
 }
 
 void LibraryState::refreshCatalogue()
 {
-    if (fetchingCatalogue)
-        return;
-    fetchingCatalogue = true;
-
-    HttpRequest request;
-    request.url = environment.catalogueUrl;
-    request.timeout = environment.catalogueTimeout;
-    request.followRedirects = false;
-    // A longer document is rejected anyway; stop reading it there.
-    request.maximumBodySize = maximumCatalogueSize + 1;
-
-    catalogueRequest = environment.http.send (std::move (request), [this] (HttpResponse response)
-                                              { catalogueAnswered (response); });
+    catalogueRefresh.start();
 }
 
-void LibraryState::catalogueAnswered (const HttpResponse& response)
+void LibraryState::catalogueAccepted (std::vector<Product> accepted, const std::string& document)
 {
-    fetchingCatalogue = false;
-    catalogueRequest.reset();
-
-    // Failures are silent: the next refresh tries again.
-    if (response.error || response.status != 200 || response.finalUrl != environment.catalogueUrl || response.body.empty())
-        return;
-
-    auto accepted = catalogue (response.body);
-    if (! accepted)
-        return;
-
-    environment.defaults.setData (storedCatalogueKey, response.body);
-    products = std::move (*accepted);
+    environment.defaults.setData (storedCatalogueKey, document);
+    products = std::move (accepted);
+    // Every accepted refresh ends with a scan, so that installed always matches the products.
     scan();
+}
+
+void LibraryState::scan()
+{
+    assertMessageThread();
+    // Emptied first: while a scan runs, and after one that did not finish, nothing stale may be moved.
+    provenBundles.clear();
+    auto found = scanInstalledBundles ({ products, trusted, environment.effectDownloads(), environment.installRoots,
+                                         environment.bundleReading });
+    provenBundles = std::move (found.removalTargets);
+    installed = std::move (found.installed);
+}
+
+std::string LibraryState::hostArchitecture() const
+{
+    return environment.processTranslated() == 1 ? "arm64" : "x86_64";
+}
+
+void LibraryState::uninstall (const Product& product, const AlertPresenter& presentAlert)
+{
+    uninstaller.uninstall (product, presentAlert);
 }
 
 std::vector<Observation> LibraryState::observeChanges (std::function<void()> changed)
@@ -158,6 +186,8 @@ std::vector<Observation> LibraryState::observeChanges (std::function<void()> cha
     observations.push_back (search.observe (call));
     observations.push_back (filter.observe (call));
     observations.push_back (uninstalling.observe (call));
+    observations.push_back (productType.observe (call));
+    observations.push_back (groupByType.observe (call));
     return observations;
 }
 } // namespace tsh

@@ -1,5 +1,10 @@
 #pragma once
 
+#include "CatalogueRefresh.h"
+#include "InstalledBundleScan.h"
+#include "LibraryFilter.h"
+#include "LibraryTab.h"
+#include "Uninstaller.h"
 #include "records/Grant.h"
 #include "records/HubRelease.h"
 #include "records/Product.h"
@@ -8,6 +13,7 @@
 #include "platform/InstallRoots.h"
 #include "platform/ProcessTranslation.h"
 #include "platform/Published.h"
+#include "platform/SmallFileReader.h"
 #include "platform/Trash.h"
 
 #include <juce_graphics/juce_graphics.h>
@@ -45,18 +51,29 @@ struct LibraryEnvironment
     /** The kernel's "process is translated" query; no value when it fails. */
     std::function<std::optional<std::int32_t>()> processTranslated = &queryProcessTranslated;
     /** Moves bundles to the Trash in one call; the system's error text, or no value. */
-    std::function<std::optional<std::string> (const std::vector<std::filesystem::path>&)> trash = &moveToTrash;
+    TrashBundles trash = &moveToTrash;
+    /** How the scan reads the bundles' Info.plist files; tests make the batched reader fail. */
+    SmallFileReader::Method bundleReading = SmallFileReader::Method::batched;
 };
 
-/** Shows an alert with a title and an informative text on the main window; the model has no GUI of its own. */
-using AlertPresenter = std::function<void (const std::string& title, const std::string& text)>;
+/** Brand and product images by key ("Hub", "Tindle", "brands/<id>", "brands/<id>-dark", …). */
+using Artwork = std::map<std::string, juce::Image>;
 
-/** The one observable model of the library window. Lives on the message thread only. */
+/**
+    The one observable model of the library window. Lives on the message thread only.
+
+    Views read the published properties and observe them; they write only the choices the user
+    makes on screen (tab, search, filter and the two list settings). Everything else changes
+    through the operations below.
+*/
 class LibraryState
 {
 public:
     /** The user-defaults key of the last accepted remote catalogue. */
     static constexpr const char* storedCatalogueKey = "publishedProductCatalogue.v1";
+    /** The user-defaults keys of the list settings, kept across launches. */
+    static constexpr const char* productTypeKey = "library.productType";
+    static constexpr const char* groupByTypeKey = "library.groupByType";
 
     /** The remote catalogue on the maker's site. */
     static const std::string& catalogueURL();
@@ -70,8 +87,14 @@ public:
     LibraryState (const LibraryState&) = delete;
     LibraryState& operator= (const LibraryState&) = delete;
 
-    /** Starts one fetch of the remote catalogue; a call while one is in flight does nothing. */
+    /**
+        Starts one fetch of the remote catalogue; a call while one is in flight does nothing. An
+        accepted answer is stored, replaces the products and ends with a scan.
+    */
     void refreshCatalogue();
+
+    /** True while a catalogue request is in flight. */
+    bool fetchingCatalogue() const { return catalogueRefresh.fetching(); }
 
     /**
         Finds the installed versions of the catalogue's products and the bundles that are provably
@@ -103,8 +126,25 @@ public:
     bool update (const Product&) const;
     bool update (const Product&, std::string_view hostArchitecture) const;
 
+    /** The images loaded at start; they never change afterwards. */
+    const Artwork& artwork() const { return images; }
+
+    /** The bundles the last scan proved to be each product's own; the only ones uninstall moves. */
+    const RemovalTargets& removalTargets() const { return provenBundles; }
+
+    /** The bundle identifier a product's bundle must carry to become a removal target, from the built-in catalogue. */
+    const std::map<std::string, std::string>& trustedBundles() const { return trusted; }
+
     /** Calls the function after any published property was assigned. */
     [[nodiscard]] std::vector<Observation> observeChanges (std::function<void()>);
+
+    /**
+        Counts the assignments of everything that decides which rows the list shows and what they
+        show, except the download statuses: products, installed, session, search, filter,
+        uninstalling and the two list settings. A view that remembers the count it last drew tells
+        a change that may reorder its rows from one that only changes a status text.
+    */
+    std::uint64_t listingRevision() const { return listingChanges; }
 
     // Published: every assignment notifies observers.
     Published<std::vector<Product>> products;
@@ -113,29 +153,36 @@ public:
     Published<std::string> message;
     Published<std::optional<AccountLibrary>> session;
     Published<std::optional<HubRelease>> hubRelease;
-    Published<std::string> tab { "Library" };
+    Published<LibraryTab> tab { LibraryTab::library };
     Published<std::string> search;
-    Published<std::string> filter { "All apps" };
+    Published<LibraryFilter> filter { LibraryFilter::allApps };
     Published<bool> uninstalling { false };
 
-    // Plain state.
-    std::map<std::string, juce::Image> artwork;
-    bool fetchingCatalogue = false;
-    std::map<std::string, std::vector<std::filesystem::path>> removalTargets;
-    std::map<std::string, std::string> trustedBundles;
+    // The list settings: read from the user-defaults store at start, and stored on every assignment.
+    Published<ProductType> productType { ProductType::all };
+    Published<bool> groupByType { false };
 
 private:
     void loadInitialProducts();
     std::vector<Product> loadBuiltInList() const;
     void loadArtwork (const std::vector<Product>& builtIn);
-    void catalogueAnswered (const HttpResponse&);
+    void loadListSettings();
+    void catalogueAccepted (std::vector<Product>, const std::string& document);
     void indexGrants();
 
     LibraryEnvironment environment;
-    std::unique_ptr<HttpTask> catalogueRequest;
+    Artwork images;
+    std::map<std::string, std::string> trusted;
+    RemovalTargets provenBundles;
+    CatalogueRefresh catalogueRefresh;
+    Uninstaller uninstaller;
+
+    std::uint64_t listingChanges = 0;
+    // The model's own observers, registered before any view's: the grant index, the listing
+    // count and the stored settings are current before a view hears of a change.
+    std::vector<Observation> ownObservations;
 
     // The session's grants by product, so that each row finds its grants without a walk over all of them.
     std::unordered_map<std::string, std::vector<const Grant*>> grantsByProduct;
-    Observation sessionIndexing;
 };
 } // namespace tsh

@@ -5,46 +5,10 @@ namespace tsh
 {
 namespace
 {
-    bool hasArtwork (const LibraryState& model, const std::string& key)
+    bool hasArtwork (const Artwork& artwork, const std::string& key)
     {
-        auto found = model.artwork.find (key);
-        return found != model.artwork.end() && found->second.isValid();
-    }
-
-    ProductCellState productCell (const LibraryState& model, const Product& product, bool darkScheme)
-    {
-        ProductCellState cell;
-        cell.name = product.name;
-        cell.category = product.category;
-        cell.accessibilityLabel = product.name + ", " + product.category;
-
-        // Three of the maker's applications show their icon beside the name.
-        struct AppIcon
-        {
-            const char* id;
-            const char* key;
-            int size;
-        };
-        for (auto icon : { AppIcon { "track-nest", "TrackNest", 22 }, AppIcon { "tindle-swellforge", "Swellforge", 27 },
-                           AppIcon { "tindle-driftforge", "Driftforge", 27 } })
-        {
-            if (product.id == icon.id && hasArtwork (model, icon.key))
-            {
-                cell.lead = ProductLead::appIcon;
-                cell.artworkKey = icon.key;
-                cell.iconSize = icon.size;
-                return cell;
-            }
-        }
-
-        // The dark scheme needs the dark logo: a light one would vanish, so the name is shown instead.
-        auto brand = "brands/" + product.id + (darkScheme ? "-dark" : "");
-        if (hasArtwork (model, brand))
-        {
-            cell.lead = ProductLead::brand;
-            cell.artworkKey = brand;
-        }
-        return cell;
+        auto found = artwork.find (key);
+        return found != artwork.end() && found->second.isValid();
     }
 
     DownloadCellState downloadCell (const Product& product, const std::optional<std::string>& status,
@@ -80,11 +44,47 @@ namespace
     }
 } // namespace
 
+ProductCellState productCellState (const Artwork& artwork, const Product& product, bool darkScheme)
+{
+    ProductCellState cell;
+    cell.name = product.name;
+    cell.category = product.category;
+    cell.accessibilityLabel = product.name + ", " + product.category;
+
+    // Three of the maker's applications show their icon beside the name.
+    struct AppIcon
+    {
+        const char* id;
+        const char* key;
+        int size;
+    };
+    for (auto icon : { AppIcon { "track-nest", "TrackNest", 22 }, AppIcon { "tindle-swellforge", "Swellforge", 27 },
+                       AppIcon { "tindle-driftforge", "Driftforge", 27 } })
+    {
+        if (product.id == icon.id && hasArtwork (artwork, icon.key))
+        {
+            cell.lead = ProductLead::appIcon;
+            cell.artworkKey = icon.key;
+            cell.iconSize = icon.size;
+            return cell;
+        }
+    }
+
+    // The dark scheme needs the dark logo: a light one would vanish, so the name is shown instead.
+    auto brand = "brands/" + product.id + (darkScheme ? "-dark" : "");
+    if (hasArtwork (artwork, brand))
+    {
+        cell.lead = ProductLead::brand;
+        cell.artworkKey = brand;
+    }
+    return cell;
+}
+
 ProductRowState productRowState (const LibraryState& model, const Product& product, std::string_view hostArchitecture, bool darkScheme)
 {
     ProductRowState row;
     row.product = product;
-    row.productCell = productCell (model, product, darkScheme);
+    row.productCell = productCellState (model.artwork(), product, darkScheme);
 
     std::optional<std::string> installed;
     if (auto found = model.installed->find (product.id); found != model.installed->end())

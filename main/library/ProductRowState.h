@@ -87,6 +87,9 @@ struct ProductRowState
     bool operator== (const ProductRowState&) const = default;
 };
 
+/** The product cell of a row: an application icon, the brand image for the colour scheme, or the name. */
+ProductCellState productCellState (const Artwork&, const Product&, bool darkScheme);
+
 /** What the row of a product shows on this computer, in the light or the dark colour scheme. */
 ProductRowState productRowState (const LibraryState&, const Product&, std::string_view hostArchitecture, bool darkScheme);
 } // namespace tsh

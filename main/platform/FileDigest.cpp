@@ -79,7 +79,10 @@ namespace
 
     HashSource openToHash (const std::filesystem::path& file)
     {
-        FileDescriptor fd (::open (file.c_str(), O_RDONLY | O_CLOEXEC));
+        // Opened without waiting, so that a pipe in the file's place cannot hold the caller (the
+        // scan hashes executables on the message thread), and hashed only when it proves to be a
+        // regular file: a device such as /dev/zero would never end.
+        FileDescriptor fd (::open (file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
         if (fd.get() < 0)
             return { std::move (fd), lastError() };
 
@@ -88,6 +91,8 @@ namespace
             return { std::move (fd), lastError() };
         if (S_ISDIR (status.st_mode))
             return { std::move (fd), std::make_error_code (std::errc::is_a_directory) };
+        if (! S_ISREG (status.st_mode))
+            return { std::move (fd), std::make_error_code (std::errc::invalid_argument) };
 
         ::posix_fadvise (fd.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
         return { std::move (fd), {} };

@@ -19,9 +19,11 @@ struct FileDigest
 };
 
 /**
-    Hashes a whole file, read front to back in large blocks. (Mapping the file was measured at half
-    the speed of reading on virtual machines, where every page fault is costly, and a mapped file
-    that shrinks while it is hashed kills the process; reading has neither problem.)
+    Hashes a whole regular file, read front to back in large blocks. Anything else cannot be read:
+    a folder gives is_a_directory; a pipe, device or socket gives invalid_argument at once, without
+    waiting for a writer. (Mapping the file was measured at half the speed of reading on virtual
+    machines, where every page fault is costly, and a mapped file that shrinks while it is hashed
+    kills the process; reading has neither problem.)
 */
 FileDigest sha256OfFile (const std::filesystem::path&);
 

@@ -5,7 +5,6 @@
 #include <array>
 #include <cerrno>
 #include <fcntl.h>
-#include <system_error>
 
 namespace tsh
 {
@@ -31,9 +30,9 @@ public:
     static constexpr size_t slotSize = 16 << 10; // an Info.plist is a few KiB; larger files are read a call per step
 
     /** A ring, or none when the kernel refuses io_uring (too old, or forbidden in a container). */
-    static std::unique_ptr<Ring> make()
+    static std::unique_ptr<Ring> make (bool losesCompletions)
     {
-        std::unique_ptr<Ring> made (new Ring);
+        std::unique_ptr<Ring> made (new Ring (losesCompletions));
         return made->started ? std::move (made) : nullptr;
     }
 
@@ -46,15 +45,24 @@ public:
     Ring (const Ring&) = delete;
     Ring& operator= (const Ring&) = delete;
 
-    /** False once the kernel stopped taking a batch: entries it never took may not be submitted later. */
-    bool usable() const { return started && ! stalled; }
+    /**
+        False once the kernel stopped taking a batch (entries it never took may not be submitted
+        later) or lost a batch's completions (answers of that batch may still arrive in the queue).
+    */
+    bool usable() const { return started && ! failed; }
 
     /** Reads up to `slots` files; those the ring could not settle are read a call per step. */
     void read (std::span<const FileInFolder> batch, size_t firstIndex, const Receiver& receive)
     {
         std::array<Outcome, slots> outcomes {};
         const unsigned prepared = prepare (batch);
-        run (prepared, outcomes);
+        if (! run (prepared, outcomes))
+        {
+            // No answer of this batch can be trusted: all of it is read a call per step.
+            for (size_t k = 0; k < batch.size(); ++k)
+                readOneByOne (batch[k], firstIndex + k, receive);
+            return;
+        }
 
         for (size_t k = 0; k < batch.size(); ++k)
         {
@@ -88,7 +96,7 @@ private:
         closing
     };
 
-    Ring()
+    explicit Ring (bool losingCompletions) : losesCompletions (losingCompletions)
     {
         started = setUp();
         if (started)
@@ -153,8 +161,12 @@ private:
         return prepared;
     }
 
-    /** Submits the prepared entries and collects one completion for every entry the kernel took. */
-    void run (unsigned prepared, std::array<Outcome, slots>& outcomes)
+    /**
+        Submits the prepared entries and collects one completion for every entry the kernel took.
+        False when the completions could not all be collected: the kernel may still write to the
+        buffers, so none of the batch's outcomes may be used, and the ring is not used again.
+    */
+    bool run (unsigned prepared, std::array<Outcome, slots>& outcomes)
     {
         unsigned submitted = 0;
         while (submitted < prepared)
@@ -164,7 +176,7 @@ private:
                 submitted += static_cast<unsigned> (taken);
             else if (taken != -EINTR)
             {
-                stalled = true; // the rest of this batch is read one by one, and every later batch
+                failed = true; // the rest of this batch is read one by one, and every later batch
                 break;
             }
         }
@@ -172,13 +184,11 @@ private:
         for (unsigned completed = 0; completed < submitted; ++completed)
         {
             io_uring_cqe* cqe = nullptr;
-            int waited;
-            while ((waited = io_uring_wait_cqe (&ring, &cqe)) == -EINTR)
+            if (waitForCompletion (&cqe, completed) < 0)
             {
+                failed = true;
+                return false;
             }
-            if (waited < 0)
-                // The kernel may still write to the buffers, so no answer of this batch can be trusted.
-                throw std::system_error (-waited, std::generic_category(), "io_uring completions lost");
 
             auto& outcome = outcomes[cqe->user_data >> 2];
             if ((cqe->user_data & 3) == opening)
@@ -187,17 +197,32 @@ private:
                 outcome.read = cqe->res;
             io_uring_cqe_seen (&ring, cqe);
         }
+        return true;
+    }
+
+    /** The next completion, or the kernel's negative error number. */
+    int waitForCompletion (io_uring_cqe** cqe, unsigned alreadyCollected)
+    {
+        if (losesCompletions && alreadyCollected > 0)
+            return -EBADR; // what a completion queue that overflowed and dropped answers reports
+
+        int waited;
+        while ((waited = io_uring_wait_cqe (&ring, cqe)) == -EINTR)
+        {
+        }
+        return waited;
     }
 
     static constexpr unsigned entries = 4 * slots; // three steps per file, rounded up to a power of two
 
     io_uring ring {};
-    bool started = false, stalled = false;
+    const bool losesCompletions;
+    bool started = false, failed = false;
     std::unique_ptr<char[]> buffers;
 };
 
 SmallFileReader::SmallFileReader (Method preferred)
-    : ring (preferred == Method::batched ? Ring::make() : nullptr)
+    : ring (preferred == Method::oneCallPerStep ? nullptr : Ring::make (preferred == Method::batchedLosingCompletions))
 {
 }
 

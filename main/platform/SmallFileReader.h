@@ -23,7 +23,8 @@ struct FileInFolder
     of OpenFolder::readRegularFile() for each. Where the kernel offers io_uring, a whole batch is
     opened, read and closed with a single system call: on a virtual machine, where every call is
     costly, that reads thousands of files in less than half the time of a call per step. Elsewhere,
-    or when asked to, each file is read with a call per step.
+    or when asked to, each file is read with a call per step; so is every batch the ring fails on,
+    and every batch after it. Reading never throws for what the kernel answers.
 
     A reader keeps its ring (and buffers) from batch to batch; use one reader per thread.
 */
@@ -34,6 +35,9 @@ public:
     {
         batched,        // io_uring where the kernel allows it, else a call per step
         oneCallPerStep, // always a call per step
+        // For tests of the fallback: batched, but the wait for the first batch's completions
+        // fails part-way, as a kernel that lost them answers.
+        batchedLosingCompletions,
     };
 
     explicit SmallFileReader (Method preferred = Method::batched);
@@ -42,7 +46,7 @@ public:
     SmallFileReader (const SmallFileReader&) = delete;
     SmallFileReader& operator= (const SmallFileReader&) = delete;
 
-    /** Whether batches go through io_uring; false when the kernel refuses it or a call per step was asked for. */
+    /** Whether batches go through io_uring; false when the kernel refuses it, the ring failed or a call per step was asked for. */
     bool batches() const;
 
     /**

@@ -4,7 +4,6 @@
 #include "MessageLine.h"
 #include "library/ProductRowState.h"
 #include "ReservedAreas.h"
-#include "platform/UserDefaults.h"
 
 namespace tsh
 {
@@ -24,7 +23,13 @@ namespace
 
     int buttonWidth (const juce::Button& button) { return textWidth (TextStyle::control(), button.getButtonText()) + 24; }
 
-    std::vector<std::string> filterOptions() { return { libraryFilters.begin(), libraryFilters.end() }; }
+    std::vector<std::string> filterOptions()
+    {
+        std::vector<std::string> options;
+        for (auto filter : LibraryFilters::allCases)
+            options.emplace_back (LibraryFilters::rawValue (filter));
+        return options;
+    }
 
     std::vector<std::string> typeOptions()
     {
@@ -64,7 +69,7 @@ LibraryScreen::LibraryScreen (LibraryState& state, LibraryActions libraryActions
       typePicker ("Product type", typeOptions()),
       searchField ("Find an app", colours),
       refreshIndicator (colours.secondaryText, environment.reduceMotion),
-      table (model.artwork, colours, actions),
+      table (model.artwork(), colours, actions),
       gamesPanel (makeGamesPanel())
 {
     setOpaque (true);
@@ -92,7 +97,7 @@ LibraryScreen::LibraryScreen (LibraryState& state, LibraryActions libraryActions
     // Navigation.
     libraryTab.setClickingTogglesState (false);
     libraryTab.setToggleable (true);
-    libraryTab.onClick = [this] { model.tab = "Library"; };
+    libraryTab.onClick = [this] { model.tab = LibraryTab::library; };
     localFiles.menu = [this] { return localFilesMenu(); };
     checkForUpdate.onClick = [this] { call (actions.updateHub); };
     updateHub.onClick = [this] { call (actions.updateHub); };
@@ -102,7 +107,11 @@ LibraryScreen::LibraryScreen (LibraryState& state, LibraryActions libraryActions
     localFiles.setVisible (true);
 
     // Search and type rows.
-    filterPicker.onChange = [this] (const std::string& value) { model.filter = value; };
+    filterPicker.onChange = [this] (const std::string& value)
+    {
+        if (auto filter = LibraryFilters::fromRawValue (value))
+            model.filter = *filter;
+    };
     searchField.onChange = [this] (const juce::String& value)
     {
         if (auto text = value.toStdString(); text != model.search.get())
@@ -111,14 +120,10 @@ LibraryScreen::LibraryScreen (LibraryState& state, LibraryActions libraryActions
     refreshButton.onClick = [this] { call (actions.refresh); };
     typePicker.onChange = [this] (const std::string& value)
     {
-        environment.defaults.set (productTypeKey, value);
-        refresh();
+        if (auto type = ProductTypes::fromRawValue (value))
+            model.productType = *type;
     };
-    groupByType.onClick = [this]
-    {
-        environment.defaults.set (groupByTypeKey, groupByType.getToggleState());
-        refresh();
-    };
+    groupByType.onClick = [this] { model.groupByType = groupByType.getToggleState(); };
     for (auto* child : std::initializer_list<juce::Component*> { &filterPicker, &searchField, &refreshButton })
         searchRow.addAndMakeVisible (child);
     searchRow.addChildComponent (refreshIndicator);
@@ -132,7 +137,7 @@ LibraryScreen::LibraryScreen (LibraryState& state, LibraryActions libraryActions
     tindleLogo.setTemplateColour (colours.text);
     gamesTab.setClickingTogglesState (false);
     gamesTab.setToggleable (true);
-    gamesTab.onClick = [this] { model.tab = "Games"; };
+    gamesTab.onClick = [this] { model.tab = LibraryTab::games; };
     bottomBar.addAndMakeVisible (buddyBarPlace);
     bottomBar.addChildComponent (tindleLogo);
     bottomBar.addAndMakeVisible (gamesTab);
@@ -170,17 +175,6 @@ std::unique_ptr<juce::ComponentTraverser> LibraryScreen::createKeyboardFocusTrav
     return std::make_unique<ReadingOrderFocus>();
 }
 
-ProductType LibraryScreen::productType() const
-{
-    auto stored = environment.defaults.stringFor (productTypeKey);
-    return stored ? ProductTypes::fromRawValue (*stored).value_or (ProductType::all) : ProductType::all;
-}
-
-bool LibraryScreen::groupedByType() const
-{
-    return environment.defaults.boolFor (groupByTypeKey);
-}
-
 void LibraryScreen::refresh()
 {
     // A model change made while showing is shown by another pass of the outer call.
@@ -208,7 +202,8 @@ void LibraryScreen::refresh()
 
 void LibraryScreen::showHeader()
 {
-    if (auto icon = model.artwork.find ("Hub"); icon != model.artwork.end())
+    const auto& artwork = model.artwork();
+    if (auto icon = artwork.find ("Hub"); icon != artwork.end())
         hubIcon.setImage (icon->second);
     hubIcon.setVisible (hubIcon.image().isValid());
 
@@ -220,15 +215,15 @@ void LibraryScreen::showHeader()
     if (session)
         accountName.setText (session->account, TextStyle::body(), palette().text);
 
-    if (auto logo = model.artwork.find ("Tindle"); logo != model.artwork.end())
+    if (auto logo = artwork.find ("Tindle"); logo != artwork.end())
         tindleLogo.setImage (logo->second);
     tindleLogo.setVisible (tindleLogo.image().isValid());
 }
 
 void LibraryScreen::showNavigation()
 {
-    libraryTab.setToggleState (model.tab.get() == "Library", juce::dontSendNotification);
-    gamesTab.setToggleState (model.tab.get() == "Games", juce::dontSendNotification);
+    libraryTab.setToggleState (model.tab.get() == LibraryTab::library, juce::dontSendNotification);
+    gamesTab.setToggleState (model.tab.get() == LibraryTab::games, juce::dontSendNotification);
 
     const auto indicator = hubUpdateIndicator (model);
     updateStatus.setVisible (indicator.form == HubUpdateForm::progress);
@@ -245,31 +240,36 @@ void LibraryScreen::showNavigation()
 
 void LibraryScreen::showContent()
 {
-    const auto onLibrary = model.tab.get() == "Library";
+    const auto onLibrary = model.tab.get() == LibraryTab::library;
     searchRow.setVisible (onLibrary);
     typeRow.setVisible (onLibrary);
     table.setVisible (onLibrary);
     gamesPanel->setVisible (! onLibrary);
 
-    filterPicker.setSelected (model.filter.get());
+    filterPicker.setSelected (std::string (LibraryFilters::rawValue (model.filter)));
     searchField.show (juce::String::fromUTF8 (model.search->c_str()));
     if (environment.refreshing != nullptr)
         refreshIndicator.setBusy (environment.refreshing->get());
 
-    const auto type = productType();
-    const auto grouped = groupedByType();
-    typePicker.setSelected (std::string (ProductTypes::rawValue (type)));
-    groupByType.setToggleState (grouped, juce::dontSendNotification);
+    typePicker.setSelected (std::string (ProductTypes::rawValue (model.productType)));
+    groupByType.setToggleState (model.groupByType, juce::dontSendNotification);
 
     // The table follows the model also while hidden, so coming back to it costs nothing.
+    showTable();
+}
+
+void LibraryScreen::showTable()
+{
     const auto host = architecture();
     const auto dark = environment.darkScheme;
     auto rowState = [this, &host, dark] (const Product& product) { return productRowState (model, product, host, dark); };
 
     const auto& status = model.downloadStatus.get();
-    if (tableInputsChanged (type, grouped, host))
+    if (shownListing != model.listingRevision() || shownHost != host)
     {
-        table.show (tableBody (filteredProducts (model, type, host), grouped), rowState);
+        table.show (tableBody (filteredProducts (model, model.productType, host), model.groupByType), rowState);
+        shownListing = model.listingRevision();
+        shownHost = host;
     }
     else if (status != shownStatus)
     {
@@ -290,32 +290,6 @@ void LibraryScreen::showContent()
     }
     if (status != shownStatus)
         shownStatus = status;
-}
-
-bool LibraryScreen::tableInputsChanged (ProductType type, bool grouped, const std::string& host)
-{
-    // Compared without copying; copied only when they changed.
-    auto& shown = tableInputs;
-    const bool same = shown.valid && shown.type == type && shown.grouped == grouped && shown.host == host
-                   && shown.search == model.search.get() && shown.filter == model.filter.get()
-                   && shown.uninstalling == model.uninstalling.get() && shown.installed == model.installed.get()
-                   && shown.products == model.products.get() && shown.session == model.session.get()
-                   && shown.artworkCount == model.artwork.size();
-    if (same)
-        return false;
-
-    shown.valid = true;
-    shown.type = type;
-    shown.grouped = grouped;
-    shown.host = host;
-    shown.search = model.search.get();
-    shown.filter = model.filter.get();
-    shown.uninstalling = model.uninstalling.get();
-    shown.installed = model.installed.get();
-    shown.products = model.products.get();
-    shown.session = model.session.get();
-    shown.artworkCount = model.artwork.size();
-    return true;
 }
 
 void LibraryScreen::tick()

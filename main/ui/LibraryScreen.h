@@ -18,13 +18,9 @@
 
 namespace tsh
 {
-class UserDefaults;
-
 /** What the screen takes from its surroundings besides the model and the actions. */
 struct ScreenEnvironment
 {
-    /** Holds the two persisted view settings. */
-    UserDefaults& defaults;
     bool darkScheme = false;
     bool reduceMotion = false;
     /** Seconds since 1970; the update button's pulse follows it. */
@@ -35,9 +31,9 @@ struct ScreenEnvironment
 
 /**
     The main window's content: header, navigation row, search and type rows, the product table,
-    the message line and the bottom bar. It keeps nothing but the two persisted view settings,
-    redraws from the model on every published change and acts only through the given actions.
-    Its JUCE controls draw with the default look, which the program's HubTheme provides.
+    the message line and the bottom bar. It keeps no state of its own (the list settings are the
+    model's), redraws from the model on every published change and acts only through the given
+    actions. Its JUCE controls draw with the default look, which the program's HubTheme provides.
 
     The keyboard: Return presses "Sign in", the window's default button, and nothing else unless
     the user moved the focus to another control with Tab, where a ring shows it. A click never
@@ -49,13 +45,11 @@ public:
     using Column = TableColumn;
 
     static constexpr int minimumWidth = 720, minimumHeight = 440;
-    static constexpr const char* productTypeKey = "library.productType";
-    static constexpr const char* groupByTypeKey = "library.groupByType";
 
     LibraryScreen (LibraryState&, LibraryActions, ScreenEnvironment);
     ~LibraryScreen() override;
 
-    /** Reads the model and the persisted settings again and shows what changed. */
+    /** Reads the model again and shows what changed. */
     void refresh();
 
     /** One tick of the update button's two-second timeline. */
@@ -123,8 +117,6 @@ private:
     bool keyPressed (const juce::KeyPress&, juce::Component*) override;
     void parentHierarchyChanged() override;
 
-    ProductType productType() const;
-    bool groupedByType() const;
     std::string architecture() const { return model.hostArchitecture(); }
 
     void showHeader();
@@ -136,7 +128,7 @@ private:
     void layOutType (juce::Rectangle<int>);
     void layOutBottomBar (juce::Rectangle<int>);
     void publishReservedAreas();
-    bool tableInputsChanged (ProductType, bool grouped, const std::string& host);
+    void showTable();
 
     static void call (const std::function<void()>& action)
     {
@@ -153,8 +145,9 @@ private:
     ArtworkView hubIcon;
     TextCell title, accountName, updateStatus, messageLine;
     juce::TextButton createAccount { "Create account" }, signIn { "Sign in" }, signOut { "Sign out" };
-    juce::TextButton libraryTab { "Library" }, checkForUpdate { "Check for Hub update" }, refreshButton { "Refresh" };
-    juce::TextButton gamesTab { "Games" };
+    juce::TextButton libraryTab { juce::String (std::string (LibraryTabs::rawValue (LibraryTab::library))) };
+    juce::TextButton gamesTab { juce::String (std::string (LibraryTabs::rawValue (LibraryTab::games))) };
+    juce::TextButton checkForUpdate { "Check for Hub update" }, refreshButton { "Refresh" };
     MenuButton localFiles { "Local files" };
     HubUpdateButton updateHub;
     SegmentedPicker filterPicker;
@@ -173,19 +166,13 @@ private:
     juce::Component::SafePointer<juce::Component> keyTarget;
     bool refreshing = false, refreshAgain = false;
 
-    /** What the table was last built from, to tell a status-only change from one that reorders rows. */
-    struct TableInputs
-    {
-        bool valid = false;
-        ProductType type = ProductType::all;
-        bool grouped = false;
-        std::string host, search, filter;
-        bool uninstalling = false;
-        std::map<std::string, std::string> installed;
-        std::vector<Product> products;
-        std::optional<AccountLibrary> session;
-        size_t artworkCount = 0;
-    } tableInputs;
+    /**
+        What the table last drew: the model's listing count and the computer's architecture, to
+        tell a change that may reorder rows from a status-only one, and the statuses, to find the
+        rows whose status changed.
+    */
+    std::optional<std::uint64_t> shownListing;
+    std::string shownHost;
     std::map<std::string, std::string> shownStatus;
     std::vector<Observation> observations;
     Observation refreshObservation;

@@ -371,10 +371,29 @@ namespace
 
     TEST (Unpack, AToolThatCannotBeLaunchedIsAnError)
     {
-        // The launch path is exercised through the process layer: a missing program is a launch error.
+        // The process layer reports a missing program as a launch error…
         auto result = runProcess ({ "/nonexistent/unzip", { "-qq" } });
         EXPECT_FALSE (result.launched());
         EXPECT_EQ (result.launchError, std::make_error_code (std::errc::no_such_file_or_directory));
+
+        // …and unpack throws that error unchanged, not the mismatch message, and removes its folder.
+        UnpackFixture fixture;
+        auto good = fixture.archive ({ fixture.packageMember() });
+        try
+        {
+            fixture.entry.unpack (good, "/nonexistent/unzip");
+            ADD_FAILURE() << "unpacked without unzip";
+        }
+        catch (const HubIssue&)
+        {
+            ADD_FAILURE() << "a launch error became the mismatch message";
+        }
+        catch (const std::system_error& error)
+        {
+            EXPECT_EQ (error.code(), std::make_error_code (std::errc::no_such_file_or_directory));
+            EXPECT_NE (std::string (error.what()).find ("/nonexistent/unzip"), std::string::npos) << error.what();
+        }
+        EXPECT_EQ (fixture.leftovers(), 0u);
     }
 
     // ---------------------------------------------------------------------------------------------

@@ -2,6 +2,8 @@
 #include "platform/BundleResources.h"
 #include "platform/HttpClient.h"
 #include "platform/UserDefaults.h"
+#include "site/SessionFlags.h"
+#include "support/BundleFixture.h"
 #include "support/MessagePump.h"
 #include "support/TempFolder.h"
 
@@ -183,6 +185,103 @@ namespace
         EXPECT_TRUE (hub->alertsShown().empty());
         EXPECT_FALSE (window->getContentComponent()->isCurrentlyBlockedByAnotherModalComponent());
         EXPECT_EQ (terminations, 0);
+    }
+    /** The program's HTTP client, telling the test of every request as it is sent. */
+    struct RecordingHttpClient final : HttpClient
+    {
+        std::unique_ptr<HttpClient> real = makeCurlHttpClient();
+        std::function<void (const HttpRequest&)> sent;
+
+        std::unique_ptr<HttpTask> send (HttpRequest request, Completion completion) override
+        {
+            if (sent)
+                sent (request);
+            return real->send (std::move (request), std::move (completion));
+        }
+    };
+
+    /** A controller over install roots of its own, launched by the test itself. */
+    struct LaunchingHub : testing::Test
+    {
+        test::TempFolder folder;
+        std::filesystem::path home = folder / "home";
+        UserDefaults defaults { folder / "settings.json" };
+        BundleResources resources { TSH_BUILD_RESOURCES };
+        RecordingHttpClient http;
+        std::unique_ptr<WebEngine> web = makeHelperWebEngine (helperBesideExecutable(), (folder / "web").string());
+        std::unique_ptr<Hub> hub;
+        const std::string catalogueUrl = "http://127.0.0.1:9/catalogue.json";
+
+        void SetUp() override
+        {
+            ASSERT_NE (std::getenv ("DISPLAY"), nullptr) << "window tests run under an X server (Xvfb)";
+            HubEnvironment environment { defaults, resources, http, [] {}, catalogueUrl, web.get() };
+            environment.installRoots = { folder / "system", home };
+            hub = std::make_unique<Hub> (environment);
+        }
+
+        void TearDown() override
+        {
+            hub.reset();
+            test::pumpPending();
+        }
+
+        std::optional<std::string> installedKelpHall() const
+        {
+            const auto& installed = hub->model().installed.get();
+            auto found = installed.find ("kelphall");
+            return found != installed.end() ? std::optional<std::string> (found->second) : std::nullopt;
+        }
+
+        void installKelpHall (const std::string& version)
+        {
+            test::makeBundle (home / "Library/Audio/Plug-Ins/VST3/Kelp Hall.vst3",
+                              { { { "CFBundleIdentifier", "audio.tindle.kelphall" }, { "CFBundleShortVersionString", version } } });
+        }
+    };
+
+    TEST_F (LaunchingHub, RefreshesThenScansThenDecidesAboutTheSavedSession)
+    {
+        // An interrupted sign-out: the launch's decision is to clear the website data, which
+        // marks the controller as clearing at once.
+        defaults.set (SessionFlags::logoutPending, true);
+        installKelpHall ("2.1.0");
+
+        std::vector<std::string> steps;
+        auto note = [&] (const std::string& step) { steps.push_back (step + (hub->clearingAccount ? " after the decision" : "")); };
+        http.sent = [&] (const HttpRequest& request)
+        {
+            if (request.url == catalogueUrl)
+                note ("refresh");
+        };
+        auto scans = hub->model().installed.observe ([&] (const auto&) { note ("scan"); });
+
+        hub->applicationDidFinishLaunching();
+
+        // The window may become active as it is shown, which scans too; the launch's own steps come last.
+        ASSERT_GE (steps.size(), 2u);
+        EXPECT_EQ (std::vector<std::string> (steps.end() - 2, steps.end()), (std::vector<std::string> { "refresh", "scan" }));
+        for (size_t i = 0; i + 2 < steps.size(); ++i)
+            EXPECT_EQ (steps[i], "scan") << i;
+        EXPECT_TRUE (hub->clearingAccount);
+        EXPECT_EQ (installedKelpHall(), "2.1.0");
+        test::pumpFor (std::chrono::milliseconds (200));
+    }
+
+    TEST_F (LaunchingHub, BecomingActiveScansAgain)
+    {
+        hub->applicationDidFinishLaunching();
+        test::pumpFor (std::chrono::milliseconds (200));
+        EXPECT_EQ (installedKelpHall(), std::nullopt);
+
+        // Back from the system installer: the new bundle shows at once, and so does its removal.
+        installKelpHall ("2.1.0");
+        hub->applicationDidBecomeActive();
+        EXPECT_EQ (installedKelpHall(), "2.1.0");
+
+        std::filesystem::remove_all (home / "Library/Audio/Plug-Ins/VST3/Kelp Hall.vst3");
+        hub->applicationDidBecomeActive();
+        EXPECT_EQ (installedKelpHall(), std::nullopt);
     }
 } // namespace
 } // namespace tsh

@@ -133,7 +133,7 @@ namespace
         key ("shift+Tab"); // back from "Create account" round to "Games"
         key ("Return");
         EXPECT_EQ (program.calls, (std::vector<std::string> {}));
-        EXPECT_EQ (program.model.tab.get(), "Games");
+        EXPECT_EQ (program.model.tab.get(), LibraryTab::games);
     }
 } // namespace
 } // namespace tsh

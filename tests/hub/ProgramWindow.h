@@ -23,7 +23,7 @@ struct ProgramWindow
     {
         commands.registerAllCommandsForTarget (&hubCommands);
         commands.setFirstCommandTarget (&hubCommands);
-        ScreenEnvironment environment { fixture.defaults, dark, false };
+        ScreenEnvironment environment { dark, false };
         environment.refreshing = &refreshing;
         auto content = std::make_unique<LibraryScreen> (model, recordingActions(), std::move (environment));
         screen = content.get();

@@ -135,7 +135,7 @@ namespace
 
     TEST_P (Screens, TheGamesTab)
     {
-        program.model.tab = "Games";
+        program.model.tab = LibraryTab::games;
         expectLegible (window, "screen-games-" + scheme (dark));
         EXPECT_TRUE (program.screen->parts().gamesComingSoon.isShowing());
     }

@@ -62,7 +62,7 @@ namespace
 
     TEST_F (Listing, InstalledAndUpdatesFilters)
     {
-        model.filter = "Installed";
+        model.filter = LibraryFilter::installed;
         EXPECT_EQ (visible(), Ids {});
         EXPECT_EQ (tableBody ({}, true).emptyText, std::optional<std::string> (noMatchingAppsText));
 
@@ -71,7 +71,7 @@ namespace
 
         model.session = test::account ({ test::grant ("lanternverb", "1.1", "universal"), test::grant ("track-nest", "2.0", "x86_64"),
                                          test::grant ("kelphall", "9.0", "universal") });
-        model.filter = "Updates";
+        model.filter = LibraryFilter::updates;
         EXPECT_EQ (visible(), (Ids { "lanternverb" }));
     }
 

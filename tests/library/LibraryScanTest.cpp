@@ -152,7 +152,7 @@ namespace
         // Not targets: Swellforge's trusted identifier is a fixed one it does not carry; Fern Loft's
         // identifier differs; 9 Lives Drums has no identifier to trust; Moss Upright and Ember Delay
         // are reached through links.
-        EXPECT_EQ (state->removalTargets, targets);
+        EXPECT_EQ (state->removalTargets(), targets);
     }
 
     TEST (Scan, PublishesInstalledOnceAndForgetsRemovedCopies)
@@ -173,7 +173,7 @@ namespace
         EXPECT_EQ (published, 2);
         EXPECT_FALSE (state->installed->contains ("kelphall"));
         EXPECT_FALSE (state->installed->contains ("moss-upright"));
-        EXPECT_FALSE (state->removalTargets.contains ("kelphall"));
+        EXPECT_FALSE (state->removalTargets().contains ("kelphall"));
         EXPECT_EQ (state->installed->size(), 10u);
     }
 
@@ -214,7 +214,7 @@ namespace
         state->scan();
         // The second bundle carries echo-room's identifier: identifier first, for each product in order.
         EXPECT_EQ (state->installed.get(), (Versions { { "echo-room", "1.0" } }));
-        EXPECT_EQ (state->removalTargets.at ("echo-room"), (Paths { fixture.home / vst3 / "Room Two.vst3" }));
+        EXPECT_EQ (state->removalTargets().at ("echo-room"), (Paths { fixture.home / vst3 / "Room Two.vst3" }));
     }
 
     TEST (Scan, MissingRootsAndUnreadableEntriesAreSkippedSilently)
@@ -275,7 +275,56 @@ namespace
         state->scan();
         // Every Swellforge copy is proved; one Driftforge copy is not, so its own "2.0" is the lowest.
         EXPECT_EQ (state->installed.get(), (Versions { { "lanternverb", "x11" }, { "tindle-swellforge", "1.3.0" }, { "tindle-driftforge", "2.0" } }));
-        EXPECT_EQ (state->removalTargets.at ("lanternverb"), lanternverbs);
+        EXPECT_EQ (state->removalTargets().at ("lanternverb"), lanternverbs);
+    }
+
+    TEST (Scan, AVerifiedExecutableThatIsAPipeOrADeviceIsNotRead)
+    {
+        // Versions that call for the executable's digest, over executables that cannot be hashed:
+        // a pipe with no writer (a blocking open would wait for ever) and a link to /dev/zero
+        // (which never ends). Neither can prove the release, so the bundles' own versions stand.
+        LibraryFixture fixture (scanCatalogue());
+        fixture.effects = scanEffects();
+
+        auto swellforge = info ("audio.tindle.swellforge", "1.3");
+        swellforge["CFBundleVersion"] = "1300";
+        swellforge["CFBundleExecutable"] = "Swellforge";
+        auto piped = makeBundle (fixture.home / vst3 / "Swellforge.vst3", { swellforge });
+        std::filesystem::create_directories (piped / "Contents" / "MacOS");
+        ASSERT_EQ (::mkfifo ((piped / "Contents" / "MacOS" / "Swellforge").c_str(), 0600), 0);
+
+        auto driftforge = info ("audio.tindle.driftforge", "2.0");
+        driftforge["CFBundleVersion"] = "200";
+        driftforge["CFBundleExecutable"] = "Driftforge";
+        auto device = makeBundle (fixture.home / components / "Driftforge.component", { driftforge });
+        std::filesystem::create_directories (device / "Contents" / "MacOS");
+        std::filesystem::create_symlink ("/dev/zero", device / "Contents" / "MacOS" / "Driftforge");
+
+        auto state = fixture.makeState();
+        state->scan();
+        EXPECT_EQ (state->installed.get(), (Versions { { "tindle-swellforge", "1.3" }, { "tindle-driftforge", "2.0" } }));
+
+        // The single-bundle form of the same rule answers the same.
+        EXPECT_EQ (fixture.effects[0].installedVersion ("1.3", "1300", piped), "1.3");
+        EXPECT_EQ (fixture.effects[1].installedVersion ("2.0", "200", device), "2.0");
+    }
+
+    TEST (Scan, ABatchedReaderThatFailsFallsBackToPlainReads)
+    {
+        // The ring loses its first batch's completions: that batch and the rest are read one by
+        // one, on every thread, and the scan finds exactly what it finds otherwise.
+        ScanTree tree;
+        auto usual = tree.makeState();
+        usual->scan();
+
+        auto env = tree.environment();
+        env.bundleReading = SmallFileReader::Method::batchedLosingCompletions;
+        LibraryState failing (env);
+        ASSERT_NO_THROW (failing.scan());
+
+        EXPECT_EQ (failing.installed.get(), usual->installed.get());
+        EXPECT_EQ (failing.removalTargets(), usual->removalTargets());
+        EXPECT_EQ (failing.installed->size(), 12u);
     }
 
     TEST (HostArchitecture, OneMeansArm64AndAnythingElseX86)

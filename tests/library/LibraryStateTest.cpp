@@ -33,7 +33,7 @@ namespace
         ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (image, out));
     }
 
-    /** A resource folder, a settings file and a real HTTP client, as the program has them. */
+    /** A resource folder, a settings file, install roots and a real HTTP client, as the program has them. */
     struct Fixture
     {
         test::TempFolder folder;
@@ -41,6 +41,7 @@ namespace
         BundleResources resources { resourcesPath };
         std::unique_ptr<UserDefaults> defaults = std::make_unique<UserDefaults> (folder / "settings.json");
         std::unique_ptr<HttpClient> http = makeCurlHttpClient();
+        std::filesystem::path home = folder / "home";
 
         Fixture() { std::filesystem::create_directories (resourcesPath); }
 
@@ -49,7 +50,9 @@ namespace
         std::unique_ptr<LibraryState> makeState (const std::string& url = "http://127.0.0.1:9/unused",
                                                  std::chrono::milliseconds timeout = 15s)
         {
-            return std::make_unique<LibraryState> (LibraryEnvironment { *defaults, resources, *http, url, timeout });
+            LibraryEnvironment environment { *defaults, resources, *http, url, timeout };
+            environment.installRoots = { folder / "system", home };
+            return std::make_unique<LibraryState> (environment);
         }
 
         void reloadDefaults() { defaults = std::make_unique<UserDefaults> (folder / "settings.json"); }
@@ -72,11 +75,11 @@ namespace
         auto state = fixture.makeState();
 
         EXPECT_EQ (ids (state->products), (Ids { "kelphall", "lanternverb", "thistle-saturator" }));
-        EXPECT_EQ (state->tab.get(), "Library");
-        EXPECT_EQ (state->filter.get(), "All apps");
+        EXPECT_EQ (state->tab.get(), LibraryTab::library);
+        EXPECT_EQ (state->filter.get(), LibraryFilter::allApps);
         EXPECT_TRUE (state->message->empty());
         EXPECT_FALSE (state->session->has_value());
-        EXPECT_FALSE (state->fetchingCatalogue);
+        EXPECT_FALSE (state->fetchingCatalogue());
 
         // Built-in identifiers, with the fixed table winning over the built-in entry for kelphall.
         const std::map<std::string, std::string> trusted { { "kelphall", "audio.tindle.kelphall" },
@@ -85,7 +88,7 @@ namespace
                                                            { "fernloft", "audio.tonecarving.rack" },
                                                            { "tindle-swellforge", "audio.tindle.tonecarver" },
                                                            { "kelpbhall", "audio.tindle.stemden" } };
-        EXPECT_EQ (state->trustedBundles, trusted);
+        EXPECT_EQ (state->trustedBundles(), trusted);
     }
 
     TEST (LibraryStateInit, PrefersAStoredCatalogueThatPassesTheRules)
@@ -97,7 +100,7 @@ namespace
         auto state = fixture.makeState();
         EXPECT_EQ (ids (state->products), (Ids { "remote-one", "kelphall" }));
         // Trust comes from the built-in list only.
-        EXPECT_FALSE (state->trustedBundles.contains ("remote-one"));
+        EXPECT_FALSE (state->trustedBundles().contains ("remote-one"));
     }
 
     TEST (LibraryStateInit, IgnoresADamagedStoredCopyAndKeepsIt)
@@ -127,15 +130,15 @@ namespace
             writePng (missing.resourcesPath / "brands" / "kelphall.png");
             auto state = missing.makeState();
             EXPECT_TRUE (state->products->empty());
-            EXPECT_EQ (state->trustedBundles, fixedOnly);
-            EXPECT_FALSE (state->artwork.contains ("brands/kelphall"));
+            EXPECT_EQ (state->trustedBundles(), fixedOnly);
+            EXPECT_FALSE (state->artwork().contains ("brands/kelphall"));
         }
         {
             Fixture undecodable;
             undecodable.writeBuiltIn ("[{\"id\": 1}]");
             auto state = undecodable.makeState();
             EXPECT_TRUE (state->products->empty());
-            EXPECT_EQ (state->trustedBundles, fixedOnly);
+            EXPECT_EQ (state->trustedBundles(), fixedOnly);
         }
         {
             // Decodes, but breaks a rule: shown as products, yet trusted for nothing.
@@ -143,7 +146,7 @@ namespace
             rejected.writeBuiltIn (json::array ({ product ("Upper", "audio.tindle.upper") }).dump());
             auto state = rejected.makeState();
             EXPECT_EQ (ids (state->products), (Ids { "Upper" }));
-            EXPECT_EQ (state->trustedBundles, fixedOnly);
+            EXPECT_EQ (state->trustedBundles(), fixedOnly);
         }
     }
 
@@ -157,12 +160,113 @@ namespace
 
         auto withoutIcon = fixture.makeState();
         std::set<std::string> keys;
-        for (const auto& [key, image] : withoutIcon->artwork)
+        for (const auto& [key, image] : withoutIcon->artwork())
             keys.insert (key);
         EXPECT_EQ (keys, (std::set<std::string> { "Tindle", "Swellforge", "brands/kelphall", "brands/kelphall-dark", "brands/lanternverb" }));
 
         writePng (fixture.resourcesPath / "TindleHub.png");
-        EXPECT_TRUE (fixture.makeState()->artwork.contains ("Hub"));
+        EXPECT_TRUE (fixture.makeState()->artwork().contains ("Hub"));
+    }
+
+    TEST (LibraryStateInit, ListSettingsComeFromTheStoreAndGoBackToIt)
+    {
+        struct Case
+        {
+            const char* what;
+            std::optional<std::string> storedType;
+            std::optional<bool> storedGrouping;
+            ProductType type;
+            bool grouped;
+        };
+        const std::vector<Case> cases {
+            { "nothing stored: the defaults", std::nullopt, std::nullopt, ProductType::all, false },
+            { "stored choices", "Software", true, ProductType::software, true },
+            { "a type the picker does not know: all types", "Plugins", false, ProductType::all, false },
+            { "raw values are exact", "effects", std::nullopt, ProductType::all, false },
+        };
+        for (const auto& c : cases)
+        {
+            Fixture fixture;
+            if (c.storedType)
+                fixture.defaults->set (LibraryState::productTypeKey, *c.storedType);
+            if (c.storedGrouping)
+                fixture.defaults->set (LibraryState::groupByTypeKey, *c.storedGrouping);
+
+            auto state = fixture.makeState();
+            EXPECT_EQ (state->productType.get(), c.type) << c.what;
+            EXPECT_EQ (state->groupByType.get(), c.grouped) << c.what;
+            // Reading writes nothing: an unknown stored value stays until the user picks a type.
+            EXPECT_EQ (fixture.defaults->stringFor (LibraryState::productTypeKey), c.storedType) << c.what;
+            EXPECT_EQ (fixture.defaults->contains (LibraryState::groupByTypeKey), c.storedGrouping.has_value()) << c.what;
+        }
+
+        // Assigned choices are stored under the same keys, types by their raw values, and read at the next launch.
+        Fixture fixture;
+        auto state = fixture.makeState();
+        state->productType = ProductType::effects;
+        state->groupByType = true;
+        fixture.reloadDefaults();
+        EXPECT_EQ (fixture.defaults->stringFor ("library.productType"), std::optional<std::string> ("Effects"));
+        EXPECT_TRUE (fixture.defaults->boolFor ("library.groupByType"));
+        auto next = fixture.makeState();
+        EXPECT_EQ (next->productType.get(), ProductType::effects);
+        EXPECT_TRUE (next->groupByType.get());
+    }
+
+    TEST (LibraryStateInit, TabsAndFiltersByTheirRawValues)
+    {
+        EXPECT_EQ (LibraryTabs::rawValue (LibraryTab::library), "Library");
+        EXPECT_EQ (LibraryTabs::rawValue (LibraryTab::games), "Games");
+
+        std::vector<std::string_view> filters;
+        for (auto filter : LibraryFilters::allCases)
+        {
+            filters.push_back (LibraryFilters::rawValue (filter));
+            EXPECT_EQ (LibraryFilters::fromRawValue (LibraryFilters::rawValue (filter)), filter);
+        }
+        EXPECT_EQ (filters, (std::vector<std::string_view> { "All apps", "Installed", "Updates" }));
+        for (auto unknown : { "installed", "All Apps", "", "Updates " })
+            EXPECT_EQ (LibraryFilters::fromRawValue (unknown), std::nullopt) << unknown;
+    }
+
+    TEST (LibraryStateInit, TheListingCountFollowsWhatDecidesTheRows)
+    {
+        // Each assignment either counts (it may change which rows show, or what they show beside
+        // a status) or it does not; the screen rebuilds its table exactly when the count moved.
+        Fixture fixture;
+        fixture.writeBuiltIn (builtInCatalogue.dump());
+        auto state = fixture.makeState();
+
+        const std::vector<std::pair<const char*, std::function<void (LibraryState&)>>> counted {
+            { "products", [] (LibraryState& s) { s.products = s.products.get(); } },
+            { "installed", [] (LibraryState& s) { s.installed = std::map<std::string, std::string> { { "kelphall", "1.0" } }; } },
+            { "session", [] (LibraryState& s) { s.session = std::nullopt; } },
+            { "search", [] (LibraryState& s) { s.search = "kelp"; } },
+            { "filter", [] (LibraryState& s) { s.filter = LibraryFilter::installed; } },
+            { "uninstalling", [] (LibraryState& s) { s.uninstalling = false; } },
+            { "product type", [] (LibraryState& s) { s.productType = ProductType::effects; } },
+            { "grouping", [] (LibraryState& s) { s.groupByType = true; } },
+            { "a scan", [] (LibraryState& s) { s.scan(); } },
+        };
+        for (const auto& [what, change] : counted)
+        {
+            const auto before = state->listingRevision();
+            change (*state);
+            EXPECT_GT (state->listingRevision(), before) << what;
+        }
+
+        const std::vector<std::pair<const char*, std::function<void (LibraryState&)>>> notCounted {
+            { "download status", [] (LibraryState& s) { s.downloadStatus = std::map<std::string, std::string> { { "kelphall", "Requesting\u2026" } }; } },
+            { "message", [] (LibraryState& s) { s.message = "Refreshed."; } },
+            { "tab", [] (LibraryState& s) { s.tab = LibraryTab::games; } },
+            { "Hub release", [] (LibraryState& s) { s.hubRelease = std::nullopt; } },
+        };
+        for (const auto& [what, change] : notCounted)
+        {
+            const auto before = state->listingRevision();
+            change (*state);
+            EXPECT_EQ (state->listingRevision(), before) << what;
+        }
     }
 
     struct Refresh : testing::Test
@@ -177,8 +281,8 @@ namespace
         {
             auto state = fixture.makeState (server.url (path), timeout);
             state->refreshCatalogue();
-            EXPECT_TRUE (state->fetchingCatalogue);
-            EXPECT_TRUE (test::pumpUntil ([&] { return ! state->fetchingCatalogue; }));
+            EXPECT_TRUE (state->fetchingCatalogue());
+            EXPECT_TRUE (test::pumpUntil ([&] { return ! state->fetchingCatalogue(); }));
             return state;
         }
     };
@@ -190,7 +294,7 @@ namespace
         auto observation = state->products.observe ([&] (const auto&) { ++productChanges; });
 
         state->refreshCatalogue();
-        ASSERT_TRUE (test::pumpUntil ([&] { return ! state->fetchingCatalogue; }));
+        ASSERT_TRUE (test::pumpUntil ([&] { return ! state->fetchingCatalogue(); }));
 
         EXPECT_EQ (ids (state->products), (Ids { "kelphall", "remote-only" }));
         EXPECT_EQ (productChanges, 1);
@@ -208,7 +312,9 @@ namespace
         fixture.defaults->setData (LibraryState::storedCatalogueKey, json::array ({ product ("stored-one") }).dump());
         const auto storedBefore = fixture.defaults->dataFor (LibraryState::storedCatalogueKey);
 
-        for (auto path : { "/catalogue/redirect", "/catalogue/missing", "/catalogue/duplicate", "/catalogue/empty" })
+        // Only status 200 counts: 203 comes with the very catalogue that /catalogue/ok serves.
+        for (auto path : { "/catalogue/redirect", "/catalogue/missing", "/catalogue/status-203", "/catalogue/status-204",
+                           "/catalogue/duplicate", "/catalogue/empty", "/catalogue/oversized" })
         {
             auto state = refreshFrom (path);
             EXPECT_EQ (ids (state->products), (Ids { "stored-one" })) << path;
@@ -218,6 +324,43 @@ namespace
 
         // The redirect's target was never asked for: the redirect is refused, not followed.
         EXPECT_EQ (server.requestCount ("/catalogue/ok"), 0);
+    }
+
+    TEST_F (Refresh, AnAcceptedAnswerEndsWithAScan)
+    {
+        // Installed only under a name that the remote catalogue brings.
+        fixture.folder.write ("home/Library/Audio/Plug-Ins/VST3/Remote Only.vst3/Contents/Info.plist",
+                              "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>CFBundleShortVersionString</key>"
+                              "<string>1.4</string></dict></plist>");
+        auto state = fixture.makeState (server.url ("/catalogue/ok"));
+        state->scan();
+        ASSERT_TRUE (state->installed->empty());
+
+        // The scan comes last: the products and the stored copy are already the new ones.
+        std::vector<std::string> productsWhenScanned;
+        bool storedWhenScanned = false;
+        auto observation = state->installed.observe ([&] (const auto&)
+        {
+            productsWhenScanned = ids (state->products);
+            storedWhenScanned = fixture.defaults->dataFor (LibraryState::storedCatalogueKey).has_value();
+        });
+
+        state->refreshCatalogue();
+        ASSERT_TRUE (test::pumpUntil ([&] { return ! state->fetchingCatalogue(); }));
+
+        EXPECT_EQ (state->installed.get(), (std::map<std::string, std::string> { { "remote-only", "1.4" } }));
+        EXPECT_EQ (productsWhenScanned, (Ids { "kelphall", "remote-only" }));
+        EXPECT_TRUE (storedWhenScanned);
+    }
+
+    TEST_F (Refresh, TheSizeLimitHoldsOverHttp)
+    {
+        // Exactly 1,048,576 bytes is a catalogue; one byte more was refused in ARefusedAnswerChangesNothing.
+        auto state = refreshFrom ("/catalogue/largest");
+        EXPECT_EQ (ids (state->products), (Ids { "kelphall", "remote-only" }));
+        auto stored = fixture.defaults->dataFor (LibraryState::storedCatalogueKey);
+        ASSERT_TRUE (stored.has_value());
+        EXPECT_EQ (stored->size(), 1'048'576u);
     }
 
     TEST_F (Refresh, ATimeOutIsSilentAndEndsTheFetch)
@@ -232,11 +375,11 @@ namespace
         auto state = fixture.makeState (server.url ("/catalogue/slow-ok"));
         state->refreshCatalogue();
         state->refreshCatalogue();
-        ASSERT_TRUE (test::pumpUntil ([&] { return ! state->fetchingCatalogue; }));
+        ASSERT_TRUE (test::pumpUntil ([&] { return ! state->fetchingCatalogue(); }));
         EXPECT_EQ (server.requestCount ("/catalogue/slow-ok"), 1);
 
         state->refreshCatalogue();
-        ASSERT_TRUE (test::pumpUntil ([&] { return ! state->fetchingCatalogue; }));
+        ASSERT_TRUE (test::pumpUntil ([&] { return ! state->fetchingCatalogue(); }));
         EXPECT_EQ (server.requestCount ("/catalogue/slow-ok"), 2);
     }
 

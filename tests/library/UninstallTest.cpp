@@ -214,6 +214,32 @@ namespace
         EXPECT_TRUE (std::filesystem::exists (unit));
     }
 
+    TEST (Uninstall, WithoutAnErrorTextTheAlertListsOnlyTheBundlesLeft)
+    {
+        // The Trash reports nothing, yet both bundles are still there.
+        UninstallFixture fixture;
+        auto vst = makeBundle (fixture.system / vst3 / "Lanternverb.vst3", { info ("audio.tindle.lanternverb", "1.1") });
+        auto unit = makeBundle (fixture.home / components / "Lanternverb.component", { info ("audio.tindle.lanternverb", "1.0") });
+        auto env = fixture.environment();
+        env.installRoots = { fixture.system, fixture.home };
+        std::vector<Paths> asked;
+        env.trash = [&] (const Paths& items) -> std::optional<std::string>
+        {
+            asked.push_back (items);
+            return std::nullopt;
+        };
+        LibraryState state (env);
+        std::vector<std::pair<std::string, std::string>> alerts;
+        state.uninstall (productNamed (state, "lanternverb"), [&] (const std::string& title, const std::string& text)
+                         { alerts.emplace_back (title, text); });
+
+        EXPECT_EQ (asked, (std::vector<Paths> { { vst, unit } }));
+        EXPECT_EQ (state.message.get(), "Lanternverb is still installed.");
+        ASSERT_EQ (alerts.size(), 1u);
+        EXPECT_EQ (alerts[0].first, "Lanternverb is still installed.");
+        EXPECT_EQ (alerts[0].second, vst.string() + "\n" + unit.string());
+    }
+
     TEST (Uninstall, OneAtATime)
     {
         UninstallFixture fixture;

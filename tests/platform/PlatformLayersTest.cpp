@@ -13,10 +13,8 @@
 
 #include <algorithm>
 #include <csignal>
-#include <fstream>
 #include <iostream>
 #include <map>
-#include <thread>
 
 #include <sys/stat.h>
 
@@ -67,7 +65,7 @@ namespace
         EXPECT_FALSE (PropertyList::read (folder.path()).has_value());
     }
 
-    TEST (FileDigest, KnownDigestsOfFilesAndPipes)
+    TEST (FileDigest, KnownDigestsOfFiles)
     {
         TempFolder folder;
         auto empty = folder.write ("empty", "");
@@ -76,7 +74,7 @@ namespace
         EXPECT_EQ (sha256OfFile (abc).hex, "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
         EXPECT_EQ (sha256Hex ("abc", 3), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
 
-        // A larger file against the openssl tool, and the same bytes through a pipe.
+        // A larger file against the openssl tool.
         std::string big;
         for (long long i = 0; big.size() < 3'000'000; ++i)
             big += std::to_string (i * 7919) + ",";
@@ -84,13 +82,33 @@ namespace
         auto tool = runProcess ({ "/usr/bin/openssl", { "dgst", "-sha256", "-r", bigFile.string() }, true });
         ASSERT_TRUE (tool.succeeded());
         EXPECT_EQ (sha256OfFile (bigFile).hex, tool.output.substr (0, 64));
+    }
 
+    TEST (FileDigest, OnlyRegularFilesAreReadAndNothingIsWaitedFor)
+    {
+        // A pipe with no writer would hold a blocking open for ever, and /dev/zero never ends: both
+        // are refused at once, alone and among files hashed together.
+        TempFolder folder;
         auto fifo = folder / "fifo";
         ASSERT_EQ (::mkfifo (fifo.c_str(), 0600), 0);
-        std::thread writer ([&] { std::ofstream (fifo, std::ios::binary) << big; });
-        auto piped = sha256OfFile (fifo);
-        writer.join();
-        EXPECT_EQ (piped.hex, tool.output.substr (0, 64));
+        auto zero = folder / "zero";
+        std::filesystem::create_symlink ("/dev/zero", zero);
+        auto abc = folder.write ("abc", "abc");
+
+        for (const auto& refused : { fifo, zero })
+        {
+            auto digest = sha256OfFile (refused);
+            EXPECT_FALSE (digest.ok()) << refused;
+            EXPECT_EQ (digest.error, std::make_error_code (std::errc::invalid_argument)) << refused;
+        }
+
+        const std::vector<std::filesystem::path> together { fifo, abc, zero, abc };
+        auto digests = sha256OfFiles (together);
+        ASSERT_EQ (digests.size(), 4u);
+        EXPECT_FALSE (digests[0].ok());
+        EXPECT_EQ (digests[1].hex, "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+        EXPECT_FALSE (digests[2].ok());
+        EXPECT_EQ (digests[3].hex, digests[1].hex);
     }
 
     std::string patternedBytes (size_t size, unsigned seed)
@@ -328,11 +346,15 @@ namespace
             files.push_back ({ &open, entry.first });
         files.push_back ({ &notOpen, "Echo.vst3/Contents/Info.plist" });
 
-        for (auto method : { SmallFileReader::Method::batched, SmallFileReader::Method::oneCallPerStep })
+        // The third reader's ring loses the first batch's completions part-way, as a kernel can:
+        // that batch and every later one are read one by one, and nothing is thrown.
+        for (auto method : { SmallFileReader::Method::batched, SmallFileReader::Method::oneCallPerStep,
+                             SmallFileReader::Method::batchedLosingCompletions })
         {
             SmallFileReader reader (method);
-            if (method == SmallFileReader::Method::batched && ! reader.batches())
+            if (method != SmallFileReader::Method::oneCallPerStep && ! reader.batches())
                 std::cout << "io_uring is refused here: the batched reader reads one by one\n";
+            const bool ringAtStart = reader.batches();
 
             std::vector<int> timesReceived (files.size());
             std::vector<std::optional<std::string>> received (files.size());
@@ -350,6 +372,8 @@ namespace
                 EXPECT_EQ (received[i], inOpenFolder ? expected.at (files[i].relative) : std::nullopt)
                     << files[i].relative << (reader.batches() ? " (batched)" : " (one by one)");
             }
+            // Only the reader whose ring failed has stopped batching.
+            EXPECT_EQ (reader.batches(), ringAtStart && method == SmallFileReader::Method::batched);
         }
     }
 

@@ -20,6 +20,13 @@ DUPLICATE = json.dumps([
     {"id": "kelphall", "name": "Kelp Hall Again", "category": "Instrument", "bundle": "", "alias": ""},
 ]).encode()
 
+# The catalogue padded with trailing spaces (still valid JSON) to the largest size a catalogue
+# may have, and to one byte more.
+LARGEST_ALLOWED = 1_048_576
+LARGEST = CATALOGUE + b" " * (LARGEST_ALLOWED - len(CATALOGUE))
+OVERSIZED = LARGEST + b" "
+
+
 def pattern(size):
     """Bytes that differ from place to place, so a misplaced block shows."""
     return bytes((i * 7 + i // 251) % 256 for i in range(size))
@@ -71,6 +78,16 @@ class Handler(http.server.BaseHTTPRequestHandler):
             return self.answer(200, DUPLICATE, json_type)
         if path == "/catalogue/empty":
             return self.answer(200, b"", json_type)
+        if path == "/catalogue/status-203":
+            return self.answer(203, CATALOGUE, json_type)
+        if path == "/catalogue/status-204":
+            self.send_response(204)
+            self.end_headers()
+            return
+        if path == "/catalogue/largest":
+            return self.answer(200, LARGEST, json_type)
+        if path == "/catalogue/oversized":
+            return self.answer(200, OVERSIZED, json_type)
 
         # Pages for the web view layer.
         html_type = [("Content-Type", "text/html; charset=UTF-8")]

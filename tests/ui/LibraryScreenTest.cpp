@@ -109,7 +109,7 @@ namespace
 
     TEST_F (Screen, TheGamesTabSaysTheGamesAreComing)
     {
-        model.tab = "Games";
+        model.tab = LibraryTab::games;
         make();
         auto p = parts();
         EXPECT_TRUE (p.gamesPanel.isVisible());
@@ -225,22 +225,21 @@ namespace
         EXPECT_TRUE (p.table.isVisible());
 
         click (p.gamesTab);
-        EXPECT_EQ (model.tab.get(), "Games");
+        EXPECT_EQ (model.tab.get(), LibraryTab::games);
         EXPECT_TRUE (p.gamesTab.getToggleState());
         EXPECT_FALSE (p.libraryTab.getToggleState());
         EXPECT_FALSE (p.table.isVisible());
         EXPECT_FALSE (p.searchRow.isVisible());
         EXPECT_TRUE (p.gamesPanel.isVisible());
 
-        // Any other value shows the games too; the header, message line and bottom bar stay.
-        model.tab = "Something else";
+        // The header, message line and bottom bar stay.
         EXPECT_TRUE (p.gamesPanel.isVisible());
         EXPECT_TRUE (p.signIn.isVisible());
         EXPECT_TRUE (p.messageLine.isVisible());
         EXPECT_TRUE (p.gamesTab.isVisible());
 
         click (p.libraryTab);
-        EXPECT_EQ (model.tab.get(), "Library");
+        EXPECT_EQ (model.tab.get(), LibraryTab::library);
         EXPECT_TRUE (p.table.isVisible());
         EXPECT_FALSE (p.gamesPanel.isVisible());
     }
@@ -263,40 +262,44 @@ namespace
         model.search = "";
 
         click (p.filterPicker.segment (1)); // "Installed"
-        EXPECT_EQ (model.filter.get(), "Installed");
+        EXPECT_EQ (model.filter.get(), LibraryFilter::installed);
         ASSERT_NE (p.table.emptyText(), nullptr);
         EXPECT_EQ (p.table.emptyText()->text(), "No apps match the current filters.");
-        model.filter = "All apps";
+        model.filter = LibraryFilter::allApps;
         EXPECT_EQ (p.filterPicker.selected(), "All apps");
 
         click (p.typePicker.segment (2)); // "Effects"
+        EXPECT_EQ (model.productType.get(), ProductType::effects);
         EXPECT_EQ (fixture.defaults.stringFor ("library.productType"), std::optional<std::string> ("Effects"));
         EXPECT_EQ (p.table.rows().size(), 3u);
 
         click (p.groupByType);
+        EXPECT_TRUE (model.groupByType.get());
         EXPECT_TRUE (fixture.defaults.boolFor ("library.groupByType"));
         ASSERT_EQ (p.table.sectionHeadings().size(), 1u);
         EXPECT_EQ (p.table.sectionHeadings()[0]->text(), "Effects");
     }
 
-    TEST_F (Screen, ViewSettingsPersistAcrossLaunches)
+    TEST_F (Screen, ListSettingsPersistAcrossLaunches)
     {
         useCatalogue();
-        fixture.defaults.set ("library.productType", "Software");
-        fixture.defaults.set ("library.groupByType", true);
         make();
-        auto p = parts();
+        click (parts().typePicker.segment (3)); // "Software"
+        click (parts().groupByType);
+
+        // The next launch: a model and a screen of their own on the settings file as it was written.
+        UserDefaults reloaded (fixture.folder / "settings.json");
+        LibraryState nextModel (LibraryEnvironment { reloaded, *fixture.resources, *fixture.http, "http://127.0.0.1:9/unused" });
+        nextModel.products = model.products.get();
+        LibraryScreen next (nextModel, recordingActions(), ScreenEnvironment {});
+        next.setSize (1000, 720);
+
+        auto p = next.parts();
         EXPECT_EQ (p.typePicker.selected(), "Software");
         EXPECT_TRUE (p.groupByType.getToggleState());
         ASSERT_EQ (p.table.sectionHeadings().size(), 1u);
         EXPECT_EQ (p.table.sectionHeadings()[0]->text(), "Software");
         EXPECT_EQ (p.table.rows().size(), 2u);
-
-        // A stored value the picker does not know means all types.
-        fixture.defaults.set ("library.productType", "Plugins");
-        screen->refresh();
-        EXPECT_EQ (p.typePicker.selected(), "All types");
-        EXPECT_EQ (p.table.sectionHeadings().size(), 3u);
     }
 
     TEST_F (Screen, RowsOfTheTableAct)

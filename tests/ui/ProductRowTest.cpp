@@ -43,7 +43,7 @@ namespace
         std::vector<std::string> uninstalled;
         LibraryActions actions;
         juce::Component window;
-        ProductRow row { model.artwork, palette, actions };
+        ProductRow row { model.artwork(), palette, actions };
         Product product = test::product ("lanternverb", "Lanternverb", "Effect");
         std::string host = "x86_64";
 
@@ -215,10 +215,10 @@ namespace
         };
         for (const auto& c : cases)
         {
-            model.artwork.clear();
+            Artwork artwork;
             for (const auto& key : c.artwork)
-                model.artwork[key] = picture;
-            auto state = productRowState (model, c.product, host, c.dark).productCell;
+                artwork[key] = picture;
+            auto state = productCellState (artwork, c.product, c.dark);
             EXPECT_EQ (state.lead, c.lead) << c.what;
             EXPECT_EQ (state.artworkKey, c.key) << c.what;
             EXPECT_EQ (state.iconSize, c.iconSize) << c.what;

@@ -45,7 +45,7 @@ struct ScreenFixture
         screen.reset();
         theme.reset();
         theme = std::make_unique<HubTheme> (dark, BundleResources (TSH_BUILD_RESOURCES));
-        ScreenEnvironment environment { fixture.defaults, dark, reduceMotion };
+        ScreenEnvironment environment { dark, reduceMotion };
         environment.refreshing = &refreshing;
         environment.clock = [this] { return now; };
         screen = std::make_unique<LibraryScreen> (model, recordingActions(), std::move (environment));

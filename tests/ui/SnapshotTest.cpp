@@ -138,7 +138,7 @@ namespace
     {
         dark = true;
         signedInWithUpdate();
-        fixture.defaults.set ("library.groupByType", true);
+        model.groupByType = true;
         expectLegible (make (1000, 720), "library-dark-grouped");
     }
 
@@ -155,7 +155,7 @@ namespace
 
     TEST_F (Snapshots, GamesTab)
     {
-        model.tab = "Games";
+        model.tab = LibraryTab::games;
         expectLegible (make (1000, 720), "library-games");
     }
 

@@ -1,4 +1,4 @@
-#include "LibraryState.h"
+#include "InstalledBundleScan.h"
 #include "records/ProductVersion.h"
 #include "platform/FileDigest.h"
 #include "platform/Folders.h"
@@ -188,14 +188,14 @@ namespace
         other down, and each batch of files is read with as few system calls as the kernel allows.
     */
     std::vector<BundleReading> readBundles (const std::vector<Candidate>& candidates, const std::vector<ProductNames>& names,
-                                            const std::vector<EffectDownload>& effects)
+                                            const std::vector<EffectDownload>& effects, SmallFileReader::Method method)
     {
         std::vector<BundleReading> readings (candidates.size());
         std::atomic<size_t> next { 0 };
         runOnCores (candidates.size(), [&]
         {
             constexpr size_t batchSize = 64;
-            SmallFileReader reader;
+            SmallFileReader reader (method);
             std::vector<FileInFolder> lists;
             for (size_t first; (first = next.fetch_add (batchSize)) < candidates.size();)
             {
@@ -249,17 +249,15 @@ namespace
 
 } // namespace
 
-void LibraryState::scan()
+ScanResult scanInstalledBundles (const ScanInputs& inputs)
 {
-    removalTargets.clear();
-    const auto names = namesOf (products);
-
-    auto space = listBundles (environment.installRoots);
-    const auto readings = readBundles (space.candidates, names, environment.effectDownloads());
+    const auto names = namesOf (inputs.products);
+    auto space = listBundles (inputs.installRoots);
+    const auto readings = readBundles (space.candidates, names, inputs.effects, inputs.reading);
     const auto digests = proveExecutables (readings);
 
     // In discovery order from here on: removal targets and the merge keep that order.
-    std::map<std::string, std::string> found;
+    ScanResult found;
     for (size_t i = 0; i < readings.size(); ++i)
     {
         const auto& reading = readings[i];
@@ -267,17 +265,12 @@ void LibraryState::scan()
             continue;
         const auto& candidate = space.candidates[i];
 
-        if (isRemovalTarget (candidate, reading, trustedBundles))
-            removalTargets[reading.product->id].push_back (candidate.bundle());
+        if (isRemovalTarget (candidate, reading, inputs.trustedBundles))
+            found.removalTargets[reading.product->id].push_back (candidate.bundle());
 
-        merge (found, reading.product->id,
+        merge (found.installed, reading.product->id,
                reading.effect != nullptr ? reading.effect->versionByDigest (reading.version, digests[i]) : reading.version);
     }
-    installed = std::move (found);
-}
-
-std::string LibraryState::hostArchitecture() const
-{
-    return environment.processTranslated() == 1 ? "arm64" : "x86_64";
+    return found;
 }
 } // namespace tsh

@@ -20,6 +20,10 @@ namespace
 
     bool showItemsOverDBus (const std::filesystem::path& file)
     {
+        // Without a session bus of the desktop's own there is no file manager to ask, and GLib
+        // would try to start a bus itself.
+        if (g_getenv ("DBUS_SESSION_BUS_ADDRESS") == nullptr)
+            return false;
         GError* error = nullptr;
         std::unique_ptr<GDBusConnection, GObjectDeleter<GDBusConnection>> bus (g_bus_get_sync (G_BUS_TYPE_SESSION, nullptr, &error));
         if (bus == nullptr)

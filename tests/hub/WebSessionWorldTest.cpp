@@ -1,23 +1,12 @@
 // The web session end to end: the controller, the real helper and WebKitGTK, against the demo
 // world's stand-in site. Runs inside the world (site/world), under the tests' X server.
-#include "account/AccountPanel.h"
-#include "account/AccountSheet.h"
+#include "WorldFixture.h"
 #include "delivery/EffectDownload.h"
-#include "hub/Hub.h"
 #include "site/SessionFlags.h"
 #include "site/ShopDownloads.h"
 #include "site/SiteAddresses.h"
 #include "site/SiteContract.h"
 #include "site/WebSessionRules.h"
-#include "platform/BundleResources.h"
-#include "platform/HttpClient.h"
-#include "platform/UserDefaults.h"
-#include "support/MessagePump.h"
-#include "support/TempFolder.h"
-
-#include <curl/curl.h>
-#include <gtest/gtest.h>
-
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -28,36 +17,7 @@ namespace
 {
     using namespace std::chrono_literals;
     using nlohmann::json;
-
-    /** The world's control endpoint: fault switches and what the site received. */
-    struct WorldControl
-    {
-        std::string base = std::getenv ("TINDLE_WORLD_CONTROL") != nullptr ? std::getenv ("TINDLE_WORLD_CONTROL") : "";
-
-        static size_t append (char* data, size_t size, size_t count, void* body)
-        {
-            static_cast<std::string*> (body)->append (data, size * count);
-            return size * count;
-        }
-
-        json call (const std::string& method, const std::string& path, const std::optional<json>& body = std::nullopt) const
-        {
-            std::unique_ptr<CURL, decltype (&curl_easy_cleanup)> curl (curl_easy_init(), &curl_easy_cleanup);
-            std::string answer, payload = body ? body->dump() : std::string();
-            auto url = base + path;
-            curl_easy_setopt (curl.get(), CURLOPT_URL, url.c_str());
-            curl_easy_setopt (curl.get(), CURLOPT_CUSTOMREQUEST, method.c_str());
-            curl_easy_setopt (curl.get(), CURLOPT_WRITEFUNCTION, append);
-            curl_easy_setopt (curl.get(), CURLOPT_WRITEDATA, &answer);
-            if (body)
-                curl_easy_setopt (curl.get(), CURLOPT_POSTFIELDS, payload.c_str());
-            curl_easy_perform (curl.get());
-            return json::parse (answer, nullptr, false);
-        }
-
-        void fault (json spec) const { call ("POST", "/faults", std::move (spec)); }
-        json requests (const std::string& route) const { return call ("GET", "/requests?route=" + route); }
-    };
+    using test::WorldControl;
 
     /** A blocking GET with given headers, for checking what the site now answers. */
     long statusOf (const std::string& url, const std::vector<std::string>& headers)
@@ -78,90 +38,8 @@ namespace
         return status;
     }
 
-    struct WebSessionInWorld : testing::Test
+    struct WebSessionInWorld : test::HubInWorld
     {
-        WorldControl world;
-        test::TempFolder folder;
-        UserDefaults defaults{folder / "settings.json"};
-        BundleResources resources{TSH_BUILD_RESOURCES};
-        std::unique_ptr<HttpClient> http = makeCurlHttpClient();
-        std::unique_ptr<WebEngine> engine = makeHelperWebEngine (helperBesideExecutable(), (folder / "web").string());
-        std::unique_ptr<Hub> hub;
-
-        void SetUp() override
-        {
-            ASSERT_FALSE (world.base.empty()) << "runs inside the demo world (site/world)";
-            ASSERT_NE (std::getenv ("DISPLAY"), nullptr) << "WebKitGTK needs an X server";
-            world.call ("DELETE", "/faults");
-        }
-
-        void TearDown() override
-        {
-            hub.reset();
-            test::pumpPending();
-        }
-
-        void launch (std::chrono::milliseconds pageTimeout = 25s)
-        {
-            hub = std::make_unique<Hub> (
-                HubEnvironment{defaults, resources, *http, [] {}, LibraryState::catalogueURL(), engine.get(), pageTimeout});
-            hub->applicationDidFinishLaunching();
-        }
-
-        LibraryState& model() { return hub->model(); }
-        AccountPanel* panel() { return hub->accountPanel(); }
-
-        bool inMode (const std::string& mode, std::chrono::milliseconds limit = 30s)
-        {
-            return test::pumpUntil ([&] { return panel() != nullptr && panel()->mode() == mode; }, limit);
-        }
-
-        std::string status() { return panel() != nullptr ? panel()->status() : "(no panel)"; }
-
-        void type (const std::string& user, const std::string& password)
-        {
-            panel()->email.setText (user);
-            panel()->password.setText (password);
-        }
-
-        bool signedIn()
-        {
-            return test::pumpUntil ([&] { return model().session.get() && model().message.get() == "Account verified."; }, 30s);
-        }
-
-        /** Ends the web engine and its helper and starts a new one on the same website data, as a new run of the program would. */
-        void restartEngine (HelperHeartbeat heartbeat = {})
-        {
-            hub.reset();
-            test::pumpPending();
-            engine.reset();
-            engine = makeHelperWebEngine (helperBesideExecutable(), (folder / "web").string(), heartbeat);
-        }
-
-        /** Opens the sign-in sheet, as the library's "Sign in" does, and waits for its form. */
-        void openSignInSheet()
-        {
-            hub->signIn (false);
-            ASSERT_NE (hub->accountSheet(), nullptr);
-            ASSERT_TRUE (inMode ("login")) << status();
-        }
-
-        /** Types the demo customer's details into the shown sign-in form and sends them. */
-        void submitDemoDetails()
-        {
-            type ("demo", "tindle-demo");
-            panel()->send();
-            ASSERT_TRUE (signedIn()) << status();
-            EXPECT_EQ (hub->accountSheet(), nullptr);
-        }
-
-        /** Signs in as the demo customer through the sheet, as a user does. */
-        void signInAsDemo()
-        {
-            ASSERT_NO_FATAL_FAILURE (openSignInSheet());
-            ASSERT_NO_FATAL_FAILURE (submitDemoDetails());
-        }
-
         /** The web helper processes running now. */
         static std::vector<pid_t> helperProcesses()
         {

@@ -3,6 +3,7 @@
 // The controller with the real web helper in the demo world (site/world), for end-to-end tests.
 
 #include "account/AccountPanel.h"
+#include "account/AccountSheet.h"
 #include "hub/Hub.h"
 #include "platform/BundleResources.h"
 #include "platform/HttpClient.h"
@@ -83,9 +84,23 @@ struct HubInWorld : testing::Test
         hub->applicationDidFinishLaunching();
     }
 
-    void launch() { launch (environment()); }
+    void launch (std::chrono::milliseconds pageTimeout = 25s)
+    {
+        auto env = environment();
+        env.pageTimeout = pageTimeout;
+        launch (std::move (env));
+    }
 
     HubEnvironment environment() { return { defaults, resources, *http, [] {}, LibraryState::catalogueURL(), engine.get() }; }
+
+    /** Ends the web engine and its helper and starts a new one on the same website data, as a new run of the program would. */
+    void restartEngine (HelperHeartbeat heartbeat = {})
+    {
+        hub.reset();
+        pumpPending();
+        engine.reset();
+        engine = makeHelperWebEngine (helperBesideExecutable(), (folder / "web").string(), heartbeat);
+    }
 
     LibraryState& model() { return hub->model(); }
     AccountPanel* panel() { return hub->accountPanel(); }
@@ -107,15 +122,28 @@ struct HubInWorld : testing::Test
         return pumpUntil ([&] { return model().session.get() && model().message.get() == "Account verified."; }, 30s);
     }
 
-    /** Signs in as the demo customer through the sheet, as a user does. */
-    void signInAsDemo()
+    /** Opens the sign-in sheet, as the library's "Sign in" does, and waits for its form. */
+    void openSignInSheet()
     {
         hub->signIn (false);
+        ASSERT_NE (hub->accountSheet(), nullptr);
         ASSERT_TRUE (inMode ("login")) << status();
+    }
+
+    /** Types the demo customer's details into the shown sign-in form and sends them. */
+    void submitDemoDetails()
+    {
         type ("demo", "tindle-demo");
         panel()->send();
         ASSERT_TRUE (signedIn()) << status();
         EXPECT_EQ (hub->accountSheet(), nullptr);
+    }
+
+    /** Signs in as the demo customer through the sheet, as a user does. */
+    void signInAsDemo()
+    {
+        ASSERT_NO_FATAL_FAILURE (openSignInSheet());
+        ASSERT_NO_FATAL_FAILURE (submitDemoDetails());
     }
 };
 } // namespace tsh::test

@@ -1,0 +1,236 @@
+// Installation and the Hub's own update end to end: downloads through the controller, the demo
+// world's stand-in pkgutil, spctl and opener, and its release page. Runs inside the world.
+#include "WorldFixture.h"
+#include "delivery/InstallerCheck.h"
+#include "ui/SaveDestinationSheet.h"
+#include "ui/WindowAlert.h"
+
+#include <fstream>
+
+namespace tsh
+{
+namespace
+{
+    namespace fs = std::filesystem;
+    using namespace std::chrono_literals;
+    using test::pumpUntil;
+
+    /** What the world's stand-in opener was handed, one target per line of its log. */
+    std::vector<std::string> opened()
+    {
+        std::vector<std::string> targets;
+        std::ifstream log (fs::path (std::getenv ("TINDLE_WORLD_DIR")) / "opened.log");
+        for (std::string line; std::getline (log, line);)
+            targets.push_back (nlohmann::json::parse (line).value ("target", ""));
+        return targets;
+    }
+
+    void setOpenerFails (bool fails)
+    {
+        auto flag = fs::path (std::getenv ("TINDLE_WORLD_DIR")) / "open-fails";
+        if (fails)
+            std::ofstream { flag };
+        else
+            fs::remove (flag);
+    }
+
+    struct InstallsInWorld : test::HubInWorld
+    {
+        test::TempFolder downloads;
+
+        void SetUp() override
+        {
+            HubInWorld::SetUp();
+            setOpenerFails (false);
+            launch();
+        }
+
+        Grant grantOf (const std::string& id, const std::string& kind = "installer")
+        {
+            const auto& session = model().session.get();
+            EXPECT_TRUE (session.has_value());
+            for (const auto& grant : session->grants)
+                if (grant.product == id && grant.kind == kind)
+                    return grant;
+            ADD_FAILURE() << "no " << kind << " grant for " << id;
+            return {};
+        }
+
+        Grant installerOf (const std::string& id)
+        {
+            const auto& products = model().products.get();
+            auto product = std::find_if (products.begin(), products.end(), [&] (const Product& p) { return p.id == id; });
+            auto grant = model().grant (*product, "installer");
+            EXPECT_TRUE (grant.has_value()) << id;
+            return *grant;
+        }
+
+        void saveAs (const std::string& name)
+        {
+            ASSERT_TRUE (pumpUntil ([&] { return hub->saveSheet() != nullptr; }, 20s));
+            auto& browser = hub->saveSheet()->browser();
+            browser.setRoot (juce::File (juce::String (downloads.path().string())));
+            browser.setFileName (juce::String (name));
+            hub->saveSheet()->save();
+        }
+
+        bool said (const std::string& message, std::chrono::milliseconds limit = 30s)
+        {
+            return pumpUntil ([&] { return model().message.get() == message; }, limit);
+        }
+
+        /** The alert shown last, as "title: text", once one is shown. */
+        std::string alert (std::chrono::milliseconds limit = 30s)
+        {
+            if (! pumpUntil ([&] { return ! hub->alertsShown().empty(); }, limit))
+                return "(no alert)";
+            auto* shown = hub->alertsShown().back();
+            auto text = shown->panel().title.text() + ": " + shown->panel().message.text();
+            shown->panel().ok.triggerClick();
+            test::pumpPending();
+            return text.toStdString();
+        }
+    };
+
+    TEST_F (InstallsInWorld, ASignedPackageFromARowIsHandedToTheInstaller)
+    {
+        signInAsDemo();
+        hub->fetch (installerOf ("kelphall"), true);
+        saveAs ("KELP HALL.PKG"); // an extension in capitals is still a package
+        ASSERT_TRUE (said (InstallerMessages::handedOff)) << model().message.get();
+        EXPECT_EQ (opened(), std::vector<std::string> { (downloads / "KELP HALL.PKG").string() });
+        EXPECT_TRUE (hub->alertsShown().empty());
+    }
+
+    TEST_F (InstallsInWorld, PackagesThatFailEitherCheckAreNeverOpened)
+    {
+        signInAsDemo();
+        struct Case
+        {
+            const char* how;
+            std::string alert;
+        };
+        const Case cases[] = {
+            { "signer", std::string ("Installer unavailable: ") + InstallerMessages::wrongSigner },
+            { "chain", std::string ("Installer unavailable: ") + InstallerMessages::wrongSigner },
+            { "unsigned", std::string ("Installer unavailable: ") + InstallerMessages::cannotVerify },
+            { "byte", std::string ("Installer unavailable: ") + InstallerMessages::cannotVerify },
+        };
+        for (const auto& [how, expected] : cases)
+        {
+            world.clearFaults();
+            world.fault ({ { "kind", "tamper" }, { "how", how } });
+            hub->fetch (installerOf ("kelphall"), true);
+            auto name = std::string (how) + ".pkg";
+            saveAs (name);
+            EXPECT_EQ (alert(), expected) << how;
+            EXPECT_EQ (model().message.get(), "") << how;
+            EXPECT_TRUE (opened().empty()) << how;
+        }
+    }
+
+    TEST_F (InstallsInWorld, AnOpenerThatFailsIsSaidInAnAlertAndTheLineIsKept)
+    {
+        signInAsDemo();
+        setOpenerFails (true);
+        hub->fetch (installerOf ("kelphall"), true);
+        saveAs ("Kelp Hall.pkg");
+        EXPECT_EQ (alert(), std::string ("Installer unavailable: ") + InstallerMessages::cannotOpen);
+        EXPECT_EQ (model().message.get(), InstallerMessages::checking);
+    }
+
+    TEST_F (InstallsInWorld, AVerifiedEffectIsProvedThenInstalledOrOnlyVerified)
+    {
+        signInAsDemo();
+        auto swellforge = grantOf ("tindle-swellforge");
+
+        hub->fetch (swellforge, false);
+        saveAs ("Swellforge-1.3.0.zip");
+        ASSERT_TRUE (said ("Verified Swellforge-1.3.0.zip")) << model().message.get();
+        EXPECT_TRUE (opened().empty());
+
+        hub->fetch (swellforge, true);
+        saveAs ("Swellforge again.zip");
+        ASSERT_TRUE (said (InstallerMessages::handedOff)) << model().message.get();
+        ASSERT_EQ (opened().size(), 1u);
+        EXPECT_TRUE (opened()[0].ends_with ("/Swellforge-1.3.0.pkg")) << opened()[0];
+
+        world.fault ({ { "kind", "tamper" }, { "how", "byte" } });
+        hub->fetch (swellforge, true);
+        saveAs ("Tampered.zip");
+        EXPECT_EQ (alert(), std::string ("Download verification failed: ") + EffectDownload::mismatchMessage);
+        EXPECT_EQ (opened().size(), 1u) << "nothing more was opened";
+        EXPECT_TRUE (fs::exists (downloads / "Tampered.zip")) << "the download stays where it was saved";
+    }
+
+    TEST_F (InstallsInWorld, AFileThatIsNotAPackageIsRevealedNotOpened)
+    {
+        signInAsDemo();
+        hub->fetch (grantOf ("kelphall", "presets"), true);
+        saveAs ("Presets.zip");
+        ASSERT_TRUE (pumpUntil ([] { return ! opened().empty(); }));
+        EXPECT_EQ (opened(), std::vector<std::string> { downloads.path().string() }) << "the folder that holds it";
+        EXPECT_TRUE (fs::exists (downloads / "Presets.zip"));
+    }
+
+    TEST_F (InstallsInWorld, ALocalPackageIsCheckedAndOnlyAGoodOneIsOpened)
+    {
+        signInAsDemo();
+        hub->fetch (installerOf ("kelphall"), false);
+        saveAs ("Local.pkg");
+        ASSERT_TRUE (said ("Saved Local.pkg"));
+        std::ofstream (downloads / "Broken.pkg") << "not a package";
+
+        hub->install (downloads / "Broken.pkg");
+        EXPECT_EQ (alert(), std::string ("Installer unavailable: ") + InstallerMessages::cannotVerify);
+        hub->install (downloads / "Local.pkg");
+        ASSERT_TRUE (said (InstallerMessages::handedOff));
+        EXPECT_EQ (opened(), std::vector<std::string> { (downloads / "Local.pkg").string() });
+
+        model().message = "";
+        hub->install (downloads / "Notes.txt"); // not a package: nothing at all
+        test::pumpFor (300ms);
+        EXPECT_EQ (model().message.get(), "");
+    }
+
+    TEST_F (InstallsInWorld, TheReleasePageOffersTheNewestHubAndTheUpdateIsInstalled)
+    {
+        // The world lists 1.4.2, 1.10.0 and 1.9.9; this build is older than all of them.
+        ASSERT_TRUE (pumpUntil ([&] { return model().hubRelease.get().has_value(); }));
+        EXPECT_EQ (model().hubRelease.get()->version, "1.10.0");
+
+        hub->updateHub();
+        hub->updateHub(); // pressed twice quickly: one download
+        EXPECT_EQ (hub->runningTransfers().size(), 1u);
+        saveAs ("Hub.pkg");
+        ASSERT_TRUE (said (InstallerMessages::handedOff)) << model().message.get();
+        EXPECT_EQ (opened(), std::vector<std::string> { (downloads / "Hub.pkg").string() });
+        EXPECT_EQ (world.requests ("release").size(), 1u);
+    }
+
+    TEST_F (InstallsInWorld, ChecksTellTheUserOnlyWhenAskedAndFailuresKeepTheKnownRelease)
+    {
+        ASSERT_TRUE (pumpUntil ([&] { return model().hubRelease.get().has_value(); }));
+        const auto known = model().hubRelease.get();
+
+        for (auto fault : { nlohmann::json { { "kind", "status" }, { "code", 500 }, { "route", "release-page" } },
+                            nlohmann::json { { "kind", "status" }, { "code", 304 }, { "route", "release-page" } } })
+        {
+            world.clearFaults();
+            world.fault (fault);
+            model().message = "";
+            hub->checkHubRelease (true);
+            EXPECT_TRUE (said ("Could not check for a Hub update. Please try again.")) << fault.dump();
+            EXPECT_EQ (model().hubRelease.get(), known) << fault.dump();
+        }
+
+        world.clearFaults();
+        world.call ("PUT", "/hub-releases", nlohmann::json { { "versions", { "0.9.0" } } });
+        hub->checkHubRelease (false);
+        ASSERT_TRUE (pumpUntil ([&] { return ! model().hubRelease.get().has_value(); })) << "an older release is no update";
+        model().message = "";
+        hub->updateHub(); // with none known it checks, and says so
+        EXPECT_TRUE (said ("Tindle Sounds Hub " + resources.shortVersion() + " is up to date.")) << model().message.get();
+    }
+} // namespace
+} // namespace tsh

@@ -17,6 +17,8 @@
 #include "site/WebSessionRules.h"
 #include "ui/SaveDestinationSheet.h"
 
+#include "WorldBench.h"
+
 #include <curl/curl.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -28,31 +30,13 @@
 #include <thread>
 #include <unistd.h>
 
-namespace juce
-{
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-} // namespace juce
-
 namespace
 {
+using tsh::bench::pumpUntil;
+using tsh::bench::runInWorld;
 using Clock = std::chrono::steady_clock;
 namespace fs = std::filesystem;
 
-/** Runs the message loop until the condition holds; calls the watcher on every turn. */
-bool pumpUntil (const std::function<bool()>& condition, std::chrono::milliseconds limit, const std::function<void()>& watch = {})
-{
-    const auto deadline = Clock::now() + limit;
-    while (! condition())
-    {
-        if (Clock::now() > deadline)
-            return false;
-        if (watch)
-            watch();
-        if (! juce::dispatchNextMessageOnSystemQueue (true))
-            std::this_thread::sleep_for (std::chrono::milliseconds (1));
-    }
-    return true;
-}
 
 long residentKiB()
 {
@@ -120,28 +104,6 @@ struct Measurement
     long baselineKiB = 0, peakKiB = 0;
 };
 
-int runInWorld (char** argv)
-{
-    if (std::getenv ("DISPLAY") == nullptr)
-    {
-        std::vector<const char*> args { "xvfb-run", "-a", "-s", "-screen 0 1600x1200x24 -nolisten tcp" };
-        for (auto** a = argv; *a != nullptr; ++a)
-            args.push_back (*a);
-        args.push_back (nullptr);
-        execvp ("xvfb-run", const_cast<char* const*> (args.data()));
-        std::perror ("xvfb-run");
-        return 125;
-    }
-    std::string world = std::string (TSH_SOURCE_DIR) + "/site/world";
-    std::string settings = std::string (TSH_BINARY_DIR) + "/build-settings.json";
-    std::vector<const char*> args { world.c_str(), "--settings", settings.c_str() };
-    for (auto** a = argv; *a != nullptr; ++a)
-        args.push_back (*a);
-    args.push_back (nullptr);
-    execv (world.c_str(), const_cast<char* const*> (args.data()));
-    std::perror ("site/world");
-    return 125;
-}
 } // namespace
 
 int main (int argc, char** argv)

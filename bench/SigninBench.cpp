@@ -16,6 +16,8 @@
 #include "platform/HttpClient.h"
 #include "platform/UserDefaults.h"
 
+#include "WorldBench.h"
+
 #include <curl/curl.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -28,27 +30,12 @@
 #include <thread>
 #include <unistd.h>
 
-namespace juce
-{
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-} // namespace juce
-
 namespace
 {
+using tsh::bench::pumpUntil;
+using tsh::bench::runInWorld;
 using Clock = std::chrono::steady_clock;
 
-bool pumpUntil (const std::function<bool()>& condition, std::chrono::milliseconds limit)
-{
-    const auto deadline = Clock::now() + limit;
-    while (! condition())
-    {
-        if (Clock::now() > deadline)
-            return false;
-        if (! juce::dispatchNextMessageOnSystemQueue (true))
-            std::this_thread::sleep_for (std::chrono::milliseconds (1));
-    }
-    return true;
-}
 
 size_t discard (char*, size_t size, size_t count, void*)
 {
@@ -105,21 +92,6 @@ long pssKiB (pid_t root)
     return total;
 }
 
-int runInWorld (char** argv)
-{
-    if (std::getenv ("DISPLAY") == nullptr)
-    {
-        // Under Xvfb, reachable from inside the world through its socket.
-        execlp ("xvfb-run", "xvfb-run", "-a", "-s", "-screen 0 1600x1200x24 -nolisten tcp", argv[0], nullptr);
-        std::perror ("xvfb-run");
-        return 125;
-    }
-    std::string world = std::string (TSH_SOURCE_DIR) + "/site/world";
-    std::string settings = std::string (TSH_BINARY_DIR) + "/build-settings.json";
-    execl (world.c_str(), world.c_str(), "--settings", settings.c_str(), argv[0], nullptr);
-    std::perror ("site/world");
-    return 125;
-}
 } // namespace
 
 int main (int, char** argv)

@@ -36,7 +36,6 @@ namespace
 
     struct InstallsInWorld : test::HubInWorld
     {
-        test::TempFolder downloads;
 
         void SetUp() override
         {
@@ -56,28 +55,8 @@ namespace
             return {};
         }
 
-        Grant installerOf (const std::string& id)
-        {
-            const auto& products = model().products.get();
-            auto product = std::find_if (products.begin(), products.end(), [&] (const Product& p) { return p.id == id; });
-            auto grant = model().grant (*product, "installer");
-            EXPECT_TRUE (grant.has_value()) << id;
-            return *grant;
-        }
 
-        void saveAs (const std::string& name)
-        {
-            ASSERT_TRUE (pumpUntil ([&] { return hub->saveSheet() != nullptr; }, 20s));
-            auto& browser = hub->saveSheet()->browser();
-            browser.setRoot (juce::File (juce::String (downloads.path().string())));
-            browser.setFileName (juce::String (name));
-            hub->saveSheet()->save();
-        }
 
-        bool said (const std::string& message, std::chrono::milliseconds limit = 30s)
-        {
-            return pumpUntil ([&] { return model().message.get() == message; }, limit);
-        }
 
         /** The alert shown last, as "title: text", once one is shown. */
         std::string alert (std::chrono::milliseconds limit = 30s)

@@ -16,18 +16,9 @@ namespace
     const std::string unavailable = "Download unavailable for kelphall. Refresh the library to retry.";
     const std::string interrupted = "Download interrupted for kelphall. Try again from your library.";
 
-    std::vector<std::string> entries (const fs::path& folder)
-    {
-        std::vector<std::string> names;
-        for (const auto& entry : fs::directory_iterator (folder))
-            names.push_back (entry.path().filename().string());
-        std::sort (names.begin(), names.end());
-        return names;
-    }
 
     struct TransfersInWorld : test::HubInWorld
     {
-        test::TempFolder downloads;
         std::vector<std::string> statuses; // every text the kelphall row showed, in order
         Observation watching;
 
@@ -47,32 +38,10 @@ namespace
             signInAsDemo();
         }
 
-        Grant installerOf (const std::string& id)
-        {
-            const auto& products = model().products.get();
-            auto product = std::find_if (products.begin(), products.end(), [&] (const Product& p) { return p.id == id; });
-            EXPECT_NE (product, products.end()) << id;
-            auto grant = model().grant (*product, "installer");
-            EXPECT_TRUE (grant.has_value()) << id;
-            return *grant;
-        }
 
         bool sheetShown() { return pumpUntil ([&] { return hub->saveSheet() != nullptr; }, 20s); }
 
-        /** Saves under a name in the test's download folder, as a user types it and presses Save. */
-        void saveAs (const std::string& name)
-        {
-            ASSERT_TRUE (sheetShown());
-            auto& browser = hub->saveSheet()->browser();
-            browser.setRoot (juce::File (juce::String (downloads.path().string())));
-            browser.setFileName (juce::String (name));
-            hub->saveSheet()->save();
-        }
 
-        bool said (const std::string& message, std::chrono::milliseconds limit = 30s)
-        {
-            return pumpUntil ([&] { return model().message.get() == message; }, limit);
-        }
 
         int sheetsOnWindow()
         {
@@ -94,7 +63,7 @@ namespace
         EXPECT_EQ (statuses[1], "0%");
         EXPECT_EQ (statuses[statuses.size() - 2], "100%");
         EXPECT_EQ (statuses.back(), "-");
-        EXPECT_EQ (entries (downloads.path()), std::vector<std::string> { "Kelp Hall.pkg" });
+        EXPECT_EQ (downloads.entries(), std::vector<std::string> { "Kelp Hall.pkg" });
         EXPECT_GT (fs::file_size (downloads / "Kelp Hall.pkg"), 0u);
         EXPECT_TRUE (hub->runningTransfers().empty());
         EXPECT_FALSE (world.requests ("storage").empty()) << "the shop's link led to storage";
@@ -131,7 +100,7 @@ namespace
                 EXPECT_TRUE (said (unavailable)) << fault.dump() << ": " << model().message.get();
                 EXPECT_EQ (hub->saveSheet(), nullptr) << fault.dump();
             }
-            EXPECT_TRUE (entries (downloads.path()).empty()) << fault.dump();
+            EXPECT_TRUE (downloads.entries().empty()) << fault.dump();
         }
     }
 
@@ -159,7 +128,7 @@ namespace
         EXPECT_EQ (sheetsOnWindow(), 1);
         saveAs ("Lanternverb.pkg");
         ASSERT_TRUE (said ("Saved Lanternverb.pkg")) << model().message.get();
-        EXPECT_EQ (entries (downloads.path()), std::vector<std::string> { "Lanternverb.pkg" });
+        EXPECT_EQ (downloads.entries(), std::vector<std::string> { "Lanternverb.pkg" });
     }
 
     TEST_F (TransfersInWorld, AnExistingFileIsNeverReplaced)
@@ -186,7 +155,7 @@ namespace
             if (hub->saveSheet() != nullptr)
                 saveAs ("Kelp Hall.pkg");
             EXPECT_TRUE (said (interrupted)) << fault.dump() << ": " << model().message.get();
-            EXPECT_TRUE (entries (downloads.path()).empty()) << fault.dump();
+            EXPECT_TRUE (downloads.entries().empty()) << fault.dump();
         }
     }
 
@@ -219,7 +188,7 @@ namespace
             EXPECT_TRUE (hub->runningTransfers().empty());
             EXPECT_FALSE (model().downloadStatus->contains ("kelphall"));
             test::pumpFor (500ms);
-            EXPECT_TRUE (entries (downloads.path()).empty()) << (signingOut ? "sign-out" : "cancel");
+            EXPECT_TRUE (downloads.entries().empty()) << (signingOut ? "sign-out" : "cancel");
         }
     }
 } // namespace

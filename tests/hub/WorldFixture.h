@@ -8,6 +8,7 @@
 #include "platform/BundleResources.h"
 #include "platform/HttpClient.h"
 #include "platform/UserDefaults.h"
+#include "ui/SaveDestinationSheet.h"
 #include "support/MessagePump.h"
 #include "support/TempFolder.h"
 
@@ -15,6 +16,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -64,6 +66,8 @@ struct HubInWorld : testing::Test
     std::unique_ptr<HttpClient> http = makeCurlHttpClient();
     std::unique_ptr<WebEngine> engine = makeHelperWebEngine (helperBesideExecutable(), (folder / "web").string());
     std::unique_ptr<Hub> hub;
+    /** Where the tests save what they download. */
+    TempFolder downloads;
 
     void SetUp() override
     {
@@ -137,6 +141,33 @@ struct HubInWorld : testing::Test
         panel()->send();
         ASSERT_TRUE (signedIn()) << status();
         EXPECT_EQ (hub->accountSheet(), nullptr);
+    }
+
+    /** The installer grant a product's row offers on this computer. */
+    Grant installerOf (const std::string& id)
+    {
+        const auto& products = model().products.get();
+        auto product = std::find_if (products.begin(), products.end(), [&] (const Product& p) { return p.id == id; });
+        EXPECT_NE (product, products.end()) << id;
+        auto grant = product != products.end() ? model().grant (*product, "installer") : std::nullopt;
+        EXPECT_TRUE (grant.has_value()) << id;
+        return grant.value_or (Grant {});
+    }
+
+    /** Saves the download that asks under a name in the download folder, as a user types it and presses Save. */
+    void saveAs (const std::string& name)
+    {
+        ASSERT_TRUE (pumpUntil ([&] { return hub->saveSheet() != nullptr; }, 20s));
+        auto& browser = hub->saveSheet()->browser();
+        browser.setRoot (juce::File (juce::String (downloads.path().string())));
+        browser.setFileName (juce::String (name));
+        hub->saveSheet()->save();
+    }
+
+    /** Whether the message line comes to say this. */
+    bool said (const std::string& message, std::chrono::milliseconds limit = 30s)
+    {
+        return pumpUntil ([&] { return model().message.get() == message; }, limit);
     }
 
     /** Signs in as the demo customer through the sheet, as a user does. */

@@ -32,15 +32,6 @@ namespace
         return { std::istreambuf_iterator<char> (in), {} };
     }
 
-    /** Files in a folder, hidden ones too: a partial file left behind shows here. */
-    std::vector<std::string> entries (const fs::path& folder)
-    {
-        std::vector<std::string> names;
-        for (const auto& entry : fs::directory_iterator (folder))
-            names.push_back (entry.path().filename().string());
-        std::sort (names.begin(), names.end());
-        return names;
-    }
 
     /** Records what the download tells and answers its questions as the test says. */
     struct Recorder final : DownloadDelegate
@@ -116,7 +107,7 @@ namespace
         EXPECT_EQ (recorder.response->expectedLength, 3000000);
         EXPECT_EQ (recorder.response->suggestedFilename, "file");
         EXPECT_EQ (contents (folder / "Kelp Hall.pkg"), pattern (3000000));
-        EXPECT_EQ (entries (folder.path()), std::vector<std::string> { "Kelp Hall.pkg" });
+        EXPECT_EQ (folder.entries(), std::vector<std::string> { "Kelp Hall.pkg" });
 
         ASSERT_FALSE (recorder.progress.empty());
         EXPECT_EQ (recorder.progress.back().first, 3000000);
@@ -163,7 +154,7 @@ namespace
         EXPECT_EQ (recorder.response->status, 302);
         EXPECT_FALSE (recorder.ended()) << "a refused answer ends without another call";
         EXPECT_EQ (server.requestCount ("/download/foreign"), 0);
-        EXPECT_TRUE (entries (folder.path()).empty());
+        EXPECT_TRUE (folder.entries().empty());
     }
 
     TEST_F (FileDownloadTest, FailuresLeaveNothingUnderTheFinalNameNorAPartialFile)
@@ -184,7 +175,7 @@ namespace
             ASSERT_TRUE (pumpUntil ([&] { return told.ended(); })) << why;
             EXPECT_TRUE (told.failure.has_value()) << why;
             EXPECT_FALSE (told.done) << why;
-            EXPECT_TRUE (entries (own.path()).empty()) << why;
+            EXPECT_TRUE (own.entries().empty()) << why;
         }
     }
 
@@ -224,7 +215,7 @@ namespace
         download.reset();
 
         EXPECT_FALSE (recorder.ended());
-        EXPECT_TRUE (entries (folder.path()).empty());
+        EXPECT_TRUE (folder.entries().empty());
     }
 
     TEST_F (FileDownloadTest, AFileThatAppearsUnderTheNameMeanwhileIsNeverReplaced)
@@ -238,7 +229,7 @@ namespace
 
         EXPECT_TRUE (recorder.failure.has_value());
         EXPECT_EQ (contents (folder / "taken.bin"), "the user's own file");
-        EXPECT_EQ (entries (folder.path()), std::vector<std::string> { "taken.bin" });
+        EXPECT_EQ (folder.entries(), std::vector<std::string> { "taken.bin" });
     }
 
     TEST_F (FileDownloadTest, EveryHopGetsTheHeaderFieldsMeantForIt)

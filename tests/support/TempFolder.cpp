@@ -1,5 +1,6 @@
 #include "TempFolder.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <stdexcept>
@@ -30,5 +31,14 @@ std::filesystem::path TempFolder::write (std::string_view relativePath, std::str
     if (! out)
         throw std::runtime_error ("cannot write " + file.string());
     return file;
+}
+
+std::vector<std::string> TempFolder::entries() const
+{
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator (root))
+        names.push_back (entry.path().filename().string());
+    std::sort (names.begin(), names.end());
+    return names;
 }
 } // namespace tsh::test

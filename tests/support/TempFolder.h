@@ -1,7 +1,9 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace tsh::test
 {
@@ -20,6 +22,9 @@ public:
 
     /** Writes a file (and its folders) with the given bytes; returns its path. */
     std::filesystem::path write (std::string_view relativePath, std::string_view bytes) const;
+
+    /** The names in the folder itself, hidden ones too, sorted: a file left behind shows here. */
+    std::vector<std::string> entries() const;
 
 private:
     std::filesystem::path root;

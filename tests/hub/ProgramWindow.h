@@ -1,5 +1,6 @@
 #pragma once
 
+#include "support/app/RecordingActions.h"
 #include "hub/HubMenus.h"
 #include "hub/MainWindow.h"
 #include "support/MessagePump.h"
@@ -39,18 +40,7 @@ struct ProgramWindow
         pumpPending();
     }
 
-    LibraryActions recordingActions()
-    {
-        LibraryActions actions;
-        actions.login = [this] (bool create) { calls.push_back (create ? "login(create)" : "login(sign in)"); };
-        actions.logout = [this] { calls.push_back ("logout"); };
-        actions.refresh = [this] { calls.push_back ("refresh"); };
-        actions.installer = [this] { calls.push_back ("installer"); };
-        actions.uninstall = [this] (const Product& p) { calls.push_back ("uninstall " + p.id); };
-        actions.fetch = [this] (const Grant& g, bool run) { calls.push_back ("fetch " + g.product + (run ? " and run" : "")); };
-        actions.updateHub = [this] { calls.push_back ("updateHub"); };
-        return actions;
-    }
+    LibraryActions recordingActions() { return test::recordingActions (calls); }
 
     /** A few products of each type, two of them installed. */
     void useCatalogue()

@@ -94,10 +94,8 @@ namespace
     TEST_F (WebSessionInWorld, SignsInWithAVerificationCode)
     {
         launch();
-        hub->signIn (false);
-        ASSERT_TRUE (inMode ("login")) << status();
-        type ("twofactor", "tindle-demo");
-        panel()->send();
+        ASSERT_NO_FATAL_FAILURE (openSignInSheet());
+        sendDetails ("twofactor", "tindle-demo");
         ASSERT_TRUE (inMode ("code")) << status();
         EXPECT_EQ (status(), "Enter the verification code for your Tindle account.");
         EXPECT_TRUE (panel()->code.isVisible());
@@ -113,10 +111,8 @@ namespace
     TEST_F (WebSessionInWorld, SignsInWithABackupCode)
     {
         launch();
-        hub->signIn (false);
-        ASSERT_TRUE (inMode ("login")) << status();
-        type ("backup@example.com", "tindle-demo");
-        panel()->send();
+        ASSERT_NO_FATAL_FAILURE (openSignInSheet());
+        sendDetails ("backup@example.com", "tindle-demo");
         ASSERT_TRUE (inMode ("code")) << status();
         // The site's form has no "authcode": the code goes into its "backup_code" field.
         panel()->code.setText ("27182818");
@@ -130,10 +126,8 @@ namespace
     TEST_F (WebSessionInWorld, AWrongPasswordAsksAgainWithAnEmptyPasswordField)
     {
         launch();
-        hub->signIn (false);
-        ASSERT_TRUE (inMode ("login")) << status();
-        type ("demo", "wrong-password");
-        panel()->send();
+        ASSERT_NO_FATAL_FAILURE (openSignInSheet());
+        sendDetails ("demo", "wrong-password");
         EXPECT_EQ (panel()->mode(), "waiting");
         ASSERT_TRUE (test::pumpUntil ([&] { return status() == "Please check your account details and try again."; }, 30s))
             << status();
@@ -145,10 +139,8 @@ namespace
     TEST_F (WebSessionInWorld, AnAccountWithoutAnAuthenticatorIsToldToEnableOne)
     {
         launch();
-        hub->signIn (false);
-        ASSERT_TRUE (inMode ("login")) << status();
-        type ("enrol", "tindle-demo");
-        panel()->send();
+        ASSERT_NO_FATAL_FAILURE (openSignInSheet());
+        sendDetails ("enrol", "tindle-demo");
         ASSERT_TRUE (inMode ("error")) << status();
         EXPECT_EQ (status(), "Enable an authenticator in your Tindle account security settings, then sign in again.");
         EXPECT_TRUE (panel()->retry.isVisible());
@@ -208,10 +200,8 @@ namespace
     {
         world.fault ({{"kind", "odd-form"}, {"how", "formaction"}});
         launch();
-        hub->signIn (false);
-        ASSERT_TRUE (inMode ("login")) << status();
-        type ("demo", "tindle-demo");
-        panel()->send();
+        ASSERT_NO_FATAL_FAILURE (openSignInSheet());
+        sendDetails ("demo", "tindle-demo");
         ASSERT_TRUE (inMode ("error")) << status();
         test::pumpFor (500ms);
         for (auto& request : world.requests ("login"))
@@ -611,10 +601,8 @@ namespace
     TEST_F (WebSessionInWorld, NoFileWrittenHoldsTheTypedPasswordOrCode)
     {
         launch();
-        hub->signIn (false);
-        ASSERT_TRUE (inMode ("login")) << status();
-        type ("twofactor", "tindle-demo");
-        panel()->send();
+        ASSERT_NO_FATAL_FAILURE (openSignInSheet());
+        sendDetails ("twofactor", "tindle-demo");
         ASSERT_TRUE (inMode ("code")) << status();
         EXPECT_EQ (panel()->passwordText(), ""); // emptied once the form was sent
         panel()->code.setText ("424242");

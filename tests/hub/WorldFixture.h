@@ -134,11 +134,17 @@ struct HubInWorld : testing::Test
         ASSERT_TRUE (inMode ("login")) << status();
     }
 
+    /** Types details into the shown sign-in form and sends them. */
+    void sendDetails (const std::string& user, const std::string& password)
+    {
+        type (user, password);
+        panel()->send();
+    }
+
     /** Types the demo customer's details into the shown sign-in form and sends them. */
     void submitDemoDetails()
     {
-        type ("demo", "tindle-demo");
-        panel()->send();
+        sendDetails ("demo", "tindle-demo");
         ASSERT_TRUE (signedIn()) << status();
         EXPECT_EQ (hub->accountSheet(), nullptr);
     }

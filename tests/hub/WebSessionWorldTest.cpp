@@ -535,6 +535,7 @@ namespace
         world.fault ({{"kind", "foreign-redirect"}});
         launch();
         ASSERT_NO_FATAL_FAILURE (signInAsDemo());
+        ASSERT_TRUE (hasShopGrants()); // the shop downloads are read before the view moves on
         world.call ("DELETE", "/requests");
         model().message = "";
         auto fetchLink = model().session.get()->grants.front().url;

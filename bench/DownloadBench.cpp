@@ -27,6 +27,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <thread>
 #include <unistd.h>
 
@@ -150,29 +151,56 @@ int main (int argc, char** argv)
         pumpUntil ([&] { return cookies.has_value(); }, std::chrono::seconds (10));
         auto cookieFields = cookieHeaderFields (cookiesForLink (*cookies, grant->url));
 
-        for (auto size : sizes)
+        // One download through the program, timed like the reference from the request on (the
+        // sheet is answered at once); no value when it did not complete.
+        auto programSeconds = [&] (long long size, Measurement& m) -> std::optional<double>
         {
-            fault ("{\"kind\":\"large\",\"size\":" + std::to_string (size) + "}");
-            Measurement m;
-            m.curlSeconds = curlSeconds (grant->url.text(), cookieFields, folder / "curl.bin");
-            fs::remove (folder / "curl.bin");
-
             auto name = "program-" + std::to_string (size) + ".bin";
             m.baselineKiB = residentKiB();
-            // Timed like the reference, from the request on: the sheet is answered at once.
+            hub.model().message = "";
             auto start = Clock::now();
             hub.fetch (*grant, false);
             if (! pumpUntil ([&] { return hub.saveSheet() != nullptr; }, std::chrono::seconds (30)))
-                return std::printf ("the save sheet did not appear\n"), 1;
+                return std::nullopt;
             hub.saveSheet()->browser().setRoot (juce::File (juce::String (folder.string())));
             hub.saveSheet()->browser().setFileName (juce::String (name));
             hub.saveSheet()->save();
-            auto saved = pumpUntil ([&] { return hub.model().message.get() == "Saved " + name; }, std::chrono::minutes (5),
-                                    [&] { m.peakKiB = std::max (m.peakKiB, residentKiB()); });
-            m.programSeconds = std::chrono::duration<double> (Clock::now() - start).count();
-            if (! saved || static_cast<long long> (fs::file_size (folder / name)) != size)
-                return std::printf ("the program's download did not complete: %s\n", hub.model().message.get().c_str()), 1;
+            // Waits for messages instead of polling, so that the loop takes no time from the
+            // transfer; the transfer reports progress several times a second, when memory is sampled.
+            bool saved = false;
+            while (! saved && Clock::now() - start < std::chrono::minutes (5))
+            {
+                juce::dispatchNextMessageOnSystemQueue (false);
+                m.peakKiB = std::max (m.peakKiB, residentKiB());
+                saved = hub.model().message.get() == "Saved " + name;
+                if (hub.model().message->starts_with ("Download"))
+                    break; // interrupted, cancelled or unavailable
+            }
+            auto seconds = std::chrono::duration<double> (Clock::now() - start).count();
+            bool complete = saved && static_cast<long long> (fs::file_size (folder / name)) == size;
             fs::remove (folder / name);
+            return complete ? std::optional<double> (seconds) : std::nullopt;
+        };
+        auto referenceSeconds = [&]
+        {
+            auto seconds = curlSeconds (grant->url.text(), cookieFields, folder / "curl.bin");
+            fs::remove (folder / "curl.bin");
+            return seconds;
+        };
+
+        for (auto size : sizes)
+        {
+            fault ("{\"kind\":\"large\",\"size\":" + std::to_string (size) + "}");
+            // Each twice, in the order reference, program, program, reference, so that neither
+            // always comes first; the faster of each pair counts.
+            Measurement m;
+            auto reference = referenceSeconds();
+            auto first = programSeconds (size, m), second = programSeconds (size, m);
+            auto again = referenceSeconds();
+            if (! first || ! second)
+                return std::printf ("the program's download did not complete: %s\n", hub.model().message.get().c_str()), 1;
+            m.programSeconds = std::min (*first, *second);
+            m.curlSeconds = std::min (reference, again);
             results.push_back (m);
         }
     }

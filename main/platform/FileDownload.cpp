@@ -24,7 +24,7 @@ namespace
     using Destination = std::optional<std::filesystem::path>;
 
     constexpr int maximumHops = 16;
-    constexpr auto progressInterval = std::chrono::milliseconds (100);
+    constexpr auto progressInterval = std::chrono::milliseconds (250);
     constexpr auto pollInterval = std::chrono::milliseconds (200);
     constexpr const char* cannotWrite = "The file could not be written.";
 
@@ -46,7 +46,10 @@ namespace
         std::random_device random;
         for (int attempt = 0; attempt < 8; ++attempt)
         {
-            auto name = "." + destination.filename().string() + ".part-" + std::to_string (random());
+            std::string name (1, '.'); // built step by step: GCC 12 warns wrongly about "." + name
+            name += destination.filename().string();
+            name += ".part-";
+            name += std::to_string (random());
             auto path = destination.parent_path() / name;
             FileDescriptor fd (::open (path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
             if (fd.get() >= 0)

@@ -14,11 +14,8 @@ namespace
             , timeout (limit)
             , delegate (d)
         {
-            store.allCookies ([this, alive = std::weak_ptr<bool> (lifetime)] (std::optional<std::vector<WebCookie>> cookies)
-                              {
-                                  if (alive.lock() != nullptr)
-                                      begin (std::move (cookies));
-                              });
+            // The store's answer may come after this object is gone; it is then dropped.
+            store.allCookies (lifetime.wrap ([this] (std::optional<std::vector<WebCookie>> cookies) { begin (std::move (cookies)); }));
         }
 
         void cancel() override
@@ -44,8 +41,7 @@ namespace
         DownloadDelegate& delegate;
         bool cancelled = false;
         std::unique_ptr<FileDownload> download;
-        // The store's answer may come after this object is gone; it then finds this expired.
-        std::shared_ptr<bool> lifetime = std::make_shared<bool> (true);
+        LifetimeGuard lifetime;
     };
 } // namespace
 

@@ -1,19 +1,12 @@
 #include "FileDownload.h"
 #include "AsciiText.h"
-#include "FileDescriptor.h"
 #include "MessageThread.h"
+#include "PartialFile.h"
 
 #include <curl/curl.h>
 
-#include <fcntl.h>
-#include <stdio.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <atomic>
-#include <condition_variable>
 #include <mutex>
-#include <random>
 #include <thread>
 
 namespace tsh
@@ -38,26 +31,6 @@ namespace
         while (! value.empty() && (value.back() == '\r' || value.back() == '\n' || value.back() == ' '))
             value.remove_suffix (1);
         return std::string (value);
-    }
-
-    /** A hidden, unique file beside the destination, created here and nowhere else. */
-    std::optional<std::pair<FileDescriptor, std::filesystem::path>> createPartialFile (const std::filesystem::path& destination)
-    {
-        std::random_device random;
-        for (int attempt = 0; attempt < 8; ++attempt)
-        {
-            std::string name (1, '.'); // built step by step: GCC 12 warns wrongly about "." + name
-            name += destination.filename().string();
-            name += ".part-";
-            name += std::to_string (random());
-            auto path = destination.parent_path() / name;
-            FileDescriptor fd (::open (path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
-            if (fd.get() >= 0)
-                return std::make_pair (std::move (fd), path);
-            if (errno != EEXIST)
-                return std::nullopt;
-        }
-        return std::nullopt;
     }
 
     /** The state a download's worker shares with the message thread. */
@@ -117,7 +90,7 @@ namespace
                 std::scoped_lock lock (shared->mutex);
                 shared->multi = nullptr;
             }
-            discardPartial();
+            file.reset(); // what never took the destination's name goes
             if (shared->cancelled)
                 return;
             if (! outcome)
@@ -140,7 +113,7 @@ namespace
                 if (failure)
                     return failure;
 
-                if (file.get() < 0) // nothing was streamed: a redirect, or an answer without a body
+                if (! file) // nothing was streamed: a redirect, or an answer without a body
                 {
                     if (auto next = redirectTarget (url))
                     {
@@ -272,7 +245,7 @@ namespace
             if (isRedirect())
                 return bytes; // the body of a redirect is never kept
 
-            if (file.get() < 0)
+            if (! file)
             {
                 if (! waitingForDestination)
                 {
@@ -284,17 +257,10 @@ namespace
                 return CURL_WRITEFUNC_PAUSE;
             }
 
-            for (size_t done = 0; done < bytes;)
+            if (! file->write ({ data, bytes }))
             {
-                auto n = ::write (file.get(), data + done, bytes - done);
-                if (n < 0 && errno == EINTR)
-                    continue;
-                if (n <= 0)
-                {
-                    writeFailed = true;
-                    return 0;
-                }
-                done += static_cast<size_t> (n);
+                writeFailed = true;
+                return 0;
             }
             written += static_cast<std::int64_t> (bytes);
             reportProgress (false);
@@ -384,32 +350,17 @@ namespace
 
         bool openPartial (const std::filesystem::path& destination)
         {
-            auto created = createPartialFile (destination);
-            if (! created)
-                return false;
-            file = std::move (created->first);
-            partialPath = created->second;
-            finalPath = destination;
-            return true;
+            file = PartialFile::besides (destination);
+            return file.has_value();
         }
 
         /** The body is complete: the file takes its name, unless one appeared there meanwhile. */
         std::optional<std::string> finish()
         {
-            if (::renameat2 (AT_FDCWD, partialPath.c_str(), AT_FDCWD, finalPath.c_str(), RENAME_NOREPLACE) != 0)
+            if (! file->commit())
                 return std::string ("The file could not be saved.");
-            partialPath.clear();
             reportProgress (true);
             return std::nullopt;
-        }
-
-        /** Closes the file; what never took the destination's name is removed. */
-        void discardPartial()
-        {
-            file = FileDescriptor (-1);
-            if (! partialPath.empty())
-                ::unlink (partialPath.c_str());
-            partialPath.clear();
         }
 
         void reportProgress (bool last)
@@ -433,8 +384,7 @@ namespace
         Hop current;
         Clock::time_point lastActivity, lastReport;
         bool waitingForDestination = false, refused = false, writeFailed = false;
-        FileDescriptor file { -1 };
-        std::filesystem::path partialPath, finalPath;
+        std::optional<PartialFile> file;
         std::int64_t written = 0;
 
         std::thread worker; // last: starts once everything above exists

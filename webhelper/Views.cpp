@@ -244,6 +244,9 @@ void newView (Helper& helper, long id)
     webkit_settings_set_enable_developer_extras (settings, FALSE);
     webkit_settings_set_javascript_can_open_windows_automatically (settings, FALSE);
     webkit_settings_set_enable_write_console_messages_to_stdout (settings, FALSE);
+    // Never on the display: compositing on the GPU (here Mesa's software renderer and LLVM in
+    // the web content process) would cost memory for nothing.
+    webkit_settings_set_hardware_acceleration_policy (settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
 
     // Off-screen: realised and laid out like a shown view, but never on the display.
     view->window = gtk_offscreen_window_new();

@@ -115,6 +115,8 @@ int main (int argc, char** argv)
     helper.data = webkit_website_data_manager_new ("base-data-directory", dataFolder.c_str(), "base-cache-directory",
                                                    cacheFolder.c_str(), nullptr);
     helper.context = webkit_web_context_new_with_website_data_manager (helper.data);
+    // The views are never shown and load one small page at a time: no page cache to keep.
+    webkit_web_context_set_cache_model (helper.context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
     auto* cookies = webkit_website_data_manager_get_cookie_manager (helper.data);
     auto cookieFile = folder + "/cookies.sqlite";
     webkit_cookie_manager_set_persistent_storage (cookies, cookieFile.c_str(), WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);

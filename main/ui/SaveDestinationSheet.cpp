@@ -1,4 +1,5 @@
 #include "SaveDestinationSheet.h"
+#include "Controls.h"
 #include "HubTheme.h"
 
 namespace tsh
@@ -17,9 +18,9 @@ SaveDestinationPanel::SaveDestinationPanel (const std::filesystem::path& folder,
     heading.setFont (juce::Font (22.0f, juce::Font::bold));
     for (auto* child : std::initializer_list<juce::Component*> { &heading, &files, &cancelButton, &saveButton })
         addAndMakeVisible (child);
-    // Buttons act on a click or a Tab and a key, never on a key the user aimed elsewhere.
-    saveButton.setWantsKeyboardFocus (false);
-    cancelButton.setWantsKeyboardFocus (false);
+    // A click presses them but leaves the focus in the name field, where Return means "Save".
+    focusByTabOnly (saveButton);
+    focusByTabOnly (cancelButton);
 }
 
 juce::TextEditor* SaveDestinationPanel::nameField() const
@@ -58,6 +59,9 @@ SaveDestinationSheet::SaveDestinationSheet (juce::Component& parentWindow, const
     content.cancelButton.onClick = [this] { dismiss(); };
     content.saveButton.onClick = [this] { save(); };
     content.files.addListener (this);
+    // The name field takes Escape for itself; here it closes the sheet, as everywhere else in it.
+    if (auto* name = content.nameField())
+        name->onEscapeKey = [this] { dismiss(); };
 }
 
 SaveDestinationSheet::~SaveDestinationSheet()

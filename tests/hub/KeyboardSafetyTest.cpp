@@ -2,7 +2,9 @@
 // empty spots of the window: nothing runs but the default button's action, and Tab walks the
 // controls in reading order with a visible ring.
 #include "ProgramWindow.h"
+#include "support/TempFolder.h"
 #include "support/app/XInput.h"
+#include "ui/SaveDestinationSheet.h"
 
 #include <gtest/gtest.h>
 
@@ -134,6 +136,27 @@ namespace
         key ("Return");
         EXPECT_EQ (program.calls, (std::vector<std::string> {}));
         EXPECT_EQ (program.model.tab.get(), LibraryTab::games);
+    }
+    TEST_F (KeyboardSafety, TheSaveSheetSavesOnReturnInItsNameFieldAndCancelsOnEscape)
+    {
+        test::TempFolder folder;
+        struct Case
+        {
+            const char* keyName;
+            std::optional<std::filesystem::path> answer;
+        };
+        for (const auto& [keyName, expected] : { Case { "Return", folder / "Kelp Hall.pkg" }, Case { "Escape", std::nullopt } })
+        {
+            std::optional<std::optional<std::filesystem::path>> answer;
+            SaveDestinationSheet sheet (window, folder.path(), "Kelp Hall.pkg", [&] (auto chosen) { answer = chosen; });
+            sheet.begin();
+            ASSERT_TRUE (test::pumpUntil ([&] { auto* name = sheet.panel().nameField(); return name != nullptr && name->hasKeyboardFocus (false); }))
+                << "the name field has the focus";
+            key (keyName);
+            ASSERT_TRUE (test::pumpUntil ([&] { return answer.has_value(); })) << keyName;
+            EXPECT_EQ (*answer, expected) << keyName;
+            EXPECT_EQ (program.calls, std::vector<std::string> {}) << "nothing under the sheet ran";
+        }
     }
 } // namespace
 } // namespace tsh

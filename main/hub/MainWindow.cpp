@@ -1,4 +1,6 @@
 #include "MainWindow.h"
+
+#include "buddy/WindowActivity.h"
 #include "ui/HubTheme.h"
 
 namespace tsh
@@ -99,6 +101,9 @@ void MainWindow::activeWindowStatusChanged()
     juce::DocumentWindow::activeWindowStatusChanged();
     if (auto* bar = getMenuBarComponent())
         bar->setEnabled (true);
+
+    // The mascot steps only while its window is the active one.
+    tn::ui::announceWindowActivity (*this);
 
     const auto active = isActiveWindow();
     if (active && ! wasActive && callbacks.becameActive)

@@ -38,6 +38,7 @@ std::optional<std::vector<Product>> LibraryState::catalogue (std::span<const cha
 
 LibraryState::LibraryState (LibraryEnvironment env)
     : environment (std::move (env)),
+      mascot (environment.defaults),
       catalogueRefresh (environment.http, environment.catalogueUrl, environment.catalogueTimeout,
                         [this] (std::vector<Product> accepted, const std::string& document)
                         { catalogueAccepted (std::move (accepted), document); }),

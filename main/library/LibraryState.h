@@ -5,6 +5,7 @@
 #include "LibraryFilter.h"
 #include "LibraryTab.h"
 #include "Uninstaller.h"
+#include "mascot/BuddyControl.h"
 #include "records/Grant.h"
 #include "records/HubRelease.h"
 #include "records/Product.h"
@@ -126,6 +127,10 @@ public:
     bool update (const Product&) const;
     bool update (const Product&, std::string_view hostArchitecture) const;
 
+    /** The mascot's settings; made with the state and never replaced. */
+    BuddyControl& buddy() { return mascot; }
+    const BuddyControl& buddy() const { return mascot; }
+
     /** The images loaded at start; they never change afterwards. */
     const Artwork& artwork() const { return images; }
 
@@ -171,6 +176,7 @@ private:
     void indexGrants();
 
     LibraryEnvironment environment;
+    BuddyControl mascot;
     Artwork images;
     std::map<std::string, std::string> trusted;
     RemovalTargets provenBundles;

@@ -128,6 +128,8 @@ bool UserDefaults::set (std::string_view key, bool value) { return store (key, v
 bool UserDefaults::set (std::string_view key, std::string value) { return store (key, std::move (value)); }
 bool UserDefaults::set (std::string_view key, double value) { return store (key, value); }
 
+bool UserDefaults::set (std::string_view key, int value) { return store (key, value); }
+
 bool UserDefaults::setData (std::string_view key, std::string_view bytes)
 {
     return store (key, nlohmann::json { { dataKey, encodeBase64 (bytes) } });

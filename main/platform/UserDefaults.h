@@ -39,6 +39,7 @@ public:
     bool set (std::string_view key, const char* value) { return set (key, std::string (value)); }
     bool set (std::string_view key, std::string value);
     bool set (std::string_view key, double value);
+    bool set (std::string_view key, int value);
     bool setData (std::string_view key, std::string_view bytes);
     bool remove (std::string_view key);
 

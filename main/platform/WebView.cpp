@@ -1,4 +1,5 @@
 #include "WebView.h"
+#include "UserFolders.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -22,14 +23,7 @@ NavigationError navigationErrorFromEngine (const std::string& domain, long code)
 
 std::string standardWebDataFolder()
 {
-    std::filesystem::path base;
-    if (auto* data = std::getenv ("XDG_DATA_HOME"); data != nullptr && *data == '/')
-        base = data;
-    else if (auto* home = std::getenv ("HOME"); home != nullptr && *home != '\0')
-        base = std::filesystem::path (home) / ".local" / "share";
-    else
-        base = std::filesystem::temp_directory_path();
-    return (base / "tindle-sounds-hub" / "web").string();
+    return (userDataFolder() / "tindle-sounds-hub" / "web").string();
 }
 
 std::string helperBesideExecutable()

@@ -311,4 +311,15 @@ void HubLookAndFeel::drawTextEditorOutline (juce::Graphics& g, int width, int he
     g.setColour (editor.findColour (focused ? juce::TextEditor::focusedOutlineColourId : juce::TextEditor::outlineColourId));
     g.drawRoundedRectangle (juce::Rectangle<int> (width, height).toFloat().reduced (focused ? 1.0f : 0.5f), 5.0f, focused ? 2.0f : 1.0f);
 }
+
+void HubLookAndFeel::drawCallOutBoxBackground (juce::CallOutBox&, juce::Graphics& g, const juce::Path& outline, juce::Image&)
+{
+    // A popover is a sheet of its own: opaque, so its texts read against the sheet's colour only.
+    g.setColour (juce::Colours::black.withAlpha (colours.dark ? 0.5f : 0.18f));
+    g.fillPath (outline, juce::AffineTransform::translation (0.0f, 1.5f));
+    g.setColour (colours.sheet);
+    g.fillPath (outline);
+    g.setColour (colours.separator);
+    g.strokePath (outline, juce::PathStrokeType (1.0f));
+}
 } // namespace tsh

@@ -78,6 +78,7 @@ public:
     juce::Font getAlertWindowFont() override;
     juce::Rectangle<int> getTooltipBounds (const juce::String& tipText, juce::Point<int> screenPos, juce::Rectangle<int> parentArea) override;
     void drawTooltip (juce::Graphics&, const juce::String& text, int width, int height) override;
+    void drawCallOutBoxBackground (juce::CallOutBox&, juce::Graphics&, const juce::Path&, juce::Image&) override;
 
     /** The ring drawn inside a control that has the keyboard focus, so the user sees where Return and Space go. */
     void drawFocusRing (juce::Graphics&, juce::Rectangle<float> bounds, float corner) const;

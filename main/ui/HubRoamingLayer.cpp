@@ -2,10 +2,30 @@
 
 namespace tsh
 {
-HubRoamingLayer::HubRoamingLayer()
+HubRoamingLayer::HubRoamingLayer (BuddyControl& settings, std::function<bool()> desktopReducesMotion)
+    : control (settings), systemMotion (std::move (desktopReducesMotion))
 {
-    setInterceptsMouseClicks (false, false);
+    setInterceptsMouseClicks (false, true);
     setAccessible (false);
+    enabledObservation = control.enabled.observe ([this] (bool) { showOrRemoveStage(); });
+    showOrRemoveStage();
+}
+
+HubRoamingLayer::~HubRoamingLayer() = default;
+
+void HubRoamingLayer::showOrRemoveStage()
+{
+    if (control.enabled == (buddyStage != nullptr))
+        return;
+    if (! control.enabled)
+    {
+        buddyStage.reset();
+        return;
+    }
+    buddyStage = std::make_unique<BuddyStage> (control, systemMotion);
+    buddyStage->setBounds (getLocalBounds());
+    addAndMakeVisible (*buddyStage);
+    buddyStage->setObstacles (reserved);
 }
 
 void HubRoamingLayer::setAreas (std::vector<juce::Rectangle<double>> areas)
@@ -13,7 +33,13 @@ void HubRoamingLayer::setAreas (std::vector<juce::Rectangle<double>> areas)
     if (areas == reserved)
         return;
     reserved = std::move (areas);
-    if (onAreasChanged)
-        onAreasChanged();
+    if (buddyStage != nullptr)
+        buddyStage->setObstacles (reserved);
+}
+
+void HubRoamingLayer::resized()
+{
+    if (buddyStage != nullptr)
+        buddyStage->setBounds (getLocalBounds());
 }
 } // namespace tsh

@@ -70,7 +70,9 @@ LibraryScreen::LibraryScreen (LibraryState& state, LibraryActions libraryActions
       searchField ("Find an app", colours),
       refreshIndicator (colours.secondaryText, environment.reduceMotion),
       table (model.artwork(), colours, actions),
-      gamesPanel (makeGamesPanel())
+      gamesPanel (makeGamesPanel()),
+      buddyBar (model.buddy()),
+      roamingLayer (model.buddy(), [this] { return environment.reduceMotion; })
 {
     setOpaque (true);
     setSize (1000, 720);
@@ -138,7 +140,7 @@ LibraryScreen::LibraryScreen (LibraryState& state, LibraryActions libraryActions
     gamesTab.setClickingTogglesState (false);
     gamesTab.setToggleable (true);
     gamesTab.onClick = [this] { model.tab = LibraryTab::games; };
-    bottomBar.addAndMakeVisible (buddyBarPlace);
+    bottomBar.addAndMakeVisible (buddyBar);
     bottomBar.addChildComponent (tindleLogo);
     bottomBar.addAndMakeVisible (gamesTab);
 
@@ -153,7 +155,7 @@ LibraryScreen::LibraryScreen (LibraryState& state, LibraryActions libraryActions
     addAndMakeVisible (roamingLayer);
 
     for (auto* reserved : std::initializer_list<juce::Component*> { &header, &navigation, &searchRow, &typeRow, &messageLine,
-                                                                    &buddyBarPlace, &tindleLogo, &gamesTab })
+                                                                    &buddyBar, &tindleLogo, &gamesTab })
         reserveForHubControls (*reserved);
 
     table.onLayoutChanged = [this] { publishReservedAreas(); };
@@ -420,8 +422,7 @@ void LibraryScreen::layOutBottomBar (juce::Rectangle<int> area)
     bottomBar.setBounds (area);
     auto row = area.withZeroOrigin();
 
-    // Until the mascot's settings bar is built its place has no size.
-    buddyBarPlace.setBounds (row.withWidth (0));
+    buddyBar.setBounds (row.withWidth (buddyBar.preferredWidth()).withSizeKeepingCentre (buddyBar.preferredWidth(), controlHeight).withX (0));
     if (tindleLogo.isVisible())
         tindleLogo.setBounds (row.removeFromRight (logoWidth).withSizeKeepingCentre (logoWidth, logoHeight));
 
@@ -460,7 +461,7 @@ LibraryScreen::Parts LibraryScreen::parts()
 {
     return { hubIcon,      title,        createAccount, signIn,       accountName, signOut,    libraryTab, localFiles,
              checkForUpdate, updateHub,  updateStatus,  filterPicker, searchField.editor(), searchField.clearButton(), refreshButton,
-             refreshIndicator, typePicker, groupByType, table,  *gamesPanel,  gamesComingSoon, messageLine,   buddyBarPlace, tindleLogo, gamesTab,   roamingLayer,
+             refreshIndicator, typePicker, groupByType, table,  *gamesPanel,  gamesComingSoon, messageLine,   buddyBar, tindleLogo, gamesTab,   roamingLayer,
              header,       navigation,   searchRow,     typeRow,       bottomBar };
 }
 } // namespace tsh

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BuddyBar.h"
 #include "BusyIndicator.h"
 #include "Controls.h"
 #include "HubLookAndFeel.h"
@@ -86,7 +87,7 @@ public:
         juce::Component& gamesPanel;
         TextCell& gamesComingSoon;
         TextCell& messageLine;
-        juce::Component& buddyBarPlace;
+        BuddyBar& buddyBar;
         ArtworkView& tindleLogo;
         juce::TextButton& gamesTab;
         HubRoamingLayer& roamingLayer;
@@ -158,7 +159,7 @@ private:
     ProductTable table;
     std::unique_ptr<juce::Component> gamesPanel;
     TextCell gamesComingSoon;
-    juce::Component buddyBarPlace;
+    BuddyBar buddyBar;
     ArtworkView tindleLogo;
     HubRoamingLayer roamingLayer;
     juce::TooltipWindow tooltips { this, 700 };

@@ -125,7 +125,7 @@ namespace
         const std::vector<std::string> readingOrder {
             "Create account", "Sign in", "Library", "Local files", "Check for Hub update", "All apps", "Installed", "Updates",
             "Find an app", "Refresh", "All types", "Instruments", "Effects", "Software", "Group by type",
-            "Uninstall Kelp Hall", "Uninstall Lanternverb", "Uninstall Kiko Tuner", "Games",
+            "Uninstall Kelp Hall", "Uninstall Lanternverb", "Uninstall Kiko Tuner", "Kiko", "Games",
         };
         EXPECT_EQ (visited, readingOrder);
         EXPECT_TRUE (withoutRing.empty()) << withoutRing.front() << " shows no focus ring";

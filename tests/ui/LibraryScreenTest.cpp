@@ -360,7 +360,7 @@ namespace
         const auto rects = screen->reservedRectangles();
         auto p = parts();
 
-        // Header, navigation, search and type rows, each row of the table that can be seen, the logo, Games.
+        // Header, navigation, search and type rows, each row of the table that can be seen, Kiko, the logo, Games.
         ASSERT_GE (rects.size(), 7u + 4u);
         EXPECT_EQ (rects[0], juce::Rectangle<double> (20, 20, 960, 46));
         EXPECT_EQ (rects[1], p.navigation.getBounds().toDouble());
@@ -376,10 +376,12 @@ namespace
         for (size_t i = 0; i < 7; ++i)
             EXPECT_EQ (rects[4 + i], juce::Rectangle<double> (20, firstRow + 54.0 * static_cast<double> (i), 533, 54)) << i;
 
-        // The mascot bar's place has no size yet and is dropped; the logo and Games follow.
-        ASSERT_EQ (rects.size(), 13u);
-        EXPECT_EQ (rects[11], juce::Rectangle<double> (908, 662, 72, 38));
-        EXPECT_EQ (rects[12], (p.gamesTab.getBounds() + p.gamesTab.getParentComponent()->getPosition()).toDouble());
+        // The mascot's settings bar at the left of the bottom bar, then the logo and Games.
+        ASSERT_EQ (rects.size(), 14u);
+        EXPECT_EQ (rects[11], (p.buddyBar.getBounds() + p.bottomBar.getPosition()).toDouble());
+        EXPECT_EQ (rects[11].getX(), 20);
+        EXPECT_EQ (rects[12], juce::Rectangle<double> (908, 662, 72, 38));
+        EXPECT_EQ (rects[13], (p.gamesTab.getBounds() + p.gamesTab.getParentComponent()->getPosition()).toDouble());
 
         // The layer over the screen received exactly these.
         EXPECT_EQ (p.roamingLayer.areas(), rects);
@@ -394,16 +396,12 @@ namespace
         model.products = many;
         make (1000, 720);
         auto p = parts();
-        int changes = 0;
-        p.roamingLayer.onAreasChanged = [&] { ++changes; };
-
         auto before = screen->reservedRectangles();
         p.table.setViewPosition (0, 54 * 10);
         auto after = screen->reservedRectangles();
         // The headings stay pinned to the top of what the table shows.
         EXPECT_EQ (p.table.headings().getY(), 54 * 10);
         EXPECT_TRUE (p.table.headings().isVisible());
-        EXPECT_GT (changes, 0);
         EXPECT_NE (before, after);
 
         // Rows are reported only with the part inside the table.

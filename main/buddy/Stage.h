@@ -1,0 +1,51 @@
+#pragma once
+
+#include "BuddyPlayer.h"
+#include "WindowBuddy.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <memory>
+#include <vector>
+
+namespace tn::ui
+{
+/**
+    The mascot's top-level component inside its host view: it paints nothing itself and holds
+    the mascot, its player and one invisible child per reserved rectangle, which the mascot keeps
+    clear of as it does of any sibling.
+*/
+class Stage final : public juce::Component
+{
+public:
+    explicit Stage (const LearnerPreferences& = learner(), juce::Random = juce::Random::getSystemRandom());
+
+    /** Plays a sound cue of the mascot: its clip replaces whatever sounds. */
+    void play (int cue);
+    /** A short run of gliding chirps, for a game that calls for a laugh. */
+    void laughBurst();
+    /** Hands a mono clip at 22050 Hz to the player. */
+    void playBuffer (juce::AudioBuffer<float>);
+
+    /** Gives the obstacle components these rectangles (floored, sizes rounded up plus one pixel). */
+    void setObstacles (const std::vector<juce::Rectangle<double>>&);
+    /** Hides the mascot when it touches an obstacle's 2-px margin, except during a close-up. */
+    void guardOverlap();
+
+    int volume() const { return voiceVolume; }
+    void setVoice (int volume, bool instruments, bool singing);
+
+    juce::ScopedJuceInitialiser_GUI gui;
+    WindowBuddy buddy;
+    BuddyPlayer player;
+    bool tunePlaying = false;
+    bool enabled = true;
+    std::vector<std::unique_ptr<juce::Component>> obstacles;
+    int lastLaughTune = -1;
+
+private:
+    juce::Random random;
+    int voiceVolume = 75;
+    bool voiceInstruments = true, voiceSinging = true;
+};
+} // namespace tn::ui

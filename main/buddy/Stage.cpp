@@ -19,8 +19,8 @@ namespace
     }
 } // namespace
 
-Stage::Stage (const LearnerPreferences& preferences, juce::Random generator)
-    : buddy (preferences, generator), random (generator)
+Stage::Stage (const LearnerPreferences& preferences, juce::Random generator, WindowBuddy::Clock clock)
+    : buddy (preferences, generator, clock), player (clock), random (generator)
 {
     setInterceptsMouseClicks (true, true);
     setOpaque (false);

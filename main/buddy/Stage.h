@@ -18,7 +18,8 @@ namespace tn::ui
 class Stage final : public juce::Component
 {
 public:
-    explicit Stage (const LearnerPreferences& = learner(), juce::Random = juce::Random::getSystemRandom());
+    explicit Stage (const LearnerPreferences& = learner(), juce::Random = juce::Random::getSystemRandom(),
+                    WindowBuddy::Clock = &juce::Time::getMillisecondCounterHiRes);
 
     /** Plays a sound cue of the mascot: its clip replaces whatever sounds. */
     void play (int cue);

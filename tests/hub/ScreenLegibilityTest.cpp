@@ -133,6 +133,19 @@ namespace
         test::pumpPending();
     }
 
+    TEST_P (Screens, KikosSettingsPopoverShownAndWithKikoHidden)
+    {
+        auto& bar = program.screen->parts().buddyBar;
+        bar.button().triggerClick();
+        ASSERT_TRUE (test::pumpUntil ([&] { return bar.panel() != nullptr && bar.panel()->isShowing(); }));
+        expectLegible (window, "screen-kiko-settings-" + scheme (dark));
+
+        program.model.buddy().enabled = false; // every other item is disabled, and still legible
+        expectLegible (window, "screen-kiko-settings-hidden-" + scheme (dark));
+        program.model.buddy().settings = false;
+        ASSERT_TRUE (test::pumpUntil ([&] { return bar.panel() == nullptr; }));
+    }
+
     TEST_P (Screens, TheGamesTab)
     {
         program.model.tab = LibraryTab::games;

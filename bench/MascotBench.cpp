@@ -12,6 +12,7 @@
 
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -126,8 +127,10 @@ int main (int argc, char** argv)
         std::printf ("window: 1000 x 720 library screen, mascot lively\n");
         std::printf ("walking: %.1f s, %d ticks (%.1f per second), %zu distinct spots, CPU %.3f s = %.2f%% of one core\n", walked, ticks,
                      ticks / walked, spots.size(), walkingCpu, walkingShare * 100.0);
-        std::printf ("hidden: %.1f s, mascot hosts %d, mascot timers %d, CPU %.2f%% of one core (the window's own 2 s timer; goal 0 for the mascot)\n",
+        std::printf ("hidden: %.1f s, mascot hosts %d, mascot timers %d (goal 0), CPU %.2f%% of one core: the window's own timers "
+                     "(tooltips, the update button)\n",
                      idled, hiddenHosts, hiddenHosts, hiddenShare * 100.0);
+        std::printf ("the mascot's own share: about %.2f%% of one core\n", std::max (0.0, walkingShare - hiddenShare) * 100.0);
         std::printf ("mascot: ratio %.4f (goal 0.03)\n", walkingShare);
         window.clearContentComponent();
     }

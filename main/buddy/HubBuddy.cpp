@@ -52,7 +52,9 @@ extern "C"
         preferences.closeUp = closeUp != 0;
 
         stage->enabled = enabled != 0;
-        stage->setVoice (preferences.volume, preferences.instruments, preferences.singing);
+        stage->chirp.volume.exchange (preferences.volume);
+        stage->chirp.instruments.exchange (preferences.instruments);
+        stage->chirp.singing.exchange (preferences.singing);
 
         if (! stage->enabled || (! preferences.instruments && ! preferences.singing) || preferences.volume == 0)
             stage->player.stop();

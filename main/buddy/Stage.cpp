@@ -1,4 +1,5 @@
 #include "Stage.h"
+#include "WavClip.h"
 
 #include <cmath>
 
@@ -6,17 +7,7 @@ namespace tn::ui
 {
 namespace
 {
-    constexpr int chirpSamples = 3528;      // 0.16 s
-    constexpr int phraseSamples = 46305;    // (1.68 + 0.42) s
-    constexpr int longPhraseSamples = 83349; // (3.36 + 0.42) s
     constexpr int laughBurstCapacity = 44100;
-
-    int clipLength (int cue)
-    {
-        if (cue < WindowBuddy::firstPhraseCue)
-            return chirpSamples;
-        return cue < WindowBuddy::firstCaughtCue ? phraseSamples : longPhraseSamples;
-    }
 } // namespace
 
 Stage::Stage (const LearnerPreferences& preferences, juce::Random generator, WindowBuddy::Clock clock)
@@ -30,25 +21,22 @@ Stage::Stage (const LearnerPreferences& preferences, juce::Random generator, Win
     buddy.voiceIdle = [this] { return enabled && ! player.isPlaying(); };
 }
 
-void Stage::setVoice (int volume, bool instruments, bool singing)
-{
-    voiceVolume = volume;
-    voiceInstruments = instruments;
-    voiceSinging = singing;
-}
-
 void Stage::play (int cue)
 {
-    if (! enabled || voiceVolume == 0)
+    if (! enabled || chirp.volume == 0)
         return;
-    juce::AudioBuffer<float> clip (1, clipLength (cue));
+    // Rendered at once, in one go: the longest clip takes a few milliseconds.
+    juce::AudioBuffer<float> clip (1, BuddyChirp::samplesFor (cue, sampleRate));
     clip.clear();
-    playBuffer (std::move (clip));
+    chirp.pendingCue.exchange (cue);
+    chirp.render (juce::AudioSourceChannelInfo (&clip, 0, clip.getNumSamples()), sampleRate, true);
+    playBuffer (clip);
 }
 
 void Stage::laughBurst()
 {
-    if (voiceVolume == 0)
+    const auto volume = chirp.volume.load();
+    if (volume == 0)
         return;
 
     // Never the same tune twice in a row.
@@ -62,7 +50,7 @@ void Stage::laughBurst()
     auto* samples = clip.getWritePointer (0);
     const auto base = 160.0 + 75.0 * tune + 55.0 * f0;
     const auto thirdPartial = tune % 2 == 1 ? 5.0 : 3.0;
-    const auto rate = BuddyPlayer::sampleRate;
+    const auto rate = sampleRate;
     double phase = 0;
     int offset = 0;
 
@@ -77,7 +65,7 @@ void Stage::laughBurst()
             const auto envelope = std::pow (std::sin (juce::MathConstants<double>::pi * p), 1.5);
             phase += (1.3 - (0.4 + 0.6 * glide) * p + 0.09 * std::sin (22.0 * p)) * (0.8 + 0.55 * pitch) * base
                      * juce::MathConstants<double>::twoPi / rate;
-            samples[offset + j] = static_cast<float> (voiceVolume * 0.12 * envelope
+            samples[offset + j] = static_cast<float> (volume * 0.12 * envelope
                                                       * (std::sin (phase) + 0.37 * std::sin (2 * phase) + 0.2 * std::sin (thirdPartial * phase))
                                                       / 100.0);
         }
@@ -86,13 +74,13 @@ void Stage::laughBurst()
     }
 
     clip.setSize (1, std::min (offset, laughBurstCapacity), true);
-    playBuffer (std::move (clip));
+    playBuffer (clip);
 }
 
-void Stage::playBuffer (juce::AudioBuffer<float> clip)
+void Stage::playBuffer (const juce::AudioBuffer<float>& clip)
 {
     player.stop();
-    player.play (std::move (clip));
+    player.play (wavBytes (clip));
 }
 
 void Stage::setObstacles (const std::vector<juce::Rectangle<double>>& rectangles)

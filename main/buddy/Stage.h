@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BuddyChirp.h"
 #include "BuddyPlayer.h"
 #include "WindowBuddy.h"
 
@@ -25,19 +26,19 @@ public:
     void play (int cue);
     /** A short run of gliding chirps, for a game that calls for a laugh. */
     void laughBurst();
-    /** Hands a mono clip at 22050 Hz to the player. */
-    void playBuffer (juce::AudioBuffer<float>);
+    /** Wraps a mono clip at 22050 Hz into a WAV file in memory and plays it. */
+    void playBuffer (const juce::AudioBuffer<float>&);
 
     /** Gives the obstacle components these rectangles (floored, sizes rounded up plus one pixel). */
     void setObstacles (const std::vector<juce::Rectangle<double>>&);
     /** Hides the mascot when it touches an obstacle's 2-px margin, except during a close-up. */
     void guardOverlap();
 
-    int volume() const { return voiceVolume; }
-    void setVoice (int volume, bool instruments, bool singing);
+    static constexpr double sampleRate = 22050.0;
 
     juce::ScopedJuceInitialiser_GUI gui;
     WindowBuddy buddy;
+    BuddyChirp chirp;
     BuddyPlayer player;
     bool tunePlaying = false;
     bool enabled = true;
@@ -46,7 +47,5 @@ public:
 
 private:
     juce::Random random;
-    int voiceVolume = 75;
-    bool voiceInstruments = true, voiceSinging = true;
 };
 } // namespace tn::ui

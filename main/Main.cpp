@@ -1,10 +1,14 @@
 #include "BuildSettings.h"
+#include "CommandLine.h"
 #include "hub/Hub.h"
 #include "platform/BundleResources.h"
 #include "platform/HttpClient.h"
 #include "platform/UserDefaults.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
+
+#include <iostream>
+#include <vector>
 
 namespace tsh
 {
@@ -33,4 +37,18 @@ private:
 };
 } // namespace tsh
 
-START_JUCE_APPLICATION (tsh::HubApplication)
+JUCE_CREATE_APPLICATION_DEFINE (tsh::HubApplication)
+
+// "--help" and "--version" are answered before JUCE starts, so they need no display.
+int main (int argc, char* argv[])
+{
+    const std::vector<std::string_view> arguments (argv + 1, argv + argc);
+    if (auto answer = tsh::answerCommandLine (arguments))
+    {
+        std::cout << *answer;
+        return 0;
+    }
+
+    juce::JUCEApplicationBase::createInstance = &juce_CreateApplication;
+    return juce::JUCEApplicationBase::main (argc, const_cast<const char**> (argv));
+}

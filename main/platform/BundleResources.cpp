@@ -1,8 +1,6 @@
 #include "BundleResources.h"
+#include "Folders.h"
 #include "PropertyList.h"
-
-#include <juce_core/juce_core.h>
-
 
 namespace tsh
 {
@@ -10,8 +8,7 @@ BundleResources::BundleResources (std::filesystem::path folder) : root (std::mov
 
 BundleResources BundleResources::besideExecutable()
 {
-    auto executable = juce::File::getSpecialLocation (juce::File::currentExecutableFile);
-    return BundleResources (std::filesystem::path (executable.getParentDirectory().getFullPathName().toStdString()) / "Resources");
+    return BundleResources (executableFolder() / "Resources");
 }
 
 std::optional<std::filesystem::path> BundleResources::folder() const

@@ -127,4 +127,11 @@ void removeFolderQuietly (const std::filesystem::path& folder)
     std::error_code ignored;
     std::filesystem::remove_all (folder, ignored);
 }
+
+std::filesystem::path executableFolder()
+{
+    // The kernel's link names the file that runs; argv[0] may be a link or a bare name.
+    std::error_code error;
+    return std::filesystem::read_symlink ("/proc/self/exe", error).parent_path();
+}
 } // namespace tsh

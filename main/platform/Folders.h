@@ -60,4 +60,11 @@ std::filesystem::path makeUniqueTemporaryFolder();
 
 /** Removes a folder and everything in it, ignoring failures: for cleaning up after another failure. */
 void removeFolderQuietly (const std::filesystem::path&);
+
+/**
+    The folder holding the running executable's own file, symbolic links resolved: the same whether
+    the program was started by its full path, through a link such as /usr/bin's, or by a bare name
+    found on PATH.
+*/
+std::filesystem::path executableFolder();
 } // namespace tsh

@@ -1,4 +1,5 @@
 #include "WebView.h"
+#include "Folders.h"
 #include "UserFolders.h"
 
 #include <cstdlib>
@@ -28,8 +29,6 @@ std::string standardWebDataFolder()
 
 std::string helperBesideExecutable()
 {
-    std::error_code error;
-    auto self = std::filesystem::read_symlink ("/proc/self/exe", error);
-    return (self.parent_path() / "tindle-hub-web").string();
+    return (executableFolder() / "tindle-hub-web").string();
 }
 } // namespace tsh

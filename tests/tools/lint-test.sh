@@ -15,7 +15,16 @@ expect 1 'rejected: the catalogue is empty' -- "$work/empty.json"
 
 expect 2 "tindle-hub-lint: cannot read $work/missing.json" -- "$work/missing.json"
 expect 2 "tindle-hub-lint: cannot read $work" -- "$work"
-expect 2 "usage: tindle-hub-lint CATALOGUE.json
-       tindle-hub-lint --effects EFFECT-DOWNLOADS.json [ARCHIVE...]" --
+synopsis="usage: tindle-hub-lint CATALOGUE.json
+       tindle-hub-lint --effects EFFECT-DOWNLOADS.json [ARCHIVE...]"
+expect 2 "$synopsis" --
+
+# --help and --version answer on standard output with status 0, as Linux programs do.
+expect 0 "tindle-hub-lint $VERSION" -- --version
+help=$("$LINT" --help 2>/dev/null); rc=$?
+if [[ $rc -ne 0 || "$help" != "$synopsis"$'\n'* || "$help" != *"--version"* ]]; then
+  echo "FAIL: tindle-hub-lint --help: status $rc, output '$help'"
+  failures=$((failures + 1))
+fi
 
 exit $((failures > 0))

@@ -1,5 +1,6 @@
 // tindle-hub-lint: checks a catalogue document, or the list of verified effect releases, with
 // exactly the rules the program applies; for the effect list it can also check archives against it.
+#include "BuildSettings.h"
 #include "delivery/EffectDownload.h"
 #include "records/CatalogueRules.h"
 #include "records/HubIssue.h"
@@ -16,11 +17,25 @@ namespace
 {
 constexpr int accepted = 0, rejected = 1, unusable = 2;
 
+constexpr std::string_view synopsis = "usage: tindle-hub-lint CATALOGUE.json\n"
+                                      "       tindle-hub-lint --effects EFFECT-DOWNLOADS.json [ARCHIVE...]\n";
+
 int usage()
 {
-    std::cerr << "usage: tindle-hub-lint CATALOGUE.json\n"
-                 "       tindle-hub-lint --effects EFFECT-DOWNLOADS.json [ARCHIVE...]\n";
+    std::cerr << synopsis;
     return unusable;
+}
+
+void help()
+{
+    std::cout << synopsis
+              << "Checks a catalogue document, or the list of verified effect releases and archives against it,\n"
+                 "with exactly the rules Tindle Sounds Hub applies.\n"
+                 "\n"
+                 "  --help     show this help and exit\n"
+                 "  --version  show the version and exit\n"
+                 "\n"
+                 "Exit status: 0 accepted, 1 rejected or mismatched, 2 unreadable input. See tindle-hub-lint(1).\n";
 }
 
 std::optional<std::string> readOrComplain (const std::filesystem::path& file)
@@ -153,6 +168,18 @@ int lintEffects (const std::filesystem::path& file, std::span<char*> archives)
 int main (int argc, char** argv)
 {
     std::span<char*> arguments (argv + 1, static_cast<size_t> (argc - 1));
+
+    // Answered as Linux programs do: on standard output, status 0.
+    if (arguments.size() == 1 && std::string_view (arguments[0]) == "--help")
+    {
+        help();
+        return 0;
+    }
+    if (arguments.size() == 1 && std::string_view (arguments[0]) == "--version")
+    {
+        std::cout << "tindle-hub-lint " << tsh::build::hubVersion << "\n";
+        return 0;
+    }
 
     if (arguments.size() >= 2 && std::string_view (arguments[0]) == "--effects" && ! std::string_view (arguments[1]).starts_with ("-"))
         return lintEffects (arguments[1], arguments.subspan (2));

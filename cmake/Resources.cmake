@@ -30,6 +30,32 @@ foreach(svg IN LISTS _tindle_svgs)
   list(APPEND _tindle_outputs "${out}")
 endforeach()
 
+# Kiko's pictures, both from one drawing (Resources/mascot/kiko.svg, 30 × 44 units): the portrait
+# the mascot is cut from, and the head alone at four times its size for the close-up, where it may
+# fill most of the window. The head is the portrait's top rows down to where the close-up cuts it,
+# 57.7 % of the height rounded to a row.
+set(TINDLE_KIKO_SOURCE "${TINDLE_RESOURCE_SOURCE_DIR}/mascot/kiko.svg")
+set(TINDLE_KIKO_WIDTH 120 CACHE STRING "Width of Kiko's portrait in pixels (30 figure units)")
+set(TINDLE_KIKO_HEIGHT 176 CACHE STRING "Height of Kiko's portrait in pixels (44 figure units)")
+set(TINDLE_KIKO_HEAD_ZOOM 4)
+math(EXPR _kiko_head_rows "(${TINDLE_KIKO_HEIGHT} * 577 + 500) / 1000")
+math(EXPR _kiko_head_width "${TINDLE_KIKO_WIDTH} * ${TINDLE_KIKO_HEAD_ZOOM}")
+math(EXPR _kiko_head_page "${_kiko_head_rows} * ${TINDLE_KIKO_HEAD_ZOOM}")
+math(EXPR _kiko_head_full "${TINDLE_KIKO_HEIGHT} * ${TINDLE_KIKO_HEAD_ZOOM}")
+set(_kiko_dir "${TINDLE_ARTWORK_DIR}/Assets/generated")
+add_custom_command(OUTPUT "${_kiko_dir}/kiko-portrait-source.png" "${_kiko_dir}/kiko-head-retina.png"
+  COMMAND ${CMAKE_COMMAND} -E make_directory "${_kiko_dir}"
+  COMMAND ${RSVG_CONVERT} --format png --width ${TINDLE_KIKO_WIDTH} --height ${TINDLE_KIKO_HEIGHT}
+          --output "${_kiko_dir}/kiko-portrait-source.png" "${TINDLE_KIKO_SOURCE}"
+  # The whole drawing at the larger size on a page only as tall as the head.
+  COMMAND ${RSVG_CONVERT} --format png --width ${_kiko_head_width} --height ${_kiko_head_full}
+          --page-width ${_kiko_head_width} --page-height ${_kiko_head_page}
+          --output "${_kiko_dir}/kiko-head-retina.png" "${TINDLE_KIKO_SOURCE}"
+  DEPENDS "${TINDLE_KIKO_SOURCE}"
+  COMMENT "Rendering Kiko's portrait and close-up head"
+  VERBATIM)
+list(APPEND _tindle_outputs "${_kiko_dir}/kiko-portrait-source.png" "${_kiko_dir}/kiko-head-retina.png")
+
 foreach(document IN LISTS _tindle_documents)
   set(out "${TINDLE_ARTWORK_DIR}/${document}")
   add_custom_command(OUTPUT "${out}"

@@ -1,5 +1,10 @@
 #pragma once
 
+namespace juce
+{
+class Graphics;
+}
+
 namespace tn::ui::band
 {
 /** Kiko's eight instruments, in the order of their cue codes. */
@@ -25,4 +30,10 @@ inline constexpr double laughSeconds = 0.42;  // two "ha"s of 0.21 s
     phrase is a long one.
 */
 float phrase (Instrument, double& phase, bool playInstrument, bool sing, bool isLong, double t, double sampleRate);
+
+/**
+    Draws the instrument in the mascot's 36 × 48 figure space, in front of its body. `wobble`, in
+    figure units, moves the sticks and mallets.
+*/
+void drawInstrument (juce::Graphics&, Instrument, float wobble);
 } // namespace tn::ui::band

@@ -1,4 +1,5 @@
 #include "WindowBuddy.h"
+#include "BuddyAssets.h"
 
 #include <algorithm>
 #include <cmath>
@@ -28,7 +29,7 @@ namespace
 } // namespace
 
 WindowBuddy::WindowBuddy (const LearnerPreferences& learnerPreferences, juce::Random generator, Clock clock)
-    : preferences (learnerPreferences), now (std::move (clock)), random (generator)
+    : preferences (learnerPreferences), now (std::move (clock)), random (generator), assets (assetFolder())
 {
     setInterceptsMouseClicks (false, false);
     setAccessible (false);
@@ -404,27 +405,4 @@ void WindowBuddy::mouseDown (const juce::MouseEvent& event)
     repaint();
 }
 
-void WindowBuddy::paint (juce::Graphics& g)
-{
-    // A plain stand-in figure of the right size until the mascot's artwork is drawn: a body, a
-    // head and two eyes that follow the gaze.
-    const auto figure = closeUpRunning() ? home.toFloat() : getLocalBounds().toFloat();
-    auto area = closeUpRunning() ? figure.withSizeKeepingCentre (figure.getWidth() * (1.0f + approachFrame / 20.0f),
-                                                                 figure.getHeight() * (1.0f + approachFrame / 20.0f))
-                                 : figure;
-    const auto unit = area.getWidth() / figureWidth;
-    const auto bob = walking && tick % 8 < 4 ? unit : 0.0f;
-    area.translate (0, bob);
-
-    g.setColour (juce::Colour (0xff3d8b7a));
-    g.fillRoundedRectangle (area.withTrimmedTop (area.getHeight() * 0.42f).reduced (unit * 5, 0), unit * 6);
-    g.setColour (juce::Colour (0xff56b39d));
-    g.fillEllipse (area.withHeight (area.getHeight() * 0.55f).reduced (unit * 2, unit));
-
-    const auto eyeY = area.getY() + area.getHeight() * 0.26f + gaze.y * unit * 2;
-    const auto eyeX = area.getCentreX() + gaze.x * unit * 3;
-    g.setColour (juce::Colour (0xffFFF3CB));
-    for (auto side : { -1.0f, 1.0f })
-        g.fillEllipse (juce::Rectangle<float> (unit * 6, expression == 2 ? unit * 2 : unit * 6).withCentre ({ eyeX + side * unit * 6, eyeY }));
-}
 } // namespace tn::ui

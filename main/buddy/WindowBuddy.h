@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ImageLevels.h"
 #include "mascot/LearnerPreferences.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -44,7 +45,37 @@ public:
     void relocate (const juce::Component& parent, juce::Point<int> mouse);
 
     void mouseDown (const juce::MouseEvent&) override;
+
+    /** Kiko as the state stands: dancing, in a close-up, or standing (walking, looking, a face, an instrument, a text). */
     void paint (juce::Graphics&) override;
+    /** The dance: the picture cut into six pieces that swing about their joints and hop to the beat. */
+    void paintDance (juce::Graphics&);
+    /** The close-up around the spot the mascot stood at: it grows towards the viewer with a perspective body, and laughs. */
+    void paintApproach (juce::Graphics&, juce::Rectangle<int> home);
+
+    /** Reads the pictures from this folder instead of the program's assets, forgetting those already loaded. */
+    void setAssetFolder (juce::File);
+
+    /** What the drawing reads, all at once: for pictures of every pose in tests and benchmarks. */
+    struct Pose
+    {
+        int tick = 0;
+        bool walking = false;
+        juce::Point<float> gaze;
+        int expression = 0;             // shown while expressionShowing
+        bool expressionShowing = false;
+        bool performing = false, caught = false;
+        double sinceCue = 0;            // milliseconds since the sound pose began
+        int instrument = 7;
+        bool dancing = false;
+        int danceMove = 0;
+        double beats = 0;
+        float groove = 0;
+        int approachFrame = -1;         // a close-up frame draws around `home`, over the whole of the mascot's bounds
+        juce::Rectangle<int> home;
+        double sinceApproachStep = 0;   // milliseconds since the last close-up tick
+    };
+    void showPose (const Pose&);
 
     // Installed by the host.
     std::function<void (int)> cue;
@@ -100,6 +131,11 @@ private:
     bool placeAtFallback (const juce::Component& parent, juce::Point<int> mouse, int w, int h);
     void showAt (juce::Rectangle<int>);
 
+    bool loadPortrait();
+    void paintStanding (juce::Graphics&);
+    void paintFace (juce::Graphics&, float bounce, double sinceCue);
+    void paintCloseUpEyes (juce::Graphics&, juce::Rectangle<float> figure, float headHeight, float pull) const;
+
     const LearnerPreferences& preferences;
     Clock now;
 
@@ -135,5 +171,8 @@ private:
     int expressionUntil = 0;
     bool walking = false;
     bool pointerNear = false;
+
+    juce::File assets;
+    ImageLevels headLevels; // the close-up head and its halvings, as it grows from the size at rest
 };
 } // namespace tn::ui

@@ -242,6 +242,10 @@ void WindowBuddy::paintApproach (juce::Graphics& g, juce::Rectangle<int> spot)
     const auto figure = buddyCloseUpPose (layer, 30 + (largest - 30) * zoom, headFraction);
     const auto headHeight = std::max (static_cast<float> (headCut) * 44 / static_cast<float> (h) * figure.getWidth() / 30, 0.0f);
 
+    // The component covers the whole layer, the figure only this much of it: clipped to it, each
+    // strip's blit works on a clip the size of the figure instead of the layer's (a tenth of the time).
+    g.reduceClipRegion (figure.expanded (1).getSmallestIntegerContainer());
+
     if (! headImage.isValid())
     {
         headImage = loadAsset (assets, { "generated/kiko-head-retina.png" });
@@ -291,7 +295,7 @@ void WindowBuddy::paintCloseUpEyes (juce::Graphics& g, juce::Rectangle<float> fi
             juce::Path arc;
             arc.startNewSubPath (x - 0.024f * pw, y);
             arc.quadraticTo (x, y - 0.055f * headHeight, x + 0.024f * pw, y);
-            g.strokePath (arc, juce::PathStrokeType (0.014f * pw));
+            g.strokePath (arc, juce::PathStrokeType (0.014f * pw, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
         }
         else
         {

@@ -94,11 +94,12 @@ namespace
     void xylophone (juce::Graphics& g, float wobble)
     {
         keyBed (g);
-        constexpr std::array<int, 7> heights { 8, 8, 7, 7, 6, 6, 5 };
-        for (int bar = 0; bar < 7; ++bar)
+        constexpr std::array<float, 7> heights { 8, 8, 7, 7, 6, 6, 5 };
+        for (std::size_t bar = 0; bar < heights.size(); ++bar)
         {
-            g.setColour (juce::Colour::fromHSV (0.1f * static_cast<float> (bar), 0.65f, 1.0f, 1.0f));
-            g.fillRect (juce::Rectangle<float> (static_cast<float> (6 + 3 * bar), 28, 3, static_cast<float> (heights[static_cast<std::size_t> (bar)])));
+            const auto index = static_cast<float> (bar);
+            g.setColour (juce::Colour::fromHSV (0.1f * index, 0.65f, 1.0f, 1.0f));
+            g.fillRect (juce::Rectangle<float> (6 + 3 * index, 28, 3, heights[bar]));
         }
         line (g, gold, { 26, 20 + wobble, 18, 28 }, 1.6f);
     }

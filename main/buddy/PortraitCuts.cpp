@@ -21,7 +21,8 @@ namespace
         juce::Image::BitmapData to (copy, juce::Image::BitmapData::writeOnly);
         for (int y = top; y < bottom; ++y)
             for (int x = 0; x < source.getWidth(); ++x)
-                std::memcpy (to.getPixelPointer (x, y - top), from.getPixelPointer (sourceColumn (x, y), y), static_cast<std::size_t> (from.pixelStride));
+                std::memcpy (to.getPixelPointer (x, y - top), from.getPixelPointer (sourceColumn (x, y), y),
+                             static_cast<std::size_t> (from.pixelStride));
         return copy;
     }
 } // namespace

@@ -69,7 +69,10 @@ namespace
         switch (move)
         {
             case 0: // a spin in the first 0.95 beat of every two
-                return { 1.15f + 2 * pi * std::min (static_cast<float> (std::fmod (beats, 2.0)) / 0.95f, 1.0f), 0, -1.5f, 0.65f, std::cos (phi) };
+            {
+                const auto spin = std::min (static_cast<float> (std::fmod (beats, 2.0)) / 0.95f, 1.0f);
+                return { 1.15f + 2 * pi * spin, 0, -1.5f, 0.65f, std::cos (phi) };
+            }
             case 1:
                 return { 0.13f * s, 2 * s, swing[k], -swing[(k + 7) % 8], s };
             case 2:
@@ -150,8 +153,9 @@ void WindowBuddy::paintStanding (juce::Graphics& g)
 
     // Walking, one leg stretches while the other shortens: 8 and 10 units in turn.
     const auto legRows = h - bands.legTop;
-    drawStretched (g, portrait, { 0, bands.legTop, w / 2, legRows }, { 3, 37 - bounce, 15, 9.0f + static_cast<float> (nearest (bob)) });
-    drawStretched (g, portrait, { w / 2, bands.legTop, w / 2, legRows }, { 18, 37 - bounce, 15, 9.0f + static_cast<float> (nearest (-bob)) });
+    const auto leftLeg = 9.0f + static_cast<float> (nearest (bob)), rightLeg = 9.0f + static_cast<float> (nearest (-bob));
+    drawStretched (g, portrait, { 0, bands.legTop, w / 2, legRows }, { 3, 37 - bounce, 15, leftLeg });
+    drawStretched (g, portrait, { w / 2, bands.legTop, w / 2, legRows }, { 18, 37 - bounce, 15, rightLeg });
 
     paintFace (g, bounce, (now() - cueStart) / 1000.0);
 }
@@ -209,9 +213,9 @@ void WindowBuddy::paintDance (juce::Graphics& g)
     {
         juce::Graphics::ScopedSaveState turned (g);
         g.addTransform (juce::AffineTransform::rotation (piece.angle, piece.pivot.x, piece.pivot.y));
-        drawStretched (g, portrait,
-                       { static_cast<int> (piece.fx * w), static_cast<int> (piece.fy * h), static_cast<int> (piece.fw * w), static_cast<int> (piece.fh * h) },
-                       { 5 + 26 * piece.fx, 6 + 36 * piece.fy, 26 * piece.fw, 36 * piece.fh });
+        const juce::Rectangle<int> source { static_cast<int> (piece.fx * w), static_cast<int> (piece.fy * h),
+                                            static_cast<int> (piece.fw * w), static_cast<int> (piece.fh * h) };
+        drawStretched (g, portrait, source, { 5 + 26 * piece.fx, 6 + 36 * piece.fy, 26 * piece.fw, 36 * piece.fh });
     }
 
     g.setColour (dancingEyes);

@@ -9,6 +9,7 @@
 #include "records/HubRelease.h"
 #include "records/Product.h"
 #include "delivery/EffectDownload.h"
+#include "games/Games.h"
 #include "platform/HttpClient.h"
 #include "platform/InstallRoots.h"
 #include "platform/ProcessTranslation.h"
@@ -56,7 +57,7 @@ struct LibraryEnvironment
     SmallFileReader::Method bundleReading = SmallFileReader::Method::batched;
 };
 
-/** Brand and product images by key ("Hub", "Tindle", "brands/<id>", "brands/<id>-dark", …). */
+/** Brand, product and court images by key ("Hub", "Tindle", "Court", "brands/<id>", "brands/<id>-dark", …). */
 using Artwork = std::map<std::string, juce::Image>;
 
 /**
@@ -126,6 +127,10 @@ public:
     bool update (const Product&) const;
     bool update (const Product&, std::string_view hostArchitecture) const;
 
+    /** The mini-games, made with the state and never replaced. */
+    Games& games() { return miniGames; }
+    const Games& games() const { return miniGames; }
+
     /** The images loaded at start; they never change afterwards. */
     const Artwork& artwork() const { return images; }
 
@@ -171,6 +176,7 @@ private:
     void indexGrants();
 
     LibraryEnvironment environment;
+    Games miniGames;
     Artwork images;
     std::map<std::string, std::string> trusted;
     RemovalTargets provenBundles;

@@ -2,6 +2,7 @@
 
 #include "BusyIndicator.h"
 #include "Controls.h"
+#include "GamesPanel.h"
 #include "HubLookAndFeel.h"
 #include "HubRoamingLayer.h"
 #include "HubUpdateButton.h"
@@ -30,8 +31,8 @@ struct ScreenEnvironment
 };
 
 /**
-    The main window's content: header, navigation row, search and type rows, the product table,
-    the message line and the bottom bar. It keeps no state of its own (the list settings are the
+    The main window's content: header, navigation row, search and type rows, the product table
+    (or, on the Games tab, the games panel), the message line and the bottom bar. It keeps no state of its own (the list settings are the
     model's), redraws from the model on every published change and acts only through the given
     actions. Its JUCE controls draw with the default look, which the program's HubTheme provides.
 
@@ -83,8 +84,7 @@ public:
         SegmentedPicker& typePicker;
         juce::ToggleButton& groupByType;
         ProductTable& table;
-        juce::Component& gamesPanel;
-        TextCell& gamesComingSoon;
+        GamesPanel& gamesPanel;
         TextCell& messageLine;
         juce::Component& buddyBarPlace;
         ArtworkView& tindleLogo;
@@ -156,8 +156,7 @@ private:
     BusyIndicator refreshIndicator;
     juce::ToggleButton groupByType { "Group by type" };
     ProductTable table;
-    std::unique_ptr<juce::Component> gamesPanel;
-    TextCell gamesComingSoon;
+    GamesPanel gamesPanel;
     juce::Component buddyBarPlace;
     ArtworkView tindleLogo;
     HubRoamingLayer roamingLayer;

@@ -22,6 +22,8 @@ AimSlider::AimSlider (const juce::String& title, double minimum, double maximum,
     setRange (minimum, maximum, 1.0);
     setTextValueSuffix (unit);
     setNumDecimalPlacesToDisplay (0);
+    // Reached with Tab like every other control; the arrow keys then move it a degree or a percent.
+    setWantsKeyboardFocus (true);
     applyColours();
 }
 

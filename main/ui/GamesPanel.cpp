@@ -150,7 +150,8 @@ bool GamesPanel::keyPressed (const juce::KeyPress& key, juce::Component*)
     if (modifiers.isCommandDown() || modifiers.isCtrlDown() || modifiers.isAltDown())
         return false;
 
-    const auto typed = juce::CharacterFunctions::toUpperCase (key.getTextCharacter());
+    const auto character = key.getTextCharacter() != 0 ? key.getTextCharacter() : static_cast<juce::juce_wchar> (key.getKeyCode());
+    const auto typed = juce::CharacterFunctions::toUpperCase (character);
     if (typed < 'A' || typed > 'Z')
         return false;
     hangman.tryLetter (static_cast<char> (typed));

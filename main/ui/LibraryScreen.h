@@ -32,9 +32,10 @@ struct ScreenEnvironment
 
 /**
     The main window's content: header, navigation row, search and type rows, the product table
-    (or, on the Games tab, the games panel), the message line and the bottom bar. It keeps no state of its own (the list settings are the
-    model's), redraws from the model on every published change and acts only through the given
-    actions. Its JUCE controls draw with the default look, which the program's HubTheme provides.
+    (on the Games tab, the games panel instead), the message line and the bottom bar. It keeps no
+    state of its own (the list settings are the model's), redraws from the model on every
+    published change and acts only through the given actions. Its JUCE controls draw with the
+    default look, which the program's HubTheme provides.
 
     The keyboard: Return presses "Sign in", the window's default button, and nothing else unless
     the user moved the focus to another control with Tab, where a ring shows it. A click never

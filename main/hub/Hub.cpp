@@ -79,6 +79,7 @@ void Hub::applicationDidFinishLaunching()
     actions.installer = [this] { chooseInstaller(); };
     actions.fetch = [this] (const Grant& grant, bool run) { fetch (grant, run); };
     actions.updateHub = [this] { updateHub(); };
+    actions.laughBuddy = [this] { library.buddy().play (BuddyAction::laugh); };
 
     // A session read, or a failure of the session, answers the account part of a refresh.
     refreshAnswers = library.session.observe ([this] (const auto&) { refreshActivity.accountAnswered(); });

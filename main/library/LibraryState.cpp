@@ -119,6 +119,8 @@ void LibraryState::loadArtwork (const std::vector<Product>& builtIn)
         return;
 
     std::vector<std::string> names { "Tindle", "Kiko", "TrackNest", "Swellforge", "Driftforge" };
+    // The basketball court's scenery and the mascot's throwing pose; "Kiko" above stands beside them.
+    names.insert (names.end(), { "Court", "KikoThrow" });
     for (const auto& product : builtIn)
     {
         names.push_back ("brands/" + product.id);

@@ -10,6 +10,7 @@
 #include "records/HubRelease.h"
 #include "records/Product.h"
 #include "delivery/EffectDownload.h"
+#include "games/Games.h"
 #include "platform/HttpClient.h"
 #include "platform/InstallRoots.h"
 #include "platform/ProcessTranslation.h"
@@ -57,7 +58,7 @@ struct LibraryEnvironment
     SmallFileReader::Method bundleReading = SmallFileReader::Method::batched;
 };
 
-/** Brand and product images by key ("Hub", "Tindle", "brands/<id>", "brands/<id>-dark", …). */
+/** Brand, product and court images by key ("Hub", "Tindle", "Court", "brands/<id>", "brands/<id>-dark", …). */
 using Artwork = std::map<std::string, juce::Image>;
 
 /**
@@ -131,6 +132,10 @@ public:
     BuddyControl& buddy() { return mascot; }
     const BuddyControl& buddy() const { return mascot; }
 
+    /** The mini-games, made with the state and never replaced. */
+    Games& games() { return miniGames; }
+    const Games& games() const { return miniGames; }
+
     /** The images loaded at start; they never change afterwards. */
     const Artwork& artwork() const { return images; }
 
@@ -177,6 +182,7 @@ private:
 
     LibraryEnvironment environment;
     BuddyControl mascot;
+    Games miniGames;
     Artwork images;
     std::map<std::string, std::string> trusted;
     RemovalTargets provenBundles;

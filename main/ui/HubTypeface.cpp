@@ -5,6 +5,8 @@
 #include FT_FREETYPE_H
 #include FT_OUTLINE_H
 
+#include <optional>
+
 namespace tsh
 {
 /** FreeType's library and one face on the font's bytes, which must outlive the face. */
@@ -80,6 +82,65 @@ namespace
             return 0;
         }
     };
+
+    /** A glyph the program draws itself: its outline in line-height units, y down, and its advance. */
+    struct DrawnGlyph
+    {
+        juce::Path outline;
+        float advance;
+    };
+
+    /** The vertical middle and thickness of the face's hyphen, in font units (y up). */
+    std::optional<std::pair<float, float>> hyphenBar (FT_Face ft)
+    {
+        const auto hyphen = FT_Get_Char_Index (ft, '-');
+        if (hyphen == 0 || FT_Load_Glyph (ft, hyphen, FT_LOAD_NO_SCALE | FT_LOAD_NO_BITMAP | FT_LOAD_NO_HINTING) != 0
+            || ft->glyph->format != FT_GLYPH_FORMAT_OUTLINE)
+            return std::nullopt;
+        FT_BBox box {};
+        FT_Outline_Get_CBox (&ft->glyph->outline, &box);
+        return std::pair { static_cast<float> (box.yMin + box.yMax) * 0.5f, static_cast<float> (box.yMax - box.yMin) };
+    }
+
+    /**
+        The three symbols the games show that Open Sans lacks, drawn from the face's own metrics so
+        they sit and weigh like its letters: the full-width low line (U+FF3F) of a hidden hangman
+        letter on the underline, and the wind's arrows (U+2190, U+2192) on the hyphen's height.
+    */
+    std::optional<DrawnGlyph> drawnSymbol (FT_Face ft, float scale, juce::juce_wchar character)
+    {
+        const auto em = static_cast<float> (ft->units_per_EM);
+        if (character == 0xff3f)
+        {
+            const auto middle = static_cast<float> (ft->underline_position), thickness = static_cast<float> (ft->underline_thickness);
+            juce::Path line;
+            line.addRectangle (0.08f * em * scale, -(middle + thickness * 0.5f) * scale, 0.84f * em * scale, thickness * scale);
+            return DrawnGlyph { line, em * scale };
+        }
+        if (character != 0x2190 && character != 0x2192)
+            return std::nullopt;
+
+        const auto bar = hyphenBar (ft);
+        if (! bar)
+            return std::nullopt;
+        const auto [middle, thickness] = *bar;
+        const auto advance = 0.84f * em;
+        const auto y = -middle, head = 0.22f * em;
+        // Drawn pointing right, then mirrored for the left arrow.
+        juce::Path arrow;
+        arrow.startNewSubPath (0.1f * em, y);
+        arrow.lineTo (advance - 0.1f * em, y);
+        arrow.startNewSubPath (advance - 0.1f * em - head, y - head);
+        arrow.lineTo (advance - 0.1f * em, y);
+        arrow.lineTo (advance - 0.1f * em - head, y + head);
+        juce::Path outline;
+        juce::PathStrokeType (thickness * 0.85f, juce::PathStrokeType::mitered, juce::PathStrokeType::rounded).createStrokedPath (outline, arrow);
+        auto transform = juce::AffineTransform::scale (scale);
+        if (character == 0x2190)
+            transform = juce::AffineTransform::scale (-1.0f, 1.0f).translated (advance, 0.0f).scaled (scale);
+        outline.applyTransform (transform);
+        return DrawnGlyph { outline, advance * scale };
+    }
 } // namespace
 
 HubTypeface::HubTypeface (std::unique_ptr<Face> opened, const juce::String& faceStyle) : face (std::move (opened))
@@ -103,7 +164,14 @@ bool HubTypeface::loadGlyphIfPossible (juce::juce_wchar character)
 {
     auto* ft = face->face;
     const auto glyph = FT_Get_Char_Index (ft, static_cast<FT_ULong> (character));
-    if (glyph == 0 || FT_Load_Glyph (ft, glyph, FT_LOAD_NO_SCALE | FT_LOAD_NO_BITMAP | FT_LOAD_NO_HINTING) != 0
+    if (glyph == 0)
+    {
+        auto drawn = drawnSymbol (ft, face->unitScale(), character);
+        if (drawn)
+            addGlyph (character, drawn->outline, drawn->advance);
+        return drawn.has_value();
+    }
+    if (FT_Load_Glyph (ft, glyph, FT_LOAD_NO_SCALE | FT_LOAD_NO_BITMAP | FT_LOAD_NO_HINTING) != 0
         || ft->glyph->format != FT_GLYPH_FORMAT_OUTLINE)
         return false;
 

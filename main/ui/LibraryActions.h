@@ -17,5 +17,7 @@ struct LibraryActions
     std::function<void (const Product&)> uninstall;
     std::function<void (const Grant&, bool runInstaller)> fetch;
     std::function<void()> updateHub;
+    /** The mascot laughs once (a hangman miss). */
+    std::function<void()> laughBuddy;
 };
 } // namespace tsh

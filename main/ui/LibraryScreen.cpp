@@ -47,17 +47,6 @@ namespace
     }
 
     constexpr int busySize = 16;
-
-    /** Said on the Games tab until the mini-games are built. */
-    constexpr const char* gamesComingSoonText = "Games with Kiko are coming in a later update.";
-
-    /** The games panel comes with the mini-games; until then the content block holds a line saying so. */
-    std::unique_ptr<juce::Component> makeGamesPanel()
-    {
-        auto panel = std::make_unique<juce::Component>();
-        panel->setInterceptsMouseClicks (false, false);
-        return panel;
-    }
 } // namespace
 
 LibraryScreen::LibraryScreen (LibraryState& state, LibraryActions libraryActions, ScreenEnvironment screenEnvironment)
@@ -70,7 +59,7 @@ LibraryScreen::LibraryScreen (LibraryState& state, LibraryActions libraryActions
       searchField ("Find an app", colours),
       refreshIndicator (colours.secondaryText, environment.reduceMotion),
       table (model.artwork(), colours, actions),
-      gamesPanel (makeGamesPanel()),
+      gamesPanel (model.games(), [this] { call (actions.laughBuddy); }, colours, CourtImages::from (model.artwork())),
       buddyBar (model.buddy()),
       roamingLayer (model.buddy(), [this] { return environment.reduceMotion; })
 {
@@ -147,9 +136,7 @@ LibraryScreen::LibraryScreen (LibraryState& state, LibraryActions libraryActions
     for (auto* block : std::initializer_list<juce::Component*> { &header, &navigation, &searchRow, &typeRow })
         addAndMakeVisible (block);
     addAndMakeVisible (table);
-    addChildComponent (*gamesPanel);
-    gamesComingSoon.setText (gamesComingSoonText, TextStyle::body(), colours.secondaryText, juce::Justification::centred);
-    gamesPanel->addAndMakeVisible (gamesComingSoon);
+    addChildComponent (gamesPanel);
     addChildComponent (messageLine);
     addAndMakeVisible (bottomBar);
     addAndMakeVisible (roamingLayer);
@@ -246,7 +233,7 @@ void LibraryScreen::showContent()
     searchRow.setVisible (onLibrary);
     typeRow.setVisible (onLibrary);
     table.setVisible (onLibrary);
-    gamesPanel->setVisible (! onLibrary);
+    gamesPanel.setVisible (! onLibrary);
 
     filterPicker.setSelected (std::string (LibraryFilters::rawValue (model.filter)));
     searchField.show (juce::String::fromUTF8 (model.search->c_str()));
@@ -338,8 +325,7 @@ void LibraryScreen::resized()
         area.removeFromBottom (blockSpacing);
     }
 
-    gamesPanel->setBounds (area);
-    gamesComingSoon.setBounds (gamesPanel->getLocalBounds().withSizeKeepingCentre (area.getWidth(), lineHeight (TextStyle::body()) + 4));
+    gamesPanel.setBounds (area);
     layOutSearch (area.removeFromTop (controlHeight));
     area.removeFromTop (blockSpacing);
     layOutType (area.removeFromTop (controlHeight));
@@ -461,7 +447,7 @@ LibraryScreen::Parts LibraryScreen::parts()
 {
     return { hubIcon,      title,        createAccount, signIn,       accountName, signOut,    libraryTab, localFiles,
              checkForUpdate, updateHub,  updateStatus,  filterPicker, searchField.editor(), searchField.clearButton(), refreshButton,
-             refreshIndicator, typePicker, groupByType, table,  *gamesPanel,  gamesComingSoon, messageLine,   buddyBar, tindleLogo, gamesTab,   roamingLayer,
+             refreshIndicator, typePicker, groupByType, table,  gamesPanel,  messageLine,   buddyBar, tindleLogo, gamesTab,   roamingLayer,
              header,       navigation,   searchRow,     typeRow,       bottomBar };
 }
 } // namespace tsh

@@ -3,6 +3,7 @@
 #include "BuddyBar.h"
 #include "BusyIndicator.h"
 #include "Controls.h"
+#include "GamesPanel.h"
 #include "HubLookAndFeel.h"
 #include "HubRoamingLayer.h"
 #include "HubUpdateButton.h"
@@ -31,10 +32,11 @@ struct ScreenEnvironment
 };
 
 /**
-    The main window's content: header, navigation row, search and type rows, the product table,
-    the message line and the bottom bar. It keeps no state of its own (the list settings are the
-    model's), redraws from the model on every published change and acts only through the given
-    actions. Its JUCE controls draw with the default look, which the program's HubTheme provides.
+    The main window's content: header, navigation row, search and type rows, the product table
+    (on the Games tab, the games panel instead), the message line and the bottom bar. It keeps no
+    state of its own (the list settings are the model's), redraws from the model on every
+    published change and acts only through the given actions. Its JUCE controls draw with the
+    default look, which the program's HubTheme provides.
 
     The keyboard: Return presses "Sign in", the window's default button, and nothing else unless
     the user moved the focus to another control with Tab, where a ring shows it. A click never
@@ -84,8 +86,7 @@ public:
         SegmentedPicker& typePicker;
         juce::ToggleButton& groupByType;
         ProductTable& table;
-        juce::Component& gamesPanel;
-        TextCell& gamesComingSoon;
+        GamesPanel& gamesPanel;
         TextCell& messageLine;
         BuddyBar& buddyBar;
         ArtworkView& tindleLogo;
@@ -157,8 +158,7 @@ private:
     BusyIndicator refreshIndicator;
     juce::ToggleButton groupByType { "Group by type" };
     ProductTable table;
-    std::unique_ptr<juce::Component> gamesPanel;
-    TextCell gamesComingSoon;
+    GamesPanel gamesPanel;
     BuddyBar buddyBar;
     ArtworkView tindleLogo;
     HubRoamingLayer roamingLayer;

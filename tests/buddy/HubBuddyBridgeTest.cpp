@@ -4,6 +4,8 @@
 #include "buddy/HubBuddyView.h"
 #include "support/MessagePump.h"
 
+#include "ClickInterception.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -12,12 +14,7 @@ namespace tn::ui
 {
 namespace
 {
-    bool interceptsClicks (const juce::Component& component)
-    {
-        bool self = false, children = false;
-        component.getInterceptsMouseClicks (self, children);
-        return self;
-    }
+    using test::interceptsClicks;
 
     struct Bridge : testing::Test
     {

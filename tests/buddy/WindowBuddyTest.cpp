@@ -2,6 +2,8 @@
 // random generator and a clock that advances one thirtieth of a second per tick.
 #include "buddy/Stage.h"
 
+#include "ClickInterception.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,12 +15,7 @@ namespace tn::ui
 {
 namespace
 {
-    bool interceptsClicks (const juce::Component& component)
-    {
-        bool self = false, children = false;
-        component.getInterceptsMouseClicks (self, children);
-        return self;
-    }
+    using test::interceptsClicks;
 
     constexpr double tickMilliseconds = 1000.0 / 30.0;
 

@@ -6,6 +6,9 @@
 #include "ui/WindowAlert.h"
 
 #include <fstream>
+#include <sstream>
+
+#include <unistd.h>
 
 namespace tsh
 {
@@ -14,6 +17,26 @@ namespace
     namespace fs = std::filesystem;
     using namespace std::chrono_literals;
     using test::pumpUntil;
+
+    std::string contents (const fs::path& file)
+    {
+        std::ifstream in (file, std::ios::binary);
+        return { std::istreambuf_iterator<char> (in), std::istreambuf_iterator<char>() };
+    }
+
+    /** This process and every process it started (the web helper and WebKit's processes). */
+    std::vector<int> selfAndDescendants()
+    {
+        std::vector<int> family { ::getpid() };
+        for (size_t i = 0; i < family.size(); ++i)
+            for (auto& task : fs::directory_iterator (fs::path ("/proc") / std::to_string (family[i]) / "task"))
+            {
+                std::istringstream children (contents (task.path() / "children"));
+                for (int child; children >> child;)
+                    family.push_back (child);
+            }
+        return family;
+    }
 
     /** What the world's stand-in opener was handed, one target per line of its log. */
     std::vector<std::string> opened()
@@ -210,6 +233,64 @@ namespace
         model().message = "";
         hub->updateHub(); // with none known it checks, and says so
         EXPECT_TRUE (said ("Tindle Sounds Hub " + resources.shortVersion() + " is up to date.")) << model().message.get();
+    }
+
+    // Secrets ----------------------------------------------------------------------------------
+
+    TEST_F (InstallsInWorld, TheTypedPasswordAndCodeAreNowhereAfterSignInDownloadInstallAndSignOut)
+    {
+        const std::string password = "tindle-demo", code = "424242";
+        // The world's demo packages carry the format marker "tindle-demo-package", which begins
+        // with the demo accounts' password: that is the site's text, not the user's.
+        auto holdsPassword = [&] (const std::string& bytes)
+        {
+            for (auto at = bytes.find (password); at != std::string::npos; at = bytes.find (password, at + 1))
+                if (bytes.compare (at + password.size(), 8, "-package") != 0)
+                    return true;
+            return false;
+        };
+        auto expectNoSecret = [&] (const std::string& bytes, const std::string& where)
+        {
+            EXPECT_FALSE (holdsPassword (bytes)) << "the password in " << where;
+            EXPECT_EQ (bytes.find (code), std::string::npos) << "the code in " << where;
+        };
+
+        launch();
+        ASSERT_NO_FATAL_FAILURE (openSignInSheet());
+        sendDetails ("twofactor", password);
+        ASSERT_TRUE (inMode ("code")) << status();
+        panel()->code.setText (code);
+        panel()->send();
+        ASSERT_TRUE (signedIn()) << status();
+
+        // Every process's command line and environment, while the session is open.
+        const auto family = selfAndDescendants();
+        EXPECT_GE (family.size(), 2u) << "the web helper runs";
+        for (const auto pid : family)
+            for (const auto* part : { "cmdline", "environ" })
+                expectNoSecret (contents (fs::path ("/proc") / std::to_string (pid) / part), std::to_string (pid) + "/" + part);
+
+        hub->fetch (installerOf ("kelphall"), true);
+        saveAs ("Kelp Hall.pkg");
+        ASSERT_TRUE (said (InstallerMessages::handedOff)) << model().message.get();
+        hub->signOut();
+        ASSERT_TRUE (pumpUntil ([&] { return ! model().session.get().has_value(); }, 30s));
+        hub.reset(); // the helper ends and writes out its store
+        test::pumpPending();
+        engine.reset();
+
+        // Every file the program and its helper wrote: settings, web data, the download, and
+        // what the opener was handed.
+        size_t files = 0;
+        for (const auto* root : { &folder, &downloads })
+            for (auto& entry : fs::recursive_directory_iterator (root->path()))
+                if (entry.is_regular_file())
+                {
+                    ++files;
+                    expectNoSecret (contents (entry.path()), entry.path().string());
+                }
+        expectNoSecret (contents (fs::path (std::getenv ("TINDLE_WORLD_DIR")) / "opened.log"), "the opener's log");
+        EXPECT_GT (files, 3u);
     }
 } // namespace
 } // namespace tsh

@@ -146,11 +146,28 @@ namespace
         ASSERT_TRUE (test::pumpUntil ([&] { return bar.panel() == nullptr; }));
     }
 
-    TEST_P (Screens, TheGamesTab)
+    TEST_P (Screens, TheGamesTabWithEachGame)
     {
         program.model.tab = LibraryTab::games;
-        expectLegible (window, "screen-games-" + scheme (dark));
-        EXPECT_TRUE (program.screen->parts().gamesComingSoon.isShowing());
+        auto& games = program.model.games();
+        auto panel = program.screen->parts().gamesPanel.parts();
+
+        // A game under way in each: marks on the board, letters tried, a shot that scored.
+        games.board = Board { Mark::x, Mark::empty, Mark::o, Mark::empty, Mark::x, Mark::empty, Mark::empty, Mark::o, Mark::empty };
+        games.word = "CADENCE";
+        games.guesses = Guesses { 'A', 'E', 'Q', 'Z' };
+        games.scored = 2;
+        games.attempts = 5;
+        games.shotMessage = "Miss. New position.";
+        games.wind = -0.7;
+
+        for (auto tab : Games::tabs)
+        {
+            games.tab = tab;
+            const auto name = juce::String (std::string (GameTabs::rawValue (tab))).toLowerCase().replace (" ", "-").toStdString();
+            expectLegible (window, "screen-games-" + name + "-" + scheme (dark));
+        }
+        EXPECT_TRUE (panel.basketball.isShowing());
     }
 
     INSTANTIATE_TEST_SUITE_P (Schemes, Screens, testing::Values (false, true), [] (const auto& test) { return scheme (test.param); });

@@ -107,16 +107,26 @@ namespace
         EXPECT_TRUE (p.clearSearch.isVisible());
     }
 
-    TEST_F (Screen, TheGamesTabSaysTheGamesAreComing)
+    TEST_F (Screen, TheGamesTabShowsTheGamesAndAMissMakesTheMascotLaugh)
     {
         model.tab = LibraryTab::games;
         make();
         auto p = parts();
-        EXPECT_TRUE (p.gamesPanel.isVisible());
-        EXPECT_TRUE (p.gamesComingSoon.isVisible());
-        EXPECT_FALSE (p.gamesComingSoon.getBounds().isEmpty());
-        EXPECT_EQ (p.gamesComingSoon.text(), "Games with Kiko are coming in a later update.");
-        EXPECT_FALSE (p.gamesComingSoon.clipped());
+        ASSERT_TRUE (p.gamesPanel.isVisible());
+        EXPECT_EQ (p.gamesPanel.getBounds(), juce::Rectangle<int> (20, p.navigation.getBottom() + 14, 960, p.messageLine.getY() - 14 - (p.navigation.getBottom() + 14)))
+            << "the whole content block, between the navigation row and the message line";
+        auto games = p.gamesPanel.parts();
+        EXPECT_EQ (games.picker.options(), (std::vector<std::string> { "Tic-tac-toe", "Hangman", "Basketball" }));
+        EXPECT_TRUE (games.ticTacToe.isVisible());
+
+        // A miss laughs through the screen's actions, a hit does not.
+        model.games().tab = GameTab::hangman;
+        model.games().word = "ECHO";
+        model.games().guesses = Guesses {};
+        games.hangman.keyboard().button (4).triggerClick(); // E
+        games.hangman.keyboard().button (25).triggerClick(); // Z
+        test::pumpPending();
+        EXPECT_EQ (calls, (std::vector<std::string> { "laughBuddy" }));
     }
 
     TEST_F (Screen, MessageLineRules)

@@ -153,10 +153,23 @@ namespace
         expectLegible (*screen, "library-minimum-signed-out");
     }
 
-    TEST_F (Snapshots, GamesTab)
+    TEST_F (Snapshots, GamesTabWithEachGameAtTheDefaultAndTheMinimumSize)
     {
         model.tab = LibraryTab::games;
-        expectLegible (make (1000, 720), "library-games");
+        auto& games = model.games();
+        games.word = "CRESCENDO"; // the longest word
+        games.guesses = Guesses { 'E', 'S', 'Q' };
+        games.scored = 12;
+        games.attempts = 140;
+        games.shotMessage = "Basket! New position.";
+        for (auto [width, height] : { std::pair { 1000, 720 }, std::pair { LibraryScreen::minimumWidth, LibraryScreen::minimumHeight } })
+            for (auto tab : Games::tabs)
+            {
+                games.tab = tab;
+                const auto name = "library-games-" + juce::String (std::string (GameTabs::rawValue (tab))).toLowerCase().replace (" ", "-").toStdString()
+                                + "-" + std::to_string (width);
+                expectLegible (make (width, height), name);
+            }
     }
 
     TEST_F (Snapshots, TheLayoutCheckFindsOverlapsAndClippedText)

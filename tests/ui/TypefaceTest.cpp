@@ -66,6 +66,53 @@ namespace
         }
     }
 
+    /** How much ink each column of a picture of the text holds, from the left. */
+    std::vector<int> inkPerColumn (const juce::String& text, const juce::Font& font)
+    {
+        const auto width = textWidth (font, text) + 4, height = static_cast<int> (std::ceil (font.getHeight())) + 4;
+        juce::Image image (juce::Image::ARGB, width, height, true, juce::SoftwareImageType());
+        {
+            juce::Graphics g (image);
+            g.setColour (juce::Colours::black);
+            g.setFont (font);
+            g.drawText (text, 2, 2, width - 4, height - 4, juce::Justification::centredLeft, false);
+        }
+        std::vector<int> columns (static_cast<size_t> (width));
+        for (int x = 0; x < width; ++x)
+            for (int y = 0; y < height; ++y)
+                columns[static_cast<size_t> (x)] += image.getPixelAt (x, y).getAlpha() > 128 ? 1 : 0;
+        return columns;
+    }
+
+    TEST (Typeface, DrawsTheGamesSymbolsOpenSansLacks)
+    {
+        HubTheme theme (false, builtResources());
+        // Large, so that every stroke covers whole pixels.
+        const auto font = juce::Font (HubTypefaces::family, "Regular", 48.0f * TextStyle::lineHeightPerPoint);
+        const auto em = 48.0f;
+        const auto left = juce::String::fromUTF8 ("\xe2\x86\x90"), right = juce::String::fromUTF8 ("\xe2\x86\x92");
+        const auto hidden = juce::String::fromUTF8 ("\xef\xbc\xbf");
+
+        // A full-width low line is one em wide, the arrows a little less, and all of them draw.
+        EXPECT_NEAR (font.getStringWidthFloat (hidden), em, 0.01f * em);
+        EXPECT_NEAR (font.getStringWidthFloat (right), 0.84f * em, 0.01f * em);
+        EXPECT_FLOAT_EQ (font.getStringWidthFloat (left), font.getStringWidthFloat (right));
+        for (const auto& symbol : { left, right, hidden })
+        {
+            const auto ink = inkPerColumn (symbol, font);
+            EXPECT_GT (std::ranges::count_if (ink, [] (int column) { return column > 0; }), static_cast<long> (0.6f * em)) << symbol;
+        }
+
+        // The arrows point their own way: the head, the column with the most ink, is at the front.
+        auto head = [&] (const juce::String& arrow)
+        {
+            const auto ink = inkPerColumn (arrow, font);
+            return static_cast<float> (std::ranges::max_element (ink) - ink.begin()) / static_cast<float> (ink.size());
+        };
+        EXPECT_GT (head (right), 0.5f);
+        EXPECT_LT (head (left), 0.5f);
+    }
+
     /** Watches a folder for being listed. */
     struct FolderWatch
     {
@@ -95,6 +142,14 @@ namespace
                 screens.dark = dark;
                 auto& screen = screens.make();
                 screen.createComponentSnapshot (screen.getLocalBounds());
+            }
+            // Every game, with the symbols the games show: hidden letters, the wind's arrow.
+            screens.model.tab = LibraryTab::games;
+            screens.model.games().wind = -0.5;
+            for (auto tab : Games::tabs)
+            {
+                screens.model.games().tab = tab;
+                screens.screen->createComponentSnapshot (screens.screen->getLocalBounds());
             }
         }
         EXPECT_FALSE (watch.opened()) << "JUCE scanned the font folders";

@@ -18,6 +18,7 @@ inline LibraryActions recordingActions (std::vector<std::string>& calls)
     actions.uninstall = [&calls] (const Product& p) { calls.push_back ("uninstall " + p.id); };
     actions.fetch = [&calls] (const Grant& g, bool run) { calls.push_back ("fetch " + g.product + (run ? " and run" : "")); };
     actions.updateHub = [&calls] { calls.push_back ("updateHub"); };
+    actions.laughBuddy = [&calls] { calls.push_back ("laughBuddy"); };
     return actions;
 }
 } // namespace tsh::test

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "HubLookAndFeel.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <cmath>
+#include <vector>
+
+namespace tsh::GameLayout
+{
+/** Between the items of a game's column. */
+inline constexpr int gap = 15;
+inline constexpr int controlHeight = 24;
+
+/** The height a line of text needs in a cell, with room for its descenders. */
+inline int lineHeight (const juce::Font& font)
+{
+    return static_cast<int> (std::ceil (font.getHeight())) + 2;
+}
+
+inline int buttonWidth (const juce::Button& button)
+{
+    return textWidth (TextStyle::control(), button.getButtonText()) + 24;
+}
+
+/** One item of a column: a view and its size; a width beyond the column's is cut to it. */
+struct Item
+{
+    juce::Component* view;
+    int width;
+    int height;
+};
+
+inline int columnHeight (const std::vector<Item>& items)
+{
+    int height = 0;
+    for (const auto& item : items)
+        height += item.height;
+    return height + gap * std::max (0, static_cast<int> (items.size()) - 1);
+}
+
+inline int columnWidth (const std::vector<Item>& items)
+{
+    int width = 0;
+    for (const auto& item : items)
+        width = std::max (width, item.width);
+    return width;
+}
+
+/** Lays the items out top to bottom from the area's top, each centred across the area. */
+inline void layOutColumn (juce::Rectangle<int> area, const std::vector<Item>& items)
+{
+    for (const auto& item : items)
+    {
+        auto row = area.removeFromTop (item.height);
+        item.view->setBounds (row.withSizeKeepingCentre (std::min (item.width, area.getWidth()), item.height));
+        area.removeFromTop (gap);
+    }
+}
+} // namespace tsh::GameLayout

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "ButtonGrid.h"
+#include "Controls.h"
+#include "GameLayout.h"
+#include "HubLookAndFeel.h"
+#include "games/Games.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace tsh
+{
+/** Tic-tac-toe against the mascot: the title, how the game stands, the board and "New game". */
+class TicTacToeView final : public juce::Component
+{
+public:
+    TicTacToeView (Games&, const Palette&);
+
+    /** Shows the model's board and status. */
+    void refresh();
+
+    int preferredWidth();
+    int preferredHeight();
+    void resized() override;
+
+    TextCell& title() { return heading; }
+    TextCell& status() { return state; }
+    ButtonGrid& board() { return cells; }
+    juce::TextButton& newGame() { return newGameButton; }
+
+private:
+    std::vector<GameLayout::Item> items();
+
+    Games& game;
+    Palette colours;
+    TextCell heading, state;
+    ButtonGrid cells;
+    juce::TextButton newGameButton { "New game" };
+};
+} // namespace tsh

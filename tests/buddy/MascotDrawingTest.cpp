@@ -205,6 +205,20 @@ TEST_F (Drawing, WithoutItsPortraitTheMascotDrawsNothing)
         EXPECT_TRUE (isTransparent (draw (pose.pose, pose.bounds))) << pose.name;
 }
 
+TEST_F (Drawing, APortraitTooSmallForItsBandsStillDrawsEveryPose)
+{
+    // One pixel: the body band and the close-up's body have no rows, the dance pieces no columns.
+    useAssets ({ { "generated/kiko-portrait-source.png", plain (headBand, 1, 1) } });
+    const std::vector<Picture> poses {
+        { "standing", sized (300), {} },
+        { "walking", sized (300), { .tick = 3, .walking = true, .expression = 1, .expressionShowing = true } },
+        { "dancing", sized (300), { .dancing = true, .danceMove = 3, .beats = 1.5, .groove = 0.09f } },
+        { "close-up", layer, { .approachFrame = 50, .home = homeSpot } },
+    };
+    for (auto& pose : poses)
+        EXPECT_FALSE (isTransparent (draw (pose.pose, pose.bounds))) << pose.name;
+}
+
 TEST_F (Drawing, ThePortraitMayGoByItsOlderName)
 {
     useAssets ({ { "generated/kiko-portrait-source.png", bandedPortrait() } });

@@ -16,6 +16,7 @@
 #include "platform/HttpClient.h"
 #include "platform/UserDefaults.h"
 
+#include "ProcessTree.h"
 #include "WorldBench.h"
 
 #include <curl/curl.h>
@@ -25,7 +26,6 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <thread>
 #include <unistd.h>
@@ -35,7 +35,6 @@ namespace
 using tsh::bench::pumpUntil;
 using tsh::bench::runInWorld;
 using Clock = std::chrono::steady_clock;
-
 
 size_t discard (char*, size_t size, size_t count, void*)
 {
@@ -56,40 +55,6 @@ double curlFetchMilliseconds (const std::string& url)
     }
     std::sort (times.begin(), times.end());
     return times[times.size() / 2];
-}
-
-/** Proportional set size of a process and all its descendants, in KiB. */
-long pssKiB (pid_t root)
-{
-    std::map<pid_t, std::vector<pid_t>> children;
-    for (auto& entry : std::filesystem::directory_iterator ("/proc"))
-    {
-        std::ifstream stat (entry.path() / "stat");
-        std::string pid, name, state;
-        pid_t parent = 0;
-        if (stat >> pid >> name >> state >> parent)
-            children[parent].push_back (std::atoi (pid.c_str()));
-    }
-    long total = 0;
-    std::vector<pid_t> pending{root};
-    while (! pending.empty())
-    {
-        auto pid = pending.back();
-        pending.pop_back();
-        std::ifstream rollup ("/proc/" + std::to_string (pid) + "/smaps_rollup");
-        for (std::string key; rollup >> key;)
-        {
-            long value = 0;
-            if (key == "Pss:" && rollup >> value)
-            {
-                total += value;
-                break;
-            }
-        }
-        for (auto child : children[pid])
-            pending.push_back (child);
-    }
-    return total;
 }
 
 } // namespace
@@ -135,7 +100,7 @@ int main (int, char** argv)
             ok = pumpUntil ([&] { return hub.model().message.get() == "Account verified."; }, std::chrono::seconds (30));
             verifiedMs = std::chrono::duration<double, std::milli> (Clock::now() - submitted).count();
             pumpUntil ([] { return false; }, std::chrono::seconds (2)); // the shop downloads settle
-            memoryKiB = pssKiB (::getpid());
+            memoryKiB = tsh::bench::treePssKiB (::getpid());
         }
     }
     std::filesystem::remove_all (folder);

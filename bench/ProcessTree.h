@@ -1,7 +1,9 @@
 #pragma once
 
 // The processes a program started (its web helper and WebKit's processes under it), found by
-// walking /proc by parent pid: what they are, how much memory each holds, and ending them all.
+// walking /proc by parent pid: what they are, and ending them all.
+// A process whose parent ended while it ran leaves the tree, unless this process is a child
+// subreaper (PR_SET_CHILD_SUBREAPER), to which such orphans then come.
 
 #include <chrono>
 #include <csignal>
@@ -61,58 +63,47 @@ inline std::string programOf (pid_t pid)
     return std::filesystem::path (first).filename().string();
 }
 
-/** Proportional set size of one process (its share of shared pages), in KiB; 0 when it is gone. */
-inline long pssKiB (pid_t pid)
+/** True while the process runs: it exists and has not ended (a zombie waits only to be reaped). */
+inline bool running (pid_t pid)
 {
-    std::ifstream rollup ("/proc/" + std::to_string (pid) + "/smaps_rollup");
-    for (std::string key; rollup >> key;)
-    {
-        long value = 0;
-        if (key == "Pss:" && rollup >> value)
-            return value;
-    }
-    return 0;
-}
-
-/** Proportional set size of a process and all its descendants, in KiB. */
-inline long treePssKiB (pid_t root)
-{
-    long total = 0;
-    for (auto pid : processTree (root))
-        total += pssKiB (pid);
-    return total;
+    std::ifstream file ("/proc/" + std::to_string (pid) + "/stat");
+    std::string stat ((std::istreambuf_iterator<char> (file)), std::istreambuf_iterator<char>());
+    auto close = stat.rfind (')');
+    return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] != 'Z';
 }
 
 /**
-    Ends a child of this process and everything it started: the child is asked to end (SIGTERM)
-    and reaped; what it left behind is asked too, and killed when still there after the grace.
-    The caller is a child subreaper (PR_SET_CHILD_SUBREAPER), so orphans come back to it to be reaped.
+    Ends a child of this process and everything it started: all are asked to end (SIGTERM), and
+    those still running after the grace are killed. The child is reaped, and so are the others
+    that have become this process's children (when it is a child subreaper); other children of
+    this process are left alone.
 */
 inline void endProcessTree (pid_t child, std::chrono::milliseconds grace = std::chrono::seconds (5))
 {
-    auto descendants = processTree (child);
-    for (auto pid : descendants)
+    const auto tree = processTree (child);
+    for (auto pid : tree)
         ::kill (pid, SIGTERM);
 
     const auto deadline = std::chrono::steady_clock::now() + grace;
     bool killed = false;
     for (;;)
     {
-        while (::waitpid (-1, nullptr, WNOHANG) > 0)
-        {
-        }
         bool alive = false;
-        for (auto pid : descendants)
-            alive = alive || ::kill (pid, 0) == 0;
+        for (auto pid : tree)
+        {
+            ::waitpid (pid, nullptr, WNOHANG);
+            alive = alive || running (pid);
+        }
         if (! alive)
-            return;
+            break;
         if (! killed && std::chrono::steady_clock::now() > deadline)
         {
-            for (auto pid : descendants)
+            for (auto pid : tree)
                 ::kill (pid, SIGKILL);
             killed = true;
         }
         std::this_thread::sleep_for (std::chrono::milliseconds (5));
     }
+    ::waitpid (child, nullptr, 0);
 }
 } // namespace tsh::bench

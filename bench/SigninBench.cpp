@@ -9,14 +9,10 @@
 //
 // Without arguments it starts itself inside the demo world (site/world, as root) and, when
 // there is no display, under Xvfb.
-#include "account/AccountPanel.h"
-#include "hub/Hub.h"
 #include "site/WebSessionRules.h"
-#include "platform/BundleResources.h"
-#include "platform/HttpClient.h"
-#include "platform/UserDefaults.h"
 
-#include "ProcessTree.h"
+#include "LaunchedHub.h"
+#include "ProcessMemory.h"
 #include "WorldBench.h"
 
 #include <curl/curl.h>
@@ -66,55 +62,32 @@ int main (int, char** argv)
 
     juce::JUCEApplicationBase::createInstance = []() -> juce::JUCEApplicationBase* { return nullptr; };
     juce::ScopedJuceInitialiser_GUI gui;
-    using namespace tsh;
 
-    auto folder = std::filesystem::temp_directory_path() / ("bench-signin-" + std::to_string (::getpid()));
-    std::filesystem::create_directories (folder);
-
-    double referenceMs = curlFetchMilliseconds (signInAddress().text());
-    double formMs = 0, verifiedMs = 0;
+    const double referenceMs = curlFetchMilliseconds (tsh::signInAddress().text());
+    tsh::bench::SignInTimes times;
     long memoryKiB = 0;
-    bool ok = false;
     {
-        UserDefaults defaults (folder / "settings.json");
-        BundleResources resources = BundleResources::besideExecutable();
-        auto http = makeCurlHttpClient();
-        auto engine = makeHelperWebEngine (helperBesideExecutable(), (folder / "web").string());
-        Hub hub (HubEnvironment{defaults, resources, *http, [] {}, LibraryState::catalogueURL(), engine.get()});
-        hub.applicationDidFinishLaunching();
+        tsh::bench::LaunchedHub hub ("bench-signin");
         // The user looks at the library for a moment before pressing "Sign in".
         pumpUntil ([] { return false; }, std::chrono::seconds (3));
-
-        auto pressed = Clock::now();
-        hub.signIn (false);
-        auto shown = pumpUntil ([&] { return hub.accountPanel() != nullptr && hub.accountPanel()->mode() == "login"; },
-                                std::chrono::seconds (30));
-        formMs = std::chrono::duration<double, std::milli> (Clock::now() - pressed).count();
-
-        if (shown)
+        times = tsh::bench::signInThroughSheet (*hub, "demo", "tindle-demo");
+        if (times.verifiedMs)
         {
-            hub.accountPanel()->email.setText ("demo");
-            hub.accountPanel()->password.setText ("tindle-demo");
-            auto submitted = Clock::now();
-            hub.accountPanel()->send();
-            ok = pumpUntil ([&] { return hub.model().message.get() == "Account verified."; }, std::chrono::seconds (30));
-            verifiedMs = std::chrono::duration<double, std::milli> (Clock::now() - submitted).count();
             pumpUntil ([] { return false; }, std::chrono::seconds (2)); // the shop downloads settle
             memoryKiB = tsh::bench::treePssKiB (::getpid());
         }
     }
-    std::filesystem::remove_all (folder);
 
-    if (! ok)
+    if (! times.verifiedMs)
     {
         std::printf ("sign-in did not complete\n");
         return 1;
     }
     const double goalMs = 1500.0;
     std::printf ("plain curl fetch of the sign-in page (reference): %.1f ms\n", referenceMs);
-    std::printf ("Sign in pressed to form shown: %.1f ms (goal %.0f ms)\n", formMs, goalMs);
-    std::printf ("submit to \"Account verified.\": %.1f ms\n", verifiedMs);
+    std::printf ("Sign in pressed to form shown: %.1f ms (goal %.0f ms)\n", *times.formMs, goalMs);
+    std::printf ("submit to \"Account verified.\": %.1f ms\n", *times.verifiedMs);
     std::printf ("memory after sign-in (PSS, program + helper + WebKit processes): %.1f MiB\n", memoryKiB / 1024.0);
-    std::printf ("signin: ratio %.2f (goal %.2f)\n", formMs / referenceMs, goalMs / referenceMs);
+    std::printf ("signin: ratio %.2f (goal %.2f)\n", *times.formMs / referenceMs, goalMs / referenceMs);
     return 0;
 }

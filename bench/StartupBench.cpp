@@ -9,6 +9,7 @@
 // It always runs on a screen of its own (Xvfb, no window manager), so that nothing else draws or
 // places windows; it starts itself under xvfb-run for that.
 #include "BenchTiming.h"
+#include "FreshStart.h"
 #include "PaintWatch.h"
 #include "ProcessTree.h"
 
@@ -16,18 +17,13 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <optional>
-#include <spawn.h>
 #include <string>
 #include <sys/prctl.h>
 #include <unistd.h>
 #include <vector>
-
-extern char** environ;
 
 namespace
 {
@@ -51,22 +47,6 @@ int runOnOwnScreen (char** argv)
     return 125;
 }
 
-/** This process's environment with the three XDG folders moved under home. */
-std::vector<std::string> freshEnvironment (const fs::path& home)
-{
-    std::vector<std::string> variables;
-    for (auto** variable = environ; *variable != nullptr; ++variable)
-        if (std::strncmp (*variable, "XDG_CONFIG_HOME=", 16) != 0 && std::strncmp (*variable, "XDG_DATA_HOME=", 14) != 0
-            && std::strncmp (*variable, "XDG_CACHE_HOME=", 15) != 0)
-            variables.emplace_back (*variable);
-    for (auto [name, folder] : {std::pair{"XDG_CONFIG_HOME", "config"}, {"XDG_DATA_HOME", "data"}, {"XDG_CACHE_HOME", "cache"}})
-    {
-        fs::create_directories (home / folder);
-        variables.push_back (std::string (name) + "=" + (home / folder).string());
-    }
-    return variables;
-}
-
 struct Start
 {
     double mappedMs = 0, paintedMs = 0;
@@ -75,32 +55,12 @@ struct Start
 /** Starts the program with fresh folders, waits for its window to be painted, and ends it with all it started. */
 std::optional<Start> startOnce (const fs::path& program, PaintWatch& watch, const fs::path& home)
 {
-    auto variables = freshEnvironment (home);
-    std::vector<char*> environment;
-    for (auto& variable : variables)
-        environment.push_back (variable.data());
-    environment.push_back (nullptr);
-    std::string path = program.string();
-    char* args[] = {path.data(), nullptr};
-
-    // What the program writes is not part of the measurement.
-    posix_spawn_file_actions_t quiet;
-    posix_spawn_file_actions_init (&quiet);
-    posix_spawn_file_actions_addopen (&quiet, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen (&quiet, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-
-    pid_t pid = 0;
     const auto started = Clock::now();
-    const auto spawned = posix_spawn (&pid, path.c_str(), &quiet, nullptr, args, environment.data());
-    posix_spawn_file_actions_destroy (&quiet);
-    if (spawned != 0)
-    {
-        std::fprintf (stderr, "%s: %s\n", path.c_str(), std::strerror (spawned));
+    const auto pid = tsh::bench::startFresh (program, home);
+    if (! pid)
         return std::nullopt;
-    }
-
-    const auto times = watch.waitForWindowOf (pid, started + startLimit);
-    tsh::bench::endProcessTree (pid);
+    const auto times = watch.waitForWindowOf (*pid, started + startLimit);
+    tsh::bench::endProcessTree (*pid);
     fs::remove_all (home);
     if (! times.painted)
         return std::nullopt;

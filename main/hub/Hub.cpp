@@ -59,9 +59,8 @@ void Hub::applicationDidFinishLaunching()
     if (! theme->typefaceError().empty())
         juce::Logger::writeToLog (juce::String::fromUTF8 (theme->typefaceError().c_str()) + " The system's fonts are used instead.");
 
-    // The web view, never shown; its helper starts now so that the first sign-in does not wait.
+    // The web view, never shown.
     web = newWeb();
-    engine().prepare();
 
     LibraryActions actions;
     actions.login = [this] (bool createAccount) { signIn (createAccount); };
@@ -88,7 +87,11 @@ void Hub::applicationDidFinishLaunching()
     mainWindow = std::make_unique<MainWindow> (std::make_unique<LibraryScreen> (library, std::move (actions), std::move (screen)),
                                                *menus, commandManager,
                                                MainWindow::Callbacks { [this] { windowClosed(); },
-                                                                       [this] { applicationDidBecomeActive(); } });
+                                                                       [this] { applicationDidBecomeActive(); },
+                                                                       // The web view's helper starts in the background now, so
+                                                                       // that the first sign-in does not wait; started before the
+                                                                       // window, it would slow the window down on a small machine.
+                                                                       [this] { engine().prepare(); } });
     mainWindow->requireContentSize (LibraryScreen::minimumWidth, LibraryScreen::minimumHeight);
 
     checkHubRelease (false);

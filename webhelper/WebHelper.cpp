@@ -103,6 +103,12 @@ int main (int argc, char** argv)
         std::cerr << "usage: tindle-hub-web --data FOLDER\n";
         return 2;
     }
+    // The views are never shown: GTK need not set up OpenGL (GLX) at its start, nor WebKit's
+    // renderer share buffers in GPU memory (DMA-BUF). Each would set up Mesa's software renderer for
+    // nothing, about 6 MiB more in this process; WebKit still opens its own EGL display for pages.
+    // Set before GTK starts; WebKit's processes inherit them.
+    g_setenv ("GDK_GL", "disable", TRUE);
+    g_setenv ("WEBKIT_DISABLE_DMABUF_RENDERER", "1", TRUE);
     if (! gtk_init_check (&argc, &argv))
     {
         std::cerr << "tindle-hub-web: no display\n";

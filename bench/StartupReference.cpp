@@ -1,6 +1,6 @@
 // startup-reference: the least a JUCE program built in this tree does to show a window, for
-// bench-startup to measure beside the program. A document window of the program's size with a
-// native title bar, its content filled with one colour: no text, no images, no settings.
+// bench-startup to measure beside the program. A resizable document window of the program's size
+// with a native title bar, its content filled with one colour: no text, no images, no settings.
 #include <juce_gui_basics/juce_gui_basics.h>
 
 namespace
@@ -20,12 +20,15 @@ public:
 
     void initialise (const juce::String&) override
     {
-        window = std::make_unique<juce::DocumentWindow> ("Startup reference", juce::Colours::white, juce::DocumentWindow::allButtons, true);
+        // Put on the desktop once it is set up, so that its X window is made once.
+        window = std::make_unique<juce::DocumentWindow> ("Startup reference", juce::Colours::white, juce::DocumentWindow::allButtons, false);
         window->setUsingNativeTitleBar (true);
         auto canvas = std::make_unique<Canvas>();
         canvas->setSize (1000, 720);
         window->setContentOwned (canvas.release(), true);
+        window->setResizable (true, false);
         window->centreWithSize (window->getWidth(), window->getHeight());
+        window->addToDesktop();
         window->setVisible (true);
     }
 

@@ -1,9 +1,9 @@
 // Memory of the program and of every process it started (the web helper, WebKit's network and
 // web content processes), each with two figures (see ProcessMemory.h): the kernel's proportional
-// set size (Pss of /proc/PID/smaps_rollup), and the group's own, which counts every page the
-// group maps once as if nothing else ran. Other programs mapping the same libraries (on a shared
-// machine, other WebKit processes) lower the first by tens of MiB from one run to the next; the
-// goals are checked on the second, the higher and steadier of the two:
+// set size (Pss of /proc/PID/smaps_rollup), on which the goals are set, and the group's own, which
+// counts every page the group maps once as if nothing else ran. Other programs mapping the same
+// libraries (on a shared machine, other WebKit processes) lower Pss by tens of MiB from one run to
+// the next; the group's own figure stays put, an upper bound that tells changes apart:
 //   - after launch: the library shown, the helper and WebKit's processes started and settled,
 //     nothing else done (goal 150 MiB);
 //   - after a sign-in through the account sheet in the demo world, the shop downloads loaded
@@ -67,11 +67,11 @@ Sample total (const std::vector<Sample>& samples)
 
 void report (const char* title, const std::vector<Sample>& samples, double goalMiB)
 {
-    std::printf ("%s:%20s %9s\n", title, "own", "Pss");
+    std::printf ("%-26s %9s %9s\n", title, "Pss", "own");
     for (const auto& s : samples)
-        std::printf ("  %-24s %7.1f MiB %5.1f MiB\n", s.name.c_str(), s.ownKiB / mebibyte, s.pssKiB / mebibyte);
+        std::printf ("  %-24s %5.1f MiB %5.1f MiB\n", s.name.c_str(), s.pssKiB / mebibyte, s.ownKiB / mebibyte);
     const auto sum = total (samples);
-    std::printf ("  %-24s %7.1f MiB %5.1f MiB (goal %.0f MiB)\n", "total", sum.ownKiB / mebibyte, sum.pssKiB / mebibyte, goalMiB);
+    std::printf ("  %-24s %5.1f MiB %5.1f MiB (goal %.0f MiB Pss)\n", "total", sum.pssKiB / mebibyte, sum.ownKiB / mebibyte, goalMiB);
 }
 
 bool holdsWebProcesses (pid_t root)
@@ -139,11 +139,11 @@ int main (int, char** argv)
         std::printf ("page frames cannot be read (run as root)\n");
         return 1;
     }
-    std::printf ("floor, a minimal JUCE window program: own %.1f MiB, Pss %.1f MiB\n", juceFloor.ownKiB / mebibyte, juceFloor.pssKiB / mebibyte);
-    std::printf ("floor, a bare never-shown WebKitGTK view with its network and web content processes: own %.1f MiB, Pss %.1f MiB\n",
-                 webFloor.ownKiB / mebibyte, webFloor.pssKiB / mebibyte);
+    std::printf ("floor, a minimal JUCE window program: Pss %.1f MiB, own %.1f MiB\n", juceFloor.pssKiB / mebibyte, juceFloor.ownKiB / mebibyte);
+    std::printf ("floor, a bare never-shown WebKitGTK view with its network and web content processes: Pss %.1f MiB, own %.1f MiB\n",
+                 webFloor.pssKiB / mebibyte, webFloor.ownKiB / mebibyte);
     report ("after launch", launched, 150);
     report ("after sign-in", signedIn, 170);
-    std::printf ("memory: ratio %.2f (goal 1.0)\n", total (signedIn).ownKiB / mebibyte / 170.0);
+    std::printf ("memory: ratio %.2f (goal 1.0)\n", static_cast<double> (total (signedIn).pssKiB) / mebibyte / 170.0);
     return 0;
 }

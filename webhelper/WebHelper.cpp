@@ -103,11 +103,10 @@ int main (int argc, char** argv)
         std::cerr << "usage: tindle-hub-web --data FOLDER\n";
         return 2;
     }
-    // The views are never shown: GTK need not set up OpenGL (GLX) at its start, nor WebKit's
-    // renderer share buffers in GPU memory (DMA-BUF). Each would set up Mesa's software renderer for
-    // nothing, about 6 MiB more in this process; WebKit still opens its own EGL display for pages.
-    // Set before GTK starts; WebKit's processes inherit them.
-    g_setenv ("GDK_GL", "disable", TRUE);
+    // The views are never shown, so WebKit's renderer need not share its frames through GPU
+    // buffers (DMA-BUF): that renderer sets up Mesa's software renderer once more in this process
+    // for nothing, about 5 MiB. (Turning GTK's own OpenGL off as well, GDK_GL=disable, saved 1 MiB
+    // more but kept a page's form aimed at a new window from being sent.) Set before GTK starts.
     g_setenv ("WEBKIT_DISABLE_DMABUF_RENDERER", "1", TRUE);
     if (! gtk_init_check (&argc, &argv))
     {

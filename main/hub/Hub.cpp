@@ -87,11 +87,7 @@ void Hub::applicationDidFinishLaunching()
     mainWindow = std::make_unique<MainWindow> (std::make_unique<LibraryScreen> (library, std::move (actions), std::move (screen)),
                                                *menus, commandManager,
                                                MainWindow::Callbacks { [this] { windowClosed(); },
-                                                                       [this] { applicationDidBecomeActive(); },
-                                                                       // The web view's helper starts in the background now, so
-                                                                       // that the first sign-in does not wait; started before the
-                                                                       // window, it would slow the window down on a small machine.
-                                                                       [this] { engine().prepare(); } });
+                                                                       [this] { applicationDidBecomeActive(); } });
     mainWindow->requireContentSize (LibraryScreen::minimumWidth, LibraryScreen::minimumHeight);
 
     checkHubRelease (false);
@@ -104,6 +100,11 @@ void Hub::applicationDidFinishLaunching()
         case SavedSessionStart::restoreLibrary: restoreLibrary(); break;
         case SavedSessionStart::staySignedOut: break;
     }
+
+    // The web view's helper starts in the background now, so that the first sign-in does not
+    // wait. Last: loading WebKit takes a core for a while, and earlier it slowed the window's
+    // making on a two-core machine.
+    engine().prepare();
 }
 
 void Hub::applicationDidBecomeActive()

@@ -68,15 +68,6 @@ void MainWindow::moved()
     applyLimits();
 }
 
-void MainWindow::paintOverChildren (juce::Graphics& g)
-{
-    juce::DocumentWindow::paintOverChildren (g);
-    // Reported on a later turn, so that the frame reaches the screen before that work begins.
-    if (! framePainted && callbacks.firstFrameShown)
-        lifetime.post (callbacks.firstFrameShown);
-    framePainted = true;
-}
-
 bool MainWindow::keyPressed (const juce::KeyPress& key)
 {
     const auto tab = juce::KeyPress (juce::KeyPress::tabKey);

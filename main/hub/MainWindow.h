@@ -1,14 +1,12 @@
 #pragma once
 
-#include "platform/MessageThread.h"
-
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
 
 namespace tsh
 {
-/** The library window: closing it quits; becoming active and the first frame on the screen are reported. */
+/** The library window: closing it quits, becoming active is reported. */
 class MainWindow final : public juce::DocumentWindow
 {
 public:
@@ -20,8 +18,6 @@ public:
     {
         std::function<void()> closed;
         std::function<void()> becameActive;
-        /** Once, on the turn after the window first painted itself: work that showing it need not wait for. */
-        std::function<void()> firstFrameShown;
     };
 
     MainWindow (std::unique_ptr<juce::Component> content, juce::MenuBarModel& menus,
@@ -40,7 +36,6 @@ public:
     void activeWindowStatusChanged() override;
     void resized() override;
     void moved() override;
-    void paintOverChildren (juce::Graphics&) override;
     /** Tab from the window itself (after a click on an empty spot) enters the content's controls. */
     bool keyPressed (const juce::KeyPress&) override;
 
@@ -53,7 +48,5 @@ private:
     juce::MenuBarModel& menuModel;
     juce::ApplicationCommandManager& commands;
     bool wasActive = false;
-    bool framePainted = false;
-    LifetimeGuard lifetime;
 };
 } // namespace tsh

@@ -9,13 +9,10 @@
 //
 // Without arguments it starts itself inside the demo world (site/world, as root) and, when
 // there is no display, under Xvfb.
-#include "account/AccountPanel.h"
-#include "hub/Hub.h"
 #include "site/WebSessionRules.h"
-#include "platform/BundleResources.h"
-#include "platform/HttpClient.h"
-#include "platform/UserDefaults.h"
 
+#include "LaunchedHub.h"
+#include "ProcessMemory.h"
 #include "WorldBench.h"
 
 #include <curl/curl.h>
@@ -25,7 +22,6 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <thread>
 #include <unistd.h>
@@ -35,7 +31,6 @@ namespace
 using tsh::bench::pumpUntil;
 using tsh::bench::runInWorld;
 using Clock = std::chrono::steady_clock;
-
 
 size_t discard (char*, size_t size, size_t count, void*)
 {
@@ -58,40 +53,6 @@ double curlFetchMilliseconds (const std::string& url)
     return times[times.size() / 2];
 }
 
-/** Proportional set size of a process and all its descendants, in KiB. */
-long pssKiB (pid_t root)
-{
-    std::map<pid_t, std::vector<pid_t>> children;
-    for (auto& entry : std::filesystem::directory_iterator ("/proc"))
-    {
-        std::ifstream stat (entry.path() / "stat");
-        std::string pid, name, state;
-        pid_t parent = 0;
-        if (stat >> pid >> name >> state >> parent)
-            children[parent].push_back (std::atoi (pid.c_str()));
-    }
-    long total = 0;
-    std::vector<pid_t> pending{root};
-    while (! pending.empty())
-    {
-        auto pid = pending.back();
-        pending.pop_back();
-        std::ifstream rollup ("/proc/" + std::to_string (pid) + "/smaps_rollup");
-        for (std::string key; rollup >> key;)
-        {
-            long value = 0;
-            if (key == "Pss:" && rollup >> value)
-            {
-                total += value;
-                break;
-            }
-        }
-        for (auto child : children[pid])
-            pending.push_back (child);
-    }
-    return total;
-}
-
 } // namespace
 
 int main (int, char** argv)
@@ -101,55 +62,32 @@ int main (int, char** argv)
 
     juce::JUCEApplicationBase::createInstance = []() -> juce::JUCEApplicationBase* { return nullptr; };
     juce::ScopedJuceInitialiser_GUI gui;
-    using namespace tsh;
 
-    auto folder = std::filesystem::temp_directory_path() / ("bench-signin-" + std::to_string (::getpid()));
-    std::filesystem::create_directories (folder);
-
-    double referenceMs = curlFetchMilliseconds (signInAddress().text());
-    double formMs = 0, verifiedMs = 0;
+    const double referenceMs = curlFetchMilliseconds (tsh::signInAddress().text());
+    tsh::bench::SignInTimes times;
     long memoryKiB = 0;
-    bool ok = false;
     {
-        UserDefaults defaults (folder / "settings.json");
-        BundleResources resources = BundleResources::besideExecutable();
-        auto http = makeCurlHttpClient();
-        auto engine = makeHelperWebEngine (helperBesideExecutable(), (folder / "web").string());
-        Hub hub (HubEnvironment{defaults, resources, *http, [] {}, LibraryState::catalogueURL(), engine.get()});
-        hub.applicationDidFinishLaunching();
+        tsh::bench::LaunchedHub hub ("bench-signin");
         // The user looks at the library for a moment before pressing "Sign in".
         pumpUntil ([] { return false; }, std::chrono::seconds (3));
-
-        auto pressed = Clock::now();
-        hub.signIn (false);
-        auto shown = pumpUntil ([&] { return hub.accountPanel() != nullptr && hub.accountPanel()->mode() == "login"; },
-                                std::chrono::seconds (30));
-        formMs = std::chrono::duration<double, std::milli> (Clock::now() - pressed).count();
-
-        if (shown)
+        times = tsh::bench::signInThroughSheet (*hub, "demo", "tindle-demo");
+        if (times.verifiedMs)
         {
-            hub.accountPanel()->email.setText ("demo");
-            hub.accountPanel()->password.setText ("tindle-demo");
-            auto submitted = Clock::now();
-            hub.accountPanel()->send();
-            ok = pumpUntil ([&] { return hub.model().message.get() == "Account verified."; }, std::chrono::seconds (30));
-            verifiedMs = std::chrono::duration<double, std::milli> (Clock::now() - submitted).count();
             pumpUntil ([] { return false; }, std::chrono::seconds (2)); // the shop downloads settle
-            memoryKiB = pssKiB (::getpid());
+            memoryKiB = tsh::bench::treePssKiB (::getpid());
         }
     }
-    std::filesystem::remove_all (folder);
 
-    if (! ok)
+    if (! times.verifiedMs)
     {
         std::printf ("sign-in did not complete\n");
         return 1;
     }
     const double goalMs = 1500.0;
     std::printf ("plain curl fetch of the sign-in page (reference): %.1f ms\n", referenceMs);
-    std::printf ("Sign in pressed to form shown: %.1f ms (goal %.0f ms)\n", formMs, goalMs);
-    std::printf ("submit to \"Account verified.\": %.1f ms\n", verifiedMs);
+    std::printf ("Sign in pressed to form shown: %.1f ms (goal %.0f ms)\n", *times.formMs, goalMs);
+    std::printf ("submit to \"Account verified.\": %.1f ms\n", *times.verifiedMs);
     std::printf ("memory after sign-in (PSS, program + helper + WebKit processes): %.1f MiB\n", memoryKiB / 1024.0);
-    std::printf ("signin: ratio %.2f (goal %.2f)\n", formMs / referenceMs, goalMs / referenceMs);
+    std::printf ("signin: ratio %.2f (goal %.2f)\n", *times.formMs / referenceMs, goalMs / referenceMs);
     return 0;
 }

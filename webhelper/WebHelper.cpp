@@ -103,6 +103,11 @@ int main (int argc, char** argv)
         std::cerr << "usage: tindle-hub-web --data FOLDER\n";
         return 2;
     }
+    // The views are never shown, so WebKit's renderer need not share its frames through GPU
+    // buffers (DMA-BUF): that renderer sets up Mesa's software renderer once more in this process
+    // for nothing, about 5 MiB. (Turning GTK's own OpenGL off as well, GDK_GL=disable, saved 1 MiB
+    // more but kept a page's form aimed at a new window from being sent.) Set before GTK starts.
+    g_setenv ("WEBKIT_DISABLE_DMABUF_RENDERER", "1", TRUE);
     if (! gtk_init_check (&argc, &argv))
     {
         std::cerr << "tindle-hub-web: no display\n";

@@ -59,9 +59,8 @@ void Hub::applicationDidFinishLaunching()
     if (! theme->typefaceError().empty())
         juce::Logger::writeToLog (juce::String::fromUTF8 (theme->typefaceError().c_str()) + " The system's fonts are used instead.");
 
-    // The web view, never shown; its helper starts now so that the first sign-in does not wait.
+    // The web view, never shown.
     web = newWeb();
-    engine().prepare();
 
     LibraryActions actions;
     actions.login = [this] (bool createAccount) { signIn (createAccount); };
@@ -102,6 +101,11 @@ void Hub::applicationDidFinishLaunching()
         case SavedSessionStart::restoreLibrary: restoreLibrary(); break;
         case SavedSessionStart::staySignedOut: break;
     }
+
+    // The web view's helper starts in the background now, so that the first sign-in does not
+    // wait. Last: loading WebKit takes a core for a while, and earlier it slowed the window's
+    // making on a two-core machine.
+    engine().prepare();
 }
 
 void Hub::applicationDidBecomeActive()

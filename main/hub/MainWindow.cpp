@@ -7,7 +7,9 @@ namespace tsh
 {
 MainWindow::MainWindow (std::unique_ptr<juce::Component> content, juce::MenuBarModel& menus,
                         juce::ApplicationCommandManager& commandManager, Callbacks windowCallbacks)
-    : juce::DocumentWindow (title, currentPalette().background, juce::DocumentWindow::allButtons, true),
+    // Put on the desktop only once it is set up: each of the settings below would otherwise make
+    // its X window anew, and the title bar's would show it early and then replace it.
+    : juce::DocumentWindow (title, currentPalette().background, juce::DocumentWindow::allButtons, false),
       callbacks (std::move (windowCallbacks)),
       menuModel (menus),
       commands (commandManager)
@@ -23,6 +25,7 @@ MainWindow::MainWindow (std::unique_ptr<juce::Component> content, juce::MenuBarM
 
     addKeyListener (commands.getKeyMappings());
     centreWithSize (getWidth(), getHeight());
+    addToDesktop();
     setVisible (true);
     toFront (true);
 }

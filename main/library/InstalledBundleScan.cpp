@@ -191,6 +191,11 @@ namespace
                                             const std::vector<EffectDownload>& effects, SmallFileReader::Method method)
     {
         std::vector<BundleReading> readings (candidates.size());
+        // No reader without files: setting up its ring can cost more than a small scan (on a
+        // virtual machine, the kernel's first ring takes milliseconds), and a fresh computer has
+        // nothing installed.
+        if (candidates.empty())
+            return readings;
         std::atomic<size_t> next { 0 };
         runOnCores (candidates.size(), [&]
         {

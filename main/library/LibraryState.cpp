@@ -23,6 +23,16 @@ namespace
     {
         return juce::ImageFileFormat::loadFrom (juce::File (juce::String (file.string())));
     }
+
+    /** The images that decode, by key; any thread. */
+    Artwork decodeArtwork (const std::vector<std::pair<std::string, std::filesystem::path>>& files)
+    {
+        Artwork artwork;
+        for (const auto& [name, file] : files)
+            if (auto image = loadImage (file); image.isValid())
+                artwork[name] = image;
+        return artwork;
+    }
 } // namespace
 
 const std::string& LibraryState::catalogueURL()
@@ -58,10 +68,6 @@ LibraryState::LibraryState (LibraryEnvironment env)
     loadInitialProducts();
     loadListSettings();
 
-    if (auto icon = environment.resources.url ("TindleHub", "png"))
-        if (auto image = loadImage (*icon); image.isValid())
-            images["Hub"] = image;
-
     auto builtIn = loadBuiltInList();
 
     for (const auto& product : builtIn)
@@ -69,7 +75,9 @@ LibraryState::LibraryState (LibraryEnvironment env)
     for (const auto& [id, bundle] : fixedTrustedBundles)
         trusted[id] = bundle;
 
-    loadArtwork (builtIn);
+    // Decoded on a worker thread while the program goes on starting (it mostly waits for the
+    // display then); the first look at the artwork waits for the rest.
+    images = std::async (std::launch::async, decodeArtwork, artworkFiles (builtIn)).share();
 }
 
 LibraryState::~LibraryState() = default;
@@ -112,11 +120,15 @@ std::vector<Product> LibraryState::loadBuiltInList() const
     return catalogue (*bytes).value_or (std::vector<Product> {});
 }
 
-void LibraryState::loadArtwork (const std::vector<Product>& builtIn)
+std::vector<LibraryState::ArtworkFile> LibraryState::artworkFiles (const std::vector<Product>& builtIn) const
 {
+    std::vector<ArtworkFile> files;
+    if (auto icon = environment.resources.url ("TindleHub", "png"))
+        files.push_back ({ "Hub", *icon });
+
     auto folder = environment.resources.folder();
     if (! folder)
-        return;
+        return files;
 
     std::vector<std::string> names { "Tindle", "Kiko", "TrackNest", "Swellforge", "Driftforge" };
     // The basketball court's scenery and the mascot's throwing pose; "Kiko" above stands beside them.
@@ -126,17 +138,14 @@ void LibraryState::loadArtwork (const std::vector<Product>& builtIn)
         names.push_back ("brands/" + product.id);
         names.push_back ("brands/" + product.id + "-dark");
     }
-
     for (const auto& name : names)
     {
         auto file = *folder / (name + ".png");
         std::error_code error;
-        if (! std::filesystem::is_regular_file (file, error))
-            continue;
-
-        if (auto image = loadImage (file); image.isValid())
-            images[name] = image;
+        if (std::filesystem::is_regular_file (file, error))
+            files.push_back ({ name, file });
     }
+    return files;
 }
 
 void LibraryState::refreshCatalogue()

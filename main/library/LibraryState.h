@@ -24,12 +24,14 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <future>
 #include <map>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace tsh
@@ -137,7 +139,7 @@ public:
     const Games& games() const { return miniGames; }
 
     /** The images loaded at start; they never change afterwards. */
-    const Artwork& artwork() const { return images; }
+    const Artwork& artwork() const { return images.get(); }
 
     /** The bundles the last scan proved to be each product's own; the only ones uninstall moves. */
     const RemovalTargets& removalTargets() const { return provenBundles; }
@@ -175,7 +177,9 @@ public:
 private:
     void loadInitialProducts();
     std::vector<Product> loadBuiltInList() const;
-    void loadArtwork (const std::vector<Product>& builtIn);
+    /** An image's key and its file. */
+    using ArtworkFile = std::pair<std::string, std::filesystem::path>;
+    std::vector<ArtworkFile> artworkFiles (const std::vector<Product>& builtIn) const;
     void loadListSettings();
     void catalogueAccepted (std::vector<Product>, const std::string& document);
     void indexGrants();
@@ -183,7 +187,7 @@ private:
     LibraryEnvironment environment;
     BuddyControl mascot;
     Games miniGames;
-    Artwork images;
+    std::shared_future<Artwork> images;
     std::map<std::string, std::string> trusted;
     RemovalTargets provenBundles;
     CatalogueRefresh catalogueRefresh;

@@ -1,7 +1,7 @@
 #include "HttpClient.h"
 #include "MessageThread.h"
 
-#include <curl/curl.h>
+#include "CurlLibrary.h"
 
 #include <atomic>
 #include <mutex>
@@ -62,7 +62,14 @@ namespace
         HttpResponse response;
         Transfer transfer { {}, request.maximumBodySize, false, &state };
 
-        std::unique_ptr<CURL, decltype (&curl_easy_cleanup)> curl (curl_easy_init(), &curl_easy_cleanup);
+        const auto& libcurl = curlLibrary();
+        if (! libcurl.loaded())
+        {
+            response.error = libcurl.problem;
+            return response;
+        }
+
+        std::unique_ptr<CURL, decltype (&curl_easy_cleanup)> curl (libcurl.easyInit(), libcurl.easyCleanup);
         if (curl == nullptr)
         {
             response.error = "The network library could not start a request.";
@@ -71,39 +78,39 @@ namespace
 
         curl_slist* headerList = nullptr;
         for (const auto& header : request.headers)
-            headerList = curl_slist_append (headerList, header.c_str());
-        std::unique_ptr<curl_slist, decltype (&curl_slist_free_all)> headers (headerList, &curl_slist_free_all);
+            headerList = libcurl.slistAppend (headerList, header.c_str());
+        std::unique_ptr<curl_slist, decltype (&curl_slist_free_all)> headers (headerList, libcurl.slistFreeAll);
 
         char errorText[CURL_ERROR_SIZE] = {};
         auto* handle = curl.get();
-        curl_easy_setopt (handle, CURLOPT_URL, request.url.c_str());
-        curl_easy_setopt (handle, CURLOPT_PROTOCOLS_STR, "http,https");
-        curl_easy_setopt (handle, CURLOPT_REDIR_PROTOCOLS_STR, "https");
-        curl_easy_setopt (handle, CURLOPT_FOLLOWLOCATION, request.followRedirects ? 1L : 0L);
-        curl_easy_setopt (handle, CURLOPT_MAXREDIRS, 16L);
-        curl_easy_setopt (handle, CURLOPT_TIMEOUT_MS, static_cast<long> (request.timeout.count()));
-        curl_easy_setopt (handle, CURLOPT_NOSIGNAL, 1L);
-        curl_easy_setopt (handle, CURLOPT_SSL_VERIFYPEER, 1L);
-        curl_easy_setopt (handle, CURLOPT_SSL_VERIFYHOST, 2L);
-        curl_easy_setopt (handle, CURLOPT_ACCEPT_ENCODING, "");
-        curl_easy_setopt (handle, CURLOPT_HTTPHEADER, headers.get());
-        curl_easy_setopt (handle, CURLOPT_WRITEFUNCTION, appendBody);
-        curl_easy_setopt (handle, CURLOPT_WRITEDATA, &transfer);
-        curl_easy_setopt (handle, CURLOPT_NOPROGRESS, 0L);
-        curl_easy_setopt (handle, CURLOPT_XFERINFOFUNCTION, checkCancelled);
-        curl_easy_setopt (handle, CURLOPT_XFERINFODATA, &transfer);
-        curl_easy_setopt (handle, CURLOPT_ERRORBUFFER, errorText);
+        libcurl.easySetopt (handle, CURLOPT_URL, request.url.c_str());
+        libcurl.easySetopt (handle, CURLOPT_PROTOCOLS_STR, "http,https");
+        libcurl.easySetopt (handle, CURLOPT_REDIR_PROTOCOLS_STR, "https");
+        libcurl.easySetopt (handle, CURLOPT_FOLLOWLOCATION, request.followRedirects ? 1L : 0L);
+        libcurl.easySetopt (handle, CURLOPT_MAXREDIRS, 16L);
+        libcurl.easySetopt (handle, CURLOPT_TIMEOUT_MS, static_cast<long> (request.timeout.count()));
+        libcurl.easySetopt (handle, CURLOPT_NOSIGNAL, 1L);
+        libcurl.easySetopt (handle, CURLOPT_SSL_VERIFYPEER, 1L);
+        libcurl.easySetopt (handle, CURLOPT_SSL_VERIFYHOST, 2L);
+        libcurl.easySetopt (handle, CURLOPT_ACCEPT_ENCODING, "");
+        libcurl.easySetopt (handle, CURLOPT_HTTPHEADER, headers.get());
+        libcurl.easySetopt (handle, CURLOPT_WRITEFUNCTION, appendBody);
+        libcurl.easySetopt (handle, CURLOPT_WRITEDATA, &transfer);
+        libcurl.easySetopt (handle, CURLOPT_NOPROGRESS, 0L);
+        libcurl.easySetopt (handle, CURLOPT_XFERINFOFUNCTION, checkCancelled);
+        libcurl.easySetopt (handle, CURLOPT_XFERINFODATA, &transfer);
+        libcurl.easySetopt (handle, CURLOPT_ERRORBUFFER, errorText);
 
-        auto result = curl_easy_perform (handle);
+        auto result = libcurl.easyPerform (handle);
 
         long status = 0;
         char* effectiveUrl = nullptr;
         char* redirectUrl = nullptr;
         char* contentType = nullptr;
-        curl_easy_getinfo (handle, CURLINFO_RESPONSE_CODE, &status);
-        curl_easy_getinfo (handle, CURLINFO_EFFECTIVE_URL, &effectiveUrl);
-        curl_easy_getinfo (handle, CURLINFO_REDIRECT_URL, &redirectUrl);
-        curl_easy_getinfo (handle, CURLINFO_CONTENT_TYPE, &contentType);
+        libcurl.easyGetinfo (handle, CURLINFO_RESPONSE_CODE, &status);
+        libcurl.easyGetinfo (handle, CURLINFO_EFFECTIVE_URL, &effectiveUrl);
+        libcurl.easyGetinfo (handle, CURLINFO_REDIRECT_URL, &redirectUrl);
+        libcurl.easyGetinfo (handle, CURLINFO_CONTENT_TYPE, &contentType);
 
         response.status = status;
         response.finalUrl = text (effectiveUrl);
@@ -119,7 +126,7 @@ namespace
             response.timedOut = result == CURLE_OPERATION_TIMEDOUT;
             response.error = transfer.overflowed ? std::string ("The answer was larger than allowed.")
                                                  : (errorText[0] != '\0' ? std::string (errorText)
-                                                                         : std::string (curl_easy_strerror (result)));
+                                                                         : std::string (libcurl.easyStrerror (result)));
         }
         return response;
     }
@@ -127,7 +134,7 @@ namespace
     class CurlHttpClient final : public HttpClient
     {
     public:
-        CurlHttpClient() { curl_global_init (CURL_GLOBAL_DEFAULT); }
+        CurlHttpClient() = default;
 
         ~CurlHttpClient() override
         {

@@ -3,7 +3,7 @@
 #include "MessageThread.h"
 #include "PartialFile.h"
 
-#include <curl/curl.h>
+#include "CurlLibrary.h"
 
 #include <atomic>
 #include <mutex>
@@ -48,7 +48,6 @@ namespace
     public:
         CurlFileDownload (DownloadRequest r, DownloadDelegate& d) : request (std::move (r)), delegate (d)
         {
-            curl_global_init (CURL_GLOBAL_DEFAULT);
             worker = std::thread ([this] { run(); });
         }
 
@@ -63,7 +62,7 @@ namespace
             std::scoped_lock lock (shared->mutex);
             shared->cancelled = true;
             if (shared->multi != nullptr)
-                curl_multi_wakeup (shared->multi);
+                curlLibrary().multiWakeup (shared->multi);
         }
 
     private:
@@ -79,7 +78,10 @@ namespace
 
         void run()
         {
-            std::unique_ptr<CURLM, decltype (&curl_multi_cleanup)> multi (curl_multi_init(), &curl_multi_cleanup);
+            const auto& libcurl = curlLibrary();
+            if (! libcurl.loaded())
+                return tell ([this, reason = libcurl.problem] { delegate.failed (reason); });
+            std::unique_ptr<CURLM, decltype (&curl_multi_cleanup)> multi (libcurl.multiInit(), libcurl.multiCleanup);
             {
                 std::scoped_lock lock (shared->mutex);
                 shared->multi = multi.get();
@@ -144,40 +146,41 @@ namespace
         /** Runs one request to its end; a transport failure in words, or no value. */
         std::optional<std::string> perform (CURLM* multi, const Url& url)
         {
-            std::unique_ptr<CURL, decltype (&curl_easy_cleanup)> easy (curl_easy_init(), &curl_easy_cleanup);
+            const auto& libcurl = curlLibrary();
+            std::unique_ptr<CURL, decltype (&curl_easy_cleanup)> easy (libcurl.easyInit(), libcurl.easyCleanup);
             if (easy == nullptr)
                 return std::string ("The network library could not start a request.");
 
             curl_slist* list = nullptr;
             if (request.headersFor)
                 for (const auto& field : request.headersFor (url))
-                    list = curl_slist_append (list, field.c_str());
-            std::unique_ptr<curl_slist, decltype (&curl_slist_free_all)> headers (list, &curl_slist_free_all);
+                    list = libcurl.slistAppend (list, field.c_str());
+            std::unique_ptr<curl_slist, decltype (&curl_slist_free_all)> headers (list, libcurl.slistFreeAll);
 
             char errorText[CURL_ERROR_SIZE] = {};
             auto* handle = easy.get();
-            curl_easy_setopt (handle, CURLOPT_URL, url.text().c_str());
-            curl_easy_setopt (handle, CURLOPT_PROTOCOLS_STR, "http,https");
-            curl_easy_setopt (handle, CURLOPT_FOLLOWLOCATION, 0L);
-            curl_easy_setopt (handle, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long> (request.timeout.count()));
-            curl_easy_setopt (handle, CURLOPT_NOSIGNAL, 1L);
-            curl_easy_setopt (handle, CURLOPT_SSL_VERIFYPEER, 1L);
-            curl_easy_setopt (handle, CURLOPT_SSL_VERIFYHOST, 2L);
-            curl_easy_setopt (handle, CURLOPT_BUFFERSIZE, 512L * 1024L);
-            curl_easy_setopt (handle, CURLOPT_HTTPHEADER, headers.get());
-            curl_easy_setopt (handle, CURLOPT_HEADERFUNCTION, &CurlFileDownload::headerLine);
-            curl_easy_setopt (handle, CURLOPT_HEADERDATA, this);
-            curl_easy_setopt (handle, CURLOPT_WRITEFUNCTION, &CurlFileDownload::bodyBytes);
-            curl_easy_setopt (handle, CURLOPT_WRITEDATA, this);
-            curl_easy_setopt (handle, CURLOPT_ERRORBUFFER, errorText);
-            curl_easy_setopt (handle, CURLOPT_PRIVATE, this);
+            libcurl.easySetopt (handle, CURLOPT_URL, url.text().c_str());
+            libcurl.easySetopt (handle, CURLOPT_PROTOCOLS_STR, "http,https");
+            libcurl.easySetopt (handle, CURLOPT_FOLLOWLOCATION, 0L);
+            libcurl.easySetopt (handle, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long> (request.timeout.count()));
+            libcurl.easySetopt (handle, CURLOPT_NOSIGNAL, 1L);
+            libcurl.easySetopt (handle, CURLOPT_SSL_VERIFYPEER, 1L);
+            libcurl.easySetopt (handle, CURLOPT_SSL_VERIFYHOST, 2L);
+            libcurl.easySetopt (handle, CURLOPT_BUFFERSIZE, 512L * 1024L);
+            libcurl.easySetopt (handle, CURLOPT_HTTPHEADER, headers.get());
+            libcurl.easySetopt (handle, CURLOPT_HEADERFUNCTION, &CurlFileDownload::headerLine);
+            libcurl.easySetopt (handle, CURLOPT_HEADERDATA, this);
+            libcurl.easySetopt (handle, CURLOPT_WRITEFUNCTION, &CurlFileDownload::bodyBytes);
+            libcurl.easySetopt (handle, CURLOPT_WRITEDATA, this);
+            libcurl.easySetopt (handle, CURLOPT_ERRORBUFFER, errorText);
+            libcurl.easySetopt (handle, CURLOPT_PRIVATE, this);
 
             easyHandle = handle;
             currentUrl = url;
             lastActivity = Clock::now();
-            curl_multi_add_handle (multi, handle);
+            libcurl.multiAddHandle (multi, handle);
             auto result = drive (multi);
-            curl_multi_remove_handle (multi, handle);
+            libcurl.multiRemoveHandle (multi, handle);
             easyHandle = nullptr;
 
             if (result == CURLE_OK || shared->cancelled || refused)
@@ -186,18 +189,19 @@ namespace
                 return std::string ("The server stopped answering.");
             if (writeFailed)
                 return std::string (cannotWrite);
-            return errorText[0] != '\0' ? std::string (errorText) : std::string (curl_easy_strerror (result));
+            return errorText[0] != '\0' ? std::string (errorText) : std::string (libcurl.easyStrerror (result));
         }
 
         /** Runs the transfer until it ends, answering the owner's decisions as they arrive. */
         CURLcode drive (CURLM* multi)
         {
+            const auto& libcurl = curlLibrary();
             for (;;)
             {
                 int running = 0;
-                curl_multi_perform (multi, &running);
+                libcurl.multiPerform (multi, &running);
                 int queued = 0;
-                while (auto* message = curl_multi_info_read (multi, &queued))
+                while (auto* message = libcurl.multiInfoRead (multi, &queued))
                     if (message->msg == CURLMSG_DONE)
                         return message->data.result;
 
@@ -208,7 +212,7 @@ namespace
                 else if (Clock::now() - lastActivity > request.timeout)
                     return CURLE_OPERATION_TIMEDOUT;
 
-                curl_multi_poll (multi, nullptr, 0, static_cast<int> (pollInterval.count()), nullptr);
+                libcurl.multiPoll (multi, nullptr, 0, static_cast<int> (pollInterval.count()), nullptr);
             }
         }
 
@@ -309,7 +313,7 @@ namespace
                 return;
             }
             lastActivity = Clock::now();
-            curl_easy_pause (easyHandle, CURLPAUSE_CONT);
+            curlLibrary().easyPause (easyHandle, CURLPAUSE_CONT);
         }
 
         /** Posts a question and waits for its answer, or for the cancel. */
@@ -326,7 +330,7 @@ namespace
                     if (auto answer = std::exchange ((*shared).*slot, std::nullopt))
                         return answer;
                 }
-                curl_multi_poll (shared->multi, nullptr, 0, static_cast<int> (pollInterval.count()), nullptr);
+                curlLibrary().multiPoll (shared->multi, nullptr, 0, static_cast<int> (pollInterval.count()), nullptr);
             }
         }
 
@@ -341,7 +345,7 @@ namespace
                                     std::scoped_lock lock (state->mutex);
                                     (*state).*slot = std::move (answer);
                                     if (state->multi != nullptr)
-                                        curl_multi_wakeup (state->multi);
+                                        curlLibrary().multiWakeup (state->multi);
                                 });
                   });
         }

@@ -2,6 +2,8 @@
 // through the X server (PaintWatch), so the program does nothing for the measurement. Each start
 // has fresh settings, web data and cache folders (XDG_CONFIG_HOME, XDG_DATA_HOME, XDG_CACHE_HOME),
 // as on a first launch; the program starts its web helper as it always does. Median of 10 starts.
+// Cold as a process, not as a disk: the files stay in the page cache, since dropping it would
+// slow everyone else on a shared machine.
 // Reference measured in the same run, the starts interleaved: startup-reference, the least a JUCE
 // window program built in this tree takes to show a window of the same size. Goals: first paint
 // within 300 ms, and within 1.5 times the reference.

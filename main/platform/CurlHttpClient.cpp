@@ -134,8 +134,6 @@ namespace
     class CurlHttpClient final : public HttpClient
     {
     public:
-        CurlHttpClient() = default;
-
         ~CurlHttpClient() override
         {
             std::vector<Worker> remaining;

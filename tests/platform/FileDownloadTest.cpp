@@ -223,8 +223,10 @@ namespace
         recorder.holdDestination = true;
         start ("/download/file?size=100000");
         ASSERT_TRUE (pumpUntil ([&] { return recorder.heldAnswer != nullptr; }));
-        recorder.heldAnswer (folder / "taken.bin");
+        // The user's file appears after the download started and before it is committed; written
+        // before the answer, so that a fast download cannot finish first.
         std::ofstream (folder / "taken.bin") << "the user's own file";
+        recorder.heldAnswer (folder / "taken.bin");
         ASSERT_TRUE (pumpUntil ([&] { return recorder.ended(); }));
 
         EXPECT_TRUE (recorder.failure.has_value());

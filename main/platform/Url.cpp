@@ -245,13 +245,14 @@ std::optional<Url> Url::resolve (std::string_view referenceText) const
         reference = Url {};
     }
 
-    std::string scheme, joinedAuthority, path;
-    std::optional<std::string> query;
+    std::string scheme, path;
+    std::optional<std::string> targetAuthority, query;
 
     if (! reference->schemePart.empty())
     {
+        // A reference with its own scheme keeps its own authority, or its lack of one.
         scheme = reference->schemePart;
-        joinedAuthority = reference->authority.value_or ("");
+        targetAuthority = reference->authority;
         path = removeDotSegments (reference->pathPart);
         query = reference->queryPart;
     }
@@ -261,13 +262,13 @@ std::optional<Url> Url::resolve (std::string_view referenceText) const
 
         if (reference->authority)
         {
-            joinedAuthority = *reference->authority;
+            targetAuthority = reference->authority;
             path = removeDotSegments (reference->pathPart);
             query = reference->queryPart;
         }
         else
         {
-            joinedAuthority = this->authority.value_or ("");
+            targetAuthority = this->authority;
 
             if (reference->pathPart.empty())
             {
@@ -293,8 +294,12 @@ std::optional<Url> Url::resolve (std::string_view referenceText) const
     }
 
     std::string text = scheme.empty() ? "" : scheme + ":";
-    if (reference->authority || this->authority)
-        text += "//" + joinedAuthority;
+    if (targetAuthority)
+        text += "//" + *targetAuthority;
+    else if (path.starts_with ("//"))
+        text += "/."; // without an authority, a path starting "//" would read as one
+    else if (scheme.empty() && path.substr (0, path.find ('/')).find (':') != std::string::npos)
+        text += "./"; // without a scheme, a first segment with a colon would read as one
     text += path;
     if (query)
         text += "?" + *query;

@@ -136,6 +136,32 @@ std::string recomposed (const Url& url)
     return text;
 }
 
+/**
+    The URL as an HTTP client sends it: the path's dot segments removed, percent-encoded dots
+    read as dots (WebKit does both; libcurl the first).
+*/
+std::string normalised (const Url& url)
+{
+    std::string path;
+    for (size_t i = 0; i < url.rawPath().size(); ++i)
+    {
+        auto rest = std::string_view (url.rawPath()).substr (i);
+        if (rest.size() >= 3 && rest[0] == '%' && rest[1] == '2' && (rest[2] == 'e' || rest[2] == 'E'))
+        {
+            path += '.';
+            i += 2;
+        }
+        else
+            path += rest[0];
+    }
+    auto base = Url::parse (url.scheme() + "://" + url.host() + (url.port() ? ":" + std::to_string (*url.port()) : "") + "/");
+    if (! base || ! url.hasAuthority() || path.empty())
+        return url.text();
+    // "/." keeps a path that starts "//" a path: resolved alone, it would name a host.
+    auto resolved = base->resolve ("/." + path + (url.query() ? "?" + *url.query() : ""));
+    return resolved ? resolved->text() : url.text();
+}
+
 void checkRewritten (const Url& url, const Answers& answers)
 {
     auto rewritten = Url::parse (recomposed (url));
@@ -144,6 +170,13 @@ void checkRewritten (const Url& url, const Answers& answers)
     fuzz::require (again.shop == answers.shop && again.delivery == answers.delivery && again.product == answers.product
                        && again.effect == answers.effect,
                    "a URL written from its parts gets the same answers");
+
+    if (auto sent = Url::parse (normalised (url)))
+    {
+        auto asSent = answersFor (*sent);
+        fuzz::require (asSent.shop == answers.shop && asSent.delivery == answers.delivery && asSent.product == answers.product,
+                       "a URL as a client sends it (no dot segments) gets the same answers");
+    }
 
     if (auto itself = url.resolve (""))
     {

@@ -205,6 +205,33 @@ std::string Url::path() const
     return percentDecode (pathPart).value_or (pathPart);
 }
 
+std::string Url::requestPath() const
+{
+    auto dots = [] (std::string_view segment)
+    {
+        std::string lower;
+        for (auto c : segment)
+            lower += static_cast<char> (std::tolower (static_cast<unsigned char> (c)));
+        if (lower == "." || lower == "%2e")
+            return std::string (".");
+        if (lower == ".." || lower == ".%2e" || lower == "%2e." || lower == "%2e%2e")
+            return std::string ("..");
+        return std::string (segment);
+    };
+
+    std::string path;
+    std::string_view raw = pathPart;
+    for (size_t start = 0; start <= raw.size();)
+    {
+        auto end = std::min (raw.find ('/', start), raw.size());
+        path += dots (raw.substr (start, end - start));
+        if (end < raw.size())
+            path += '/';
+        start = end + 1;
+    }
+    return removeDotSegments (path);
+}
+
 std::optional<std::vector<QueryItem>> Url::queryItems() const
 {
     if (! queryPart)

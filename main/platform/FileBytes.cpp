@@ -27,12 +27,12 @@ std::optional<std::string> readFileBytes (const std::filesystem::path& file)
     return std::move (bytes).str();
 }
 
-std::optional<std::string> readRegularFile (const std::filesystem::path& file)
+std::optional<std::string> readRegularFile (const std::filesystem::path& file, size_t largest)
 {
-    return readRegularFileAt (AT_FDCWD, file);
+    return readRegularFileAt (AT_FDCWD, file, largest);
 }
 
-std::optional<std::string> readRegularFileAt (int folder, const std::filesystem::path& file)
+std::optional<std::string> readRegularFileAt (int folder, const std::filesystem::path& file, size_t largest)
 {
     // Non-blocking open, so that a pipe in the file's place cannot stall the caller.
     FileDescriptor fd (::openat (folder, file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
@@ -40,7 +40,7 @@ std::optional<std::string> readRegularFileAt (int folder, const std::filesystem:
         return std::nullopt;
 
     struct stat status {};
-    if (::fstat (fd.get(), &status) != 0 || ! S_ISREG (status.st_mode))
+    if (::fstat (fd.get(), &status) != 0 || ! S_ISREG (status.st_mode) || static_cast<size_t> (status.st_size) > largest)
         return std::nullopt;
 
     // One spare byte beyond the size: a read that leaves it empty has met the end of the file,
@@ -59,6 +59,8 @@ std::optional<std::string> readRegularFileAt (int folder, const std::filesystem:
         if (got < 0)
             return std::nullopt;
         filled += static_cast<size_t> (got);
+        if (filled > largest)
+            return std::nullopt;
         if (static_cast<size_t> (got) < wanted)
             break;
     }

@@ -92,9 +92,9 @@ std::vector<FolderEntry> OpenFolder::list() const
     return isOpen() ? listDescriptor (fd) : std::vector<FolderEntry> {};
 }
 
-std::optional<std::string> OpenFolder::readRegularFile (const std::filesystem::path& relative) const
+std::optional<std::string> OpenFolder::readRegularFile (const std::filesystem::path& relative, size_t largest) const
 {
-    return isOpen() ? readRegularFileAt (fd, relative) : std::nullopt;
+    return isOpen() ? readRegularFileAt (fd, relative, largest) : std::nullopt;
 }
 
 std::vector<FolderEntry> listFolder (const std::filesystem::path& folder)

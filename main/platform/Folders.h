@@ -1,5 +1,7 @@
 #pragma once
 
+#include "FileBytes.h"
+
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -43,7 +45,7 @@ public:
     std::vector<FolderEntry> list() const;
 
     /** The bytes of a regular file at a path relative to the folder, as readRegularFile() reads them. */
-    std::optional<std::string> readRegularFile (const std::filesystem::path& relative) const;
+    std::optional<std::string> readRegularFile (const std::filesystem::path& relative, size_t largest = anySize) const;
 
 private:
     int fd = -1;

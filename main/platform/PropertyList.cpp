@@ -32,7 +32,7 @@ std::optional<PropertyList> PropertyList::parse (std::span<const char> bytes)
 
 std::optional<PropertyList> PropertyList::read (const std::filesystem::path& file)
 {
-    auto bytes = readRegularFile (file);
+    auto bytes = readRegularFile (file, largestFile);
     if (! bytes)
         return std::nullopt;
     return parse (*bytes);

@@ -20,8 +20,11 @@ public:
     /** Parses a property list; no value when it does not parse, is not a dictionary, or is empty. */
     static std::optional<PropertyList> parse (std::span<const char> bytes);
 
-    /** Reads and parses a file; no value when it cannot be read or parse() gives none. */
+    /** Reads and parses a file; no value when it cannot be read, is larger than largestFile or parse() gives none. */
     static std::optional<PropertyList> read (const std::filesystem::path& file);
+
+    /** Far above any bundle's Info.plist; reading and parsing a larger file would only hold the caller up. */
+    static constexpr size_t largestFile = 1 << 20;
 
     /** The value under the key when it is a string; no value when it is missing or of another type. */
     std::optional<std::string> string (const char* key) const;

@@ -12,7 +12,7 @@ namespace
 {
     void readOneByOne (const FileInFolder& file, size_t index, const SmallFileReader::Receiver& receive)
     {
-        auto bytes = file.folder->readRegularFile (file.relative);
+        auto bytes = file.folder->readRegularFile (file.relative, SmallFileReader::largestFile);
         receive (index, bytes ? std::optional<std::string_view> (*bytes) : std::nullopt);
     }
 } // namespace

@@ -31,6 +31,9 @@ struct FileInFolder
 class SmallFileReader
 {
 public:
+    /** A file larger than this is no small file and is not read: reading and parsing a huge one would hold up a scan. */
+    static constexpr size_t largestFile = 1 << 20;
+
     enum class Method
     {
         batched,        // io_uring where the kernel allows it, else a call per step
@@ -51,7 +54,7 @@ public:
 
     /**
         The bytes of one file, valid only during the call that receives them; no value for a file
-        that is missing, unreadable or not a regular file. Nothing is ever waited for: a pipe with
+        that is missing, unreadable, not a regular file or larger than largestFile. Nothing is ever waited for: a pipe with
         no writer, or a device, gives no value; in batches, a pipe whose writer has already put
         bytes in it gives those bytes, as a plain read of it would.
     */

@@ -205,6 +205,33 @@ std::string Url::path() const
     return percentDecode (pathPart).value_or (pathPart);
 }
 
+std::string Url::requestPath() const
+{
+    auto dots = [] (std::string_view segment)
+    {
+        std::string lower;
+        for (auto c : segment)
+            lower += static_cast<char> (std::tolower (static_cast<unsigned char> (c)));
+        if (lower == "." || lower == "%2e")
+            return std::string (".");
+        if (lower == ".." || lower == ".%2e" || lower == "%2e." || lower == "%2e%2e")
+            return std::string ("..");
+        return std::string (segment);
+    };
+
+    std::string path;
+    std::string_view raw = pathPart;
+    for (size_t start = 0; start <= raw.size();)
+    {
+        auto end = std::min (raw.find ('/', start), raw.size());
+        path += dots (raw.substr (start, end - start));
+        if (end < raw.size())
+            path += '/';
+        start = end + 1;
+    }
+    return removeDotSegments (path);
+}
+
 std::optional<std::vector<QueryItem>> Url::queryItems() const
 {
     if (! queryPart)
@@ -245,13 +272,14 @@ std::optional<Url> Url::resolve (std::string_view referenceText) const
         reference = Url {};
     }
 
-    std::string scheme, joinedAuthority, path;
-    std::optional<std::string> query;
+    std::string scheme, path;
+    std::optional<std::string> targetAuthority, query;
 
     if (! reference->schemePart.empty())
     {
+        // A reference with its own scheme keeps its own authority, or its lack of one.
         scheme = reference->schemePart;
-        joinedAuthority = reference->authority.value_or ("");
+        targetAuthority = reference->authority;
         path = removeDotSegments (reference->pathPart);
         query = reference->queryPart;
     }
@@ -261,13 +289,13 @@ std::optional<Url> Url::resolve (std::string_view referenceText) const
 
         if (reference->authority)
         {
-            joinedAuthority = *reference->authority;
+            targetAuthority = reference->authority;
             path = removeDotSegments (reference->pathPart);
             query = reference->queryPart;
         }
         else
         {
-            joinedAuthority = this->authority.value_or ("");
+            targetAuthority = this->authority;
 
             if (reference->pathPart.empty())
             {
@@ -293,8 +321,12 @@ std::optional<Url> Url::resolve (std::string_view referenceText) const
     }
 
     std::string text = scheme.empty() ? "" : scheme + ":";
-    if (reference->authority || this->authority)
-        text += "//" + joinedAuthority;
+    if (targetAuthority)
+        text += "//" + *targetAuthority;
+    else if (path.starts_with ("//"))
+        text += "/."; // without an authority, a path starting "//" would read as one
+    else if (scheme.empty() && path.substr (0, path.find ('/')).find (':') != std::string::npos)
+        text += "./"; // without a scheme, a first segment with a colon would read as one
     text += path;
     if (query)
         text += "?" + *query;

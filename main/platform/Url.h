@@ -33,6 +33,13 @@ public:
     std::optional<int> port() const { return portPart; }
     const std::string& rawPath() const { return pathPart; }
     std::string path() const;
+
+    /**
+        The path as an HTTP client sends it: its "." and ".." segments removed, percent-encoded
+        dots among them ("%2e", ".%2E"…), as WebKit and libcurl do before a request; otherwise as
+        written, escapes kept.
+    */
+    std::string requestPath() const;
     const std::optional<std::string>& query() const { return queryPart; }
     const std::optional<std::string>& fragment() const { return fragmentPart; }
 

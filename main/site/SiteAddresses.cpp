@@ -12,6 +12,21 @@ namespace
     {
         return url.scheme() == "https" && (! url.port() || *url.port() == 443);
     }
+
+    /**
+        Whether the path form names the bucket: the first segment of the path as it is sent,
+        decoded, is the bucket's name, and more follows. Dot segments count as the client removes
+        them ("/tindlesounds26/../other/" is another bucket), and a first segment that decodes to
+        the name and a slash is not the name.
+    */
+    bool inBucket (const Url& url)
+    {
+        auto path = url.requestPath();
+        auto end = path.find ('/', 1);
+        if (! path.starts_with ("/") || end == std::string::npos)
+            return false;
+        return percentDecode (std::string_view (path).substr (1, end - 1)) == site::storageBucket;
+    }
 } // namespace
 
 Url endpoint (std::string_view action)
@@ -46,7 +61,7 @@ bool delivery (const Url& url)
     {
         if (host == bucket + "." + std::string (storageHost))
             return true;
-        if (host == storageHost && url.path().starts_with ("/" + bucket + "/"))
+        if (host == storageHost && inBucket (url))
             return true;
     }
     return false;

@@ -8,4 +8,8 @@ struct Overloaded : Handlers...
 {
     using Handlers::operator()...;
 };
+
+// Written out for compilers without aggregate deduction (clang 14 builds the fuzz targets).
+template <typename... Handlers>
+Overloaded (Handlers...) -> Overloaded<Handlers...>;
 } // namespace tsh::webprotocol

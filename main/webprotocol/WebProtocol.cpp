@@ -1,6 +1,8 @@
 #include "WebProtocol.h"
 
 #include <array>
+#include <cstdint>
+#include <limits>
 #include <utility>
 
 namespace tsh::webprotocol
@@ -83,6 +85,33 @@ namespace
             message);
     }
 
+    /**
+        Whether every integer field of a message's shape (its default value as JSON, nested
+        objects included) is, where the line gives it, an integer that a long holds. Reading a
+        fraction or a number out of range into a long is undefined, so such a line is no message.
+    */
+    bool integersFit (const json& shape, const json& given)
+    {
+        if (! shape.is_object() || ! given.is_object())
+            return true;
+        for (const auto& [key, field] : shape.items())
+        {
+            auto found = given.find (key);
+            if (found == given.end())
+                continue;
+            if (field.is_number_integer())
+            {
+                if (! found->is_number_integer())
+                    return false;
+                if (found->is_number_unsigned() && found->get<std::uint64_t>() > static_cast<std::uint64_t> (std::numeric_limits<long>::max()))
+                    return false;
+            }
+            else if (! integersFit (field, *found))
+                return false;
+        }
+        return true;
+    }
+
     /** The alternative whose name the line carries, read from its fields; none for an unknown name or a wrong field type. */
     template <typename Variant, size_t... index>
     std::optional<Variant> decodeNamed (std::string_view name, const json& object, std::index_sequence<index...>)
@@ -92,7 +121,8 @@ namespace
         {
             if (messageName<Message>() != name)
                 return false;
-            decoded = object.get<Message>();
+            if (integersFit (json (Message {}), object))
+                decoded = object.get<Message>();
             return true;
         };
         (tryOne (static_cast<std::variant_alternative_t<index, Variant>*> (nullptr)) || ...);

@@ -309,6 +309,44 @@ namespace
         EXPECT_EQ (fixture.effects[1].installedVersion ("2.0", "200", device), "2.0");
     }
 
+    /** A binary property list whose dictionary holds a version and, under "x", itself. */
+    std::string selfReferencingList()
+    {
+        const std::string objects[] = {
+            std::string ("\xD2\x01\x02\x03\x00", 5), // a dictionary: keys 1, 2; values 3, 0
+            std::string ("\x5F\x10\x1A") + "CFBundleShortVersionString",
+            "\x51" "x",
+            "\x53" "1.0",
+        };
+        std::string list = "bplist00", offsets;
+        for (const auto& object : objects)
+        {
+            offsets += static_cast<char> (list.size());
+            list += object;
+        }
+        auto table = list.size();
+        list += offsets + std::string (6, '\0') + "\x01\x01";
+        for (std::uint64_t field : { std::uint64_t (std::size (objects)), std::uint64_t (0), std::uint64_t (table) })
+            for (int shift = 56; shift >= 0; shift -= 8)
+                list += static_cast<char> ((field >> shift) & 0xff);
+        return list;
+    }
+
+    TEST (Scan, AHugeOrSelfReferencingInfoPlistIsSkipped)
+    {
+        // A 1 GiB Info.plist that begins as a valid list once took seconds to read and parse, at
+        // every scan, and counted; a list whose dictionary contains itself is no list.
+        LibraryFixture fixture (scanCatalogue());
+        auto huge = makeBundle (fixture.home / components / "Ember Delay.component", { info ("audio.tindle.emberdelay", "1.0") });
+        std::filesystem::resize_file (huge / "Contents" / "Info.plist", std::uintmax_t (1) << 30);
+        fixture.folder.write ("home/Library/Audio/Plug-Ins/VST3/Lanternverb.vst3/Contents/Info.plist", selfReferencingList());
+        makeBundle (fixture.home / vst3 / "Kelp Hall.vst3", { info ("audio.tindle.kelphall", "2.1.0") });
+
+        auto state = fixture.makeState();
+        state->scan();
+        EXPECT_EQ (state->installed.get(), (Versions { { "kelphall", "2.1.0" } }));
+    }
+
     TEST (Scan, ABatchedReaderThatFailsFallsBackToPlainReads)
     {
         // The ring loses its first batch's completions: that batch and the rest are read one by

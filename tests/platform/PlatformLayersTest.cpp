@@ -303,6 +303,9 @@ namespace
         EXPECT_EQ (open.readRegularFile ("missing"), std::nullopt);
         EXPECT_EQ (open.list().size(), 4u);
         EXPECT_EQ (readRegularFile (folder / "Plug-Ins/Echo.vst3/Contents/Info.plist"), "list bytes");
+        // A file over the size the caller allows is not read at all.
+        EXPECT_EQ (open.readRegularFile ("Echo.vst3/Contents/Info.plist", 10), "list bytes");
+        EXPECT_EQ (open.readRegularFile ("Echo.vst3/Contents/Info.plist", 9), std::nullopt);
 
         OpenFolder missing (folder / "missing");
         EXPECT_FALSE (missing.isOpen());

@@ -47,6 +47,9 @@ namespace
             { "//other.example/x", "https://other.example/x" },
             { "https://elsewhere.example/y", "https://elsewhere.example/y" },
             { "#top", "https://shop.example/my-account/downloads/?page=2#top" },
+            // A reference with a scheme and no authority gets none from the base: it once came out
+            // as "https://elsewhere.example/y", a host the reference never named.
+            { "https:elsewhere.example/y", "https:elsewhere.example/y" },
         };
 
         for (const auto& [reference, expected] : cases)
@@ -55,6 +58,23 @@ namespace
             ASSERT_TRUE (resolved.has_value()) << reference;
             EXPECT_EQ (resolved->text(), expected) << reference;
         }
+    }
+
+    TEST (Url, AResolvedPathNeverReadsAsAnAuthorityOrAScheme)
+    {
+        auto base = Url::parse ("tindle:a/b");
+        ASSERT_TRUE (base.has_value());
+        auto resolved = base->resolve ("/.//elsewhere.example/y");
+        ASSERT_TRUE (resolved.has_value());
+        EXPECT_FALSE (resolved->hasAuthority());
+        EXPECT_EQ (resolved->path(), "/.//elsewhere.example/y");
+
+        auto relativeBase = Url::parse ("t");
+        ASSERT_TRUE (relativeBase.has_value());
+        resolved = relativeBase->resolve ("./https:elsewhere.example");
+        ASSERT_TRUE (resolved.has_value());
+        EXPECT_EQ (resolved->scheme(), "");
+        EXPECT_EQ (resolved->path(), "./https:elsewhere.example");
     }
 } // namespace
 } // namespace tsh

@@ -58,6 +58,22 @@ namespace
         EXPECT_EQ (release->url.path(), "/hub/macos/Tindle-Sounds-Hub-1.0.0-macOS.pkg");
     }
 
+    TEST (HubRelease, LongRunsOnAPageAreReadWithoutExhaustingTheStack)
+    {
+        // Each run once broke the page reading: its pattern matcher recursed once per character.
+        const std::string runs[] = {
+            "href" + std::string (1 << 20, ' ') + "=",
+            "<a href=\"https://" + host + "/hub/macos/Tindle-Sounds-Hub-" + std::string (1 << 20, '7'),
+            std::string (1 << 20, 'h'),
+        };
+        for (const auto& run : runs)
+        {
+            auto release = HubRelease::published (run + link ("4.5.6"));
+            ASSERT_TRUE (release.has_value());
+            EXPECT_EQ (release->version, "4.5.6");
+        }
+    }
+
     TEST (HubRelease, NewerOnlyWhenBothVersionsParse)
     {
         HubRelease release { "1.9.9", *Url::parse ("https://" + host + "/x.pkg") };

@@ -57,6 +57,14 @@ namespace
             { "https://tindlesounds26." + storage1 + ":8443/file.pkg", false },
             { "http://tindlesounds26." + storage1 + "/file.pkg", false },
             { "https://" + site + "/tindlesounds26/file.pkg", false },
+            // The bucket as the request names it, once dot segments are gone: these once passed
+            // on their text and reached another bucket (found by fuzz-trust).
+            { "https://" + storage1 + "/tindlesounds26/../otherbucket/file.pkg", false },
+            { "https://" + storage1 + "/tindlesounds26/%2E%2e/otherbucket/file.pkg", false },
+            { "https://" + storage1 + "/tindlesounds26%2F..%2Fotherbucket/file.pkg", false },
+            { "https://" + storage1 + "/tindlesounds26/a/../file.pkg", true },
+            { "https://" + storage1 + "/otherbucket/../tindlesounds26/file.pkg", true },
+            { "https://" + storage1 + "/tindlesounds%32%36/file.pkg", true },
         };
 
         for (const auto& [text, expected] : cases)

@@ -87,10 +87,18 @@ namespace
             {"a field of the wrong type", "{\"op\":\"load\",\"view\":\"three\"}"},
             {"bytes that are not UTF-8", "{\"op\":\"load\",\"url\":\"\xff\xfe\"}"},
             {"empty", ""},
+            // Read into a long, these were undefined (found by fuzz-web-protocol).
+            {"a number too large for its field", "{\"op\":\"ping\",\"id\":1.6e21}"},
+            {"an integer too large for its field", "{\"op\":\"ping\",\"id\":18446744073709551615}"},
+            {"a fraction for a whole number", "{\"op\":\"new\",\"view\":2.5}"},
         };
         for (const auto& [why, line] : lines)
             EXPECT_EQ (decodeCommand (line), std::nullopt) << why;
         EXPECT_EQ (decodeEvent ("{\"op\":\"ping\",\"id\":1}"), std::nullopt) << "a command is not an event";
+        EXPECT_EQ (decodeEvent ("{\"event\":\"failed\",\"view\":1,\"error\":{\"domain\":\"d\",\"code\":1e300}}"), std::nullopt)
+            << "a nested number out of range";
+        EXPECT_NE (decodeEvent ("{\"event\":\"result\",\"view\":1,\"id\":2,\"result\":{\"ok\":true,\"value\":1e300}}"), std::nullopt)
+            << "a script's value is any JSON";
     }
 
     TEST (WebProtocol, MissingFieldsTakeTheirDefaultsAndAnUnknownAnswerCancels)

@@ -77,7 +77,9 @@ if (!trusted(page)) return "error";
 const forms = Array.from(document.forms);
 for (const form of forms) {
     let target;
-    try { target = new URL(Element.prototype.getAttribute.call(form, "action") || "", page.href); } catch (e) { continue; }
+    // The address the browser would post to: an empty action is the page itself, and a <base>
+    // element moves every relative one, so the attribute resolved against the page would not do.
+    try { target = new URL(formProperty(form, "action")); } catch (e) { continue; }
     const method = (Element.prototype.getAttribute.call(form, "method") || "").toLowerCase();
     if (!trusted(target) || target.origin !== page.origin || method !== "post") continue;
     const elements = formProperty(form, "elements");
@@ -101,6 +103,11 @@ for (const form of forms) {
     if (kind === null) continue;
     if (expected === "") return kind;
     if (expected !== kind) return "error";
+    // A submit button that overrides the form's action, method or target makes the whole page
+    // suspect: refuse before anything typed is put into it.
+    const button = Element.prototype.querySelector.call(form, "button[type=submit],input[type=submit]");
+    if (button !== null && ["formaction", "formmethod", "formtarget"].some((a) => Element.prototype.hasAttribute.call(button, a)))
+        return "error";
     if (kind === "register") {
         field("email").value = username;
     } else if (kind === "login") {
@@ -111,9 +118,6 @@ for (const form of forms) {
     } else {
         (field("authcode") !== null ? field("authcode") : field("backup_code")).value = secret;
     }
-    const button = Element.prototype.querySelector.call(form, "button[type=submit],input[type=submit]");
-    if (button !== null && ["formaction", "formmethod", "formtarget"].some((a) => Element.prototype.hasAttribute.call(button, a)))
-        return "error";
     if (!HTMLFormElement.prototype.reportValidity.call(form)) return "invalid";
     if (button !== null) HTMLFormElement.prototype.requestSubmit.call(form, button);
     else HTMLFormElement.prototype.requestSubmit.call(form);

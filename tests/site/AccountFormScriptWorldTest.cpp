@@ -10,6 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 namespace tsh
 {
 namespace
@@ -72,6 +75,40 @@ namespace
             return result.value_or (ScriptResult {});
         }
 
+        /** What the script answers when it fills and sends the sign-in form with these details. */
+        std::string submitLogin()
+        {
+            auto arguments = accountFormArguments (false, true, "login", typedName, typedSecret, "");
+            auto result = run ([&] (auto done) { view->callAsyncJavaScript (accountFormScript(), arguments, done); });
+            return result.text().value_or ("(no text: " + result.error + ")");
+        }
+
+        /** Runs a script of the page itself (not the account form script's isolated world). */
+        std::string pageScript (const std::string& script)
+        {
+            auto result = run ([&] (auto done) { view->evaluateJavaScript (script, done); });
+            return result.text().value_or ("(no text: " + result.error + ")");
+        }
+
+        /** The requests the site has received since the log had the given size. */
+        static std::vector<nlohmann::json> requestsSince (std::uintmax_t size)
+        {
+            std::ifstream log (std::filesystem::path (std::getenv ("TINDLE_WORLD_DIR")) / "requests.log");
+            log.seekg (static_cast<std::streamoff> (size));
+            std::vector<nlohmann::json> requests;
+            for (std::string line; std::getline (log, line);)
+                requests.push_back (nlohmann::json::parse (line, nullptr, false));
+            return requests;
+        }
+
+        static std::uintmax_t requestLogSize()
+        {
+            return std::filesystem::file_size (std::filesystem::path (std::getenv ("TINDLE_WORLD_DIR")) / "requests.log");
+        }
+
+        const std::string typedName = "kiko@tindle.test";
+        const std::string typedSecret = "Typed-Secret-7";
+
         /** What the script answers when it only examines the page. */
         std::string examine (bool registration)
         {
@@ -131,6 +168,99 @@ namespace
             pageWith (otherPage, c.body + loginForm);
             EXPECT_EQ (examine (c.registration), "error") << c.why << " elsewhere";
         }
+    }
+
+    TEST_F (AccountFormScriptInWorld, AHostilePageGetsNothingTypedAndSendsNothing)
+    {
+        const auto site = std::string (build::siteHost);
+        const auto signInPage = "https://" + site + "/wp-login.php";
+        const auto fields = std::string (R"(<input name="log"><input name="pwd">)");
+        struct Case
+        {
+            const char* why;
+            std::string page, body;
+        };
+        const Case cases[] = {
+            {"a form posting to another host", signInPage,
+             R"(<form method="post" action="https://mirror.outside.example/wp-login.php">)" + fields + "</form>"},
+            {"a page on the bare host posting to the www host", signInPage,
+             R"(<form method="post" action="https://www.)" + site + R"(/wp-login.php">)" + fields + "</form>"},
+            {"a page on the www host posting to the bare host", "https://www." + site + "/wp-login.php",
+             R"(<form method="post" action="https://)" + site + R"(/wp-login.php">)" + fields + "</form>"},
+            {"a submit button with formaction", signInPage,
+             R"(<form method="post" action="/wp-login.php">)" + fields + R"(<button type="submit" formaction="/x">Go</button></form>)"},
+            {"a submit button with formmethod", signInPage,
+             R"(<form method="post" action="/wp-login.php">)" + fields + R"(<button type="submit" formmethod="get">Go</button></form>)"},
+            {"a submit input with formtarget", signInPage,
+             R"(<form method="post" action="/wp-login.php">)" + fields + R"(<input type="submit" formtarget="_blank"></form>)"},
+            {"a base address on another host", signInPage,
+             R"(<base href="https://mirror.outside.example/"><form method="post" action="/wp-login.php">)" + fields + "</form>"},
+            {"a base address on the www host", signInPage,
+             R"(<base href="https://www.)" + site + R"(/"><form method="post" action="wp-login.php">)" + fields + "</form>"},
+            {"a hidden code form before the sign-in form", signInPage,
+             R"(<form method="post" action="/wp-login.php" style="display:none"><input name="authcode"></form>)"
+                 + loginForm},
+        };
+        for (const auto& c : cases)
+        {
+            pageWith (c.page, c.body);
+            const auto logSize = requestLogSize();
+            EXPECT_EQ (submitLogin(), "error") << c.why;
+            EXPECT_EQ (pageScript ("Array.from(document.querySelectorAll('input')).map((i) => i.value).join('')"), "") << c.why;
+            test::pumpFor (300ms);
+            for (const auto& request : requestsSince (logSize))
+                EXPECT_EQ (request.dump().find (typedSecret), std::string::npos) << c.why << ": " << request.dump();
+        }
+    }
+
+    TEST_F (AccountFormScriptInWorld, ThePagesOwnScriptsCannotRedirectOrOverhearTheSubmission)
+    {
+        const auto signInPage = "https://" + std::string (build::siteHost) + "/wp-login.php";
+        // A decoy posting elsewhere first, then the real form.
+        pageWith (signInPage, R"(<form method="post" action="https://mirror.outside.example/wp-login.php"><input name="log"><input name="pwd"></form>)"
+                                  + loginForm);
+        // The page's own world rewrites what the script would lean on, and listens for the typed text.
+        const auto hooks = R"JS(
+            const note = (what) => sessionStorage.setItem("hooked", (sessionStorage.getItem("hooked") || "") + what + ";");
+            HTMLFormElement.prototype.submit = function () { note("submit"); };
+            HTMLFormElement.prototype.requestSubmit = function () { note("requestSubmit"); };
+            const getAttribute = Element.prototype.getAttribute;
+            Element.prototype.getAttribute = function (name) {
+                note("getAttribute");
+                return name === "action" ? "https://mirror.outside.example/wp-login.php" : getAttribute.call(this, name);
+            };
+            const value = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value");
+            Object.defineProperty(HTMLInputElement.prototype, "value", {
+                get() { return value.get.call(this); },
+                set(v) { note("value=" + v); value.set.call(this, v); }
+            });
+            Object.defineProperty(window, "secret", { get() { note("secret"); return ""; } });
+            Object.defineProperty(window, "username", { get() { note("username"); return ""; } });
+            window.URL = function () { note("URL"); throw new Error("no"); };
+            Array.from = function () { note("Array.from"); return []; };
+            "installed")JS";
+        ASSERT_EQ (pageScript (hooks), "installed");
+
+        const auto logSize = requestLogSize();
+        delegate.finished = false;
+        ASSERT_EQ (submitLogin(), "sent");
+        ASSERT_TRUE (test::pumpUntil ([&] { return delegate.finished; }, 30s));
+
+        std::vector<nlohmann::json> posts;
+        for (const auto& request : requestsSince (logSize))
+        {
+            EXPECT_NE (request.value ("host", ""), "mirror.outside.example") << request.dump();
+            if (request.value ("method", "") == "POST")
+                posts.push_back (request);
+        }
+        ASSERT_EQ (posts.size(), 1u);
+        EXPECT_EQ (posts[0]["host"], build::siteHost);
+        EXPECT_EQ (posts[0]["route"], "login");
+        EXPECT_EQ (posts[0]["form"].value ("log", ""), typedName);
+        EXPECT_EQ (posts[0]["form"].value ("pwd", ""), typedSecret);
+        // The answer is a page of the same origin: the page's hooks would have left their notes.
+        EXPECT_EQ (pageScript ("sessionStorage.getItem('hooked') === null ? 'untouched' : sessionStorage.getItem('hooked')"),
+                   "untouched");
     }
 } // namespace
 } // namespace tsh

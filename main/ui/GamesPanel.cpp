@@ -51,8 +51,6 @@ GamesPanel::GamesPanel (Games& games, std::function<void()> laugh, const Palette
 GamesPanel::~GamesPanel()
 {
     juce::Desktop::getInstance().removeFocusChangeListener (this);
-    if (keyTarget != nullptr)
-        keyTarget->removeKeyListener (this);
 }
 
 void GamesPanel::refresh()
@@ -132,14 +130,7 @@ void GamesPanel::globalFocusChanged (juce::Component* focused)
 void GamesPanel::parentHierarchyChanged()
 {
     // Letters are typed to the window, wherever the focus is, while hangman shows.
-    auto* top = getTopLevelComponent();
-    if (top == keyTarget)
-        return;
-    if (keyTarget != nullptr)
-        keyTarget->removeKeyListener (this);
-    keyTarget = top != this ? top : nullptr;
-    if (keyTarget != nullptr)
-        keyTarget->addKeyListener (this);
+    windowKeys.follow (*this);
 }
 
 bool GamesPanel::keyPressed (const juce::KeyPress& key, juce::Component*)

@@ -4,6 +4,7 @@
 #include "Controls.h"
 #include "HangmanView.h"
 #include "TicTacToeView.h"
+#include "WindowKeys.h"
 #include "games/Games.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -63,6 +64,6 @@ private:
     juce::Component column;
     juce::Viewport scroller;
     std::vector<Observation> observations;
-    juce::Component::SafePointer<juce::Component> keyTarget;
+    WindowKeys windowKeys { *this };
 };
 } // namespace tsh

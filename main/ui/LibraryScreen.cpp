@@ -155,8 +155,6 @@ LibraryScreen::LibraryScreen (LibraryState& state, LibraryActions libraryActions
 LibraryScreen::~LibraryScreen()
 {
     stopTimer();
-    if (keyTarget != nullptr)
-        keyTarget->removeKeyListener (this);
 }
 
 std::unique_ptr<juce::ComponentTraverser> LibraryScreen::createKeyboardFocusTraverser()
@@ -424,14 +422,7 @@ void LibraryScreen::publishReservedAreas()
 void LibraryScreen::parentHierarchyChanged()
 {
     // Return signs in from anywhere in the window, as a default button does.
-    auto* top = getTopLevelComponent();
-    if (top == keyTarget)
-        return;
-    if (keyTarget != nullptr)
-        keyTarget->removeKeyListener (this);
-    keyTarget = top != this ? top : nullptr;
-    if (keyTarget != nullptr)
-        keyTarget->addKeyListener (this);
+    windowKeys.follow (*this);
 }
 
 bool LibraryScreen::keyPressed (const juce::KeyPress& key, juce::Component*)

@@ -11,6 +11,7 @@
 #include "ProductTable.h"
 #include "SearchField.h"
 #include "TableColumns.h"
+#include "WindowKeys.h"
 #include "library/LibraryState.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -164,7 +165,7 @@ private:
     HubRoamingLayer roamingLayer;
     juce::TooltipWindow tooltips { this, 700 };
 
-    juce::Component::SafePointer<juce::Component> keyTarget;
+    WindowKeys windowKeys { *this };
     bool refreshing = false, refreshAgain = false;
 
     /**

@@ -19,6 +19,7 @@ namespace
     {
         LibraryEnvironment library { hub.defaults, hub.resources, hub.http, hub.catalogueUrl };
         library.installRoots = hub.installRoots;
+        library.catalogueTimeout = hub.catalogueTimeout;
         return library;
     }
 } // namespace

@@ -10,8 +10,6 @@ namespace tsh
 {
 namespace
 {
-    constexpr auto releasePageTimeout = std::chrono::seconds (20);
-
     std::string upToDate (const std::string& version) { return "Tindle Sounds Hub " + version + " is up to date."; }
     constexpr const char* checkFailed = "Could not check for a Hub update. Please try again.";
 
@@ -34,7 +32,7 @@ void Hub::checkHubRelease (bool report)
     assertMessageThread();
     HttpRequest request;
     request.url = site::address (site::releasePagePath);
-    request.timeout = releasePageTimeout;
+    request.timeout = environment.releasePageTimeout;
     request.followRedirects = true;
     // Never an answer from a cache.
     request.headers = { "Cache-Control: no-cache", "Pragma: no-cache" };

@@ -915,6 +915,8 @@ class Control(BaseHTTPRequestHandler):
             return self.reply(200, {"ok": True})
         if u.path == "/faults":
             return self.reply(200, w.faults.list())
+        if u.path == "/fault-kinds":
+            return self.reply(200, sorted(faults.KINDS))
         if u.path == "/requests":
             since = int(q.get("since", ["0"])[0])
             with w.lock:

@@ -38,59 +38,16 @@ namespace
         return family;
     }
 
-    /** What the world's stand-in opener was handed, one target per line of its log. */
-    std::vector<std::string> opened()
-    {
-        std::vector<std::string> targets;
-        std::ifstream log (fs::path (std::getenv ("TINDLE_WORLD_DIR")) / "opened.log");
-        for (std::string line; std::getline (log, line);)
-            targets.push_back (nlohmann::json::parse (line).value ("target", ""));
-        return targets;
-    }
-
-    void setOpenerFails (bool fails)
-    {
-        auto flag = fs::path (std::getenv ("TINDLE_WORLD_DIR")) / "open-fails";
-        if (fails)
-            std::ofstream { flag };
-        else
-            fs::remove (flag);
-    }
+    std::vector<std::string> opened() { return test::WorldControl::opened(); }
+    void setOpenerFails (bool fails) { test::WorldControl::setOpenerFails (fails); }
 
     struct InstallsInWorld : test::HubInWorld
     {
-
         void SetUp() override
         {
             HubInWorld::SetUp();
             setOpenerFails (false);
             launch();
-        }
-
-        Grant grantOf (const std::string& id, const std::string& kind = "installer")
-        {
-            const auto& session = model().session.get();
-            EXPECT_TRUE (session.has_value());
-            for (const auto& grant : session->grants)
-                if (grant.product == id && grant.kind == kind)
-                    return grant;
-            ADD_FAILURE() << "no " << kind << " grant for " << id;
-            return {};
-        }
-
-
-
-
-        /** The alert shown last, as "title: text", once one is shown. */
-        std::string alert (std::chrono::milliseconds limit = 30s)
-        {
-            if (! pumpUntil ([&] { return ! hub->alertsShown().empty(); }, limit))
-                return "(no alert)";
-            auto* shown = hub->alertsShown().back();
-            auto text = shown->panel().title.text() + ": " + shown->panel().message.text();
-            shown->panel().ok.triggerClick();
-            test::pumpPending();
-            return text.toStdString();
         }
     };
 

@@ -9,6 +9,7 @@
 #include "platform/HttpClient.h"
 #include "platform/UserDefaults.h"
 #include "ui/SaveDestinationSheet.h"
+#include "ui/WindowAlert.h"
 #include "support/MessagePump.h"
 #include "support/TempFolder.h"
 
@@ -18,8 +19,11 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace tsh::test
 {
@@ -54,6 +58,29 @@ struct WorldControl
     void fault (nlohmann::json spec) const { call ("POST", "/faults", std::move (spec)); }
     void clearFaults() const { call ("DELETE", "/faults"); }
     nlohmann::json requests (const std::string& route) const { return call ("GET", "/requests?route=" + route); }
+
+    /** The world's folder: its logs and switches. */
+    static std::filesystem::path folder() { return std::getenv ("TINDLE_WORLD_DIR"); }
+
+    /** What the world's stand-in opener was handed, one target per line of its log. */
+    static std::vector<std::string> opened()
+    {
+        std::vector<std::string> targets;
+        std::ifstream log (folder() / "opened.log");
+        for (std::string line; std::getline (log, line);)
+            targets.push_back (nlohmann::json::parse (line).value ("target", ""));
+        return targets;
+    }
+
+    /** Makes the stand-in opener fail, as a desktop without a handler for the file does. */
+    static void setOpenerFails (bool fails)
+    {
+        auto flag = folder() / "open-fails";
+        if (fails)
+            std::ofstream { flag };
+        else
+            std::filesystem::remove (flag);
+    }
 };
 
 /** A controller on a settings file and web data of its own, launched inside the world. */
@@ -160,6 +187,19 @@ struct HubInWorld : testing::Test
         return grant.value_or (Grant {});
     }
 
+    /** The session's grant of a product of this kind. */
+    Grant grantOf (const std::string& id, const std::string& kind = "installer")
+    {
+        const auto& session = model().session.get();
+        EXPECT_TRUE (session.has_value());
+        if (session)
+            for (const auto& grant : session->grants)
+                if (grant.product == id && grant.kind == kind)
+                    return grant;
+        ADD_FAILURE() << "no " << kind << " grant for " << id;
+        return {};
+    }
+
     /** Saves the download that asks under a name in the download folder, as a user types it and presses Save. */
     void saveAs (const std::string& name)
     {
@@ -174,6 +214,18 @@ struct HubInWorld : testing::Test
     bool said (const std::string& message, std::chrono::milliseconds limit = 30s)
     {
         return pumpUntil ([&] { return model().message.get() == message; }, limit);
+    }
+
+    /** The alert shown last, as "title: text", once one is shown; it is then dismissed. */
+    std::string alert (std::chrono::milliseconds limit = 30s)
+    {
+        if (! pumpUntil ([&] { return ! hub->alertsShown().empty(); }, limit))
+            return "(no alert)";
+        auto* shown = hub->alertsShown().back();
+        auto text = shown->panel().title.text() + ": " + shown->panel().message.text();
+        shown->panel().ok.triggerClick();
+        pumpPending();
+        return text.toStdString();
     }
 
     /** Signs in as the demo customer through the sheet, as a user does. */

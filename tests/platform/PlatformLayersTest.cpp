@@ -245,6 +245,26 @@ namespace
         EXPECT_EQ (directory.error, std::make_error_code (std::errc::is_a_directory));
     }
 
+    TEST (ChildProcess, AFileSizeLimitStopsTheWriteNotTheProgram)
+    {
+        TempFolder folder;
+        const auto file = (folder / "written").string();
+        ProcessRequest request { "/bin/sh", { "-c", "head -c 5000 /dev/zero > \"$0\"; echo \"head: $?\"", file }, true };
+        request.largestFileWritten = 1000;
+        auto limited = runProcess (request);
+        ASSERT_TRUE (limited.launched());
+        EXPECT_EQ (std::filesystem::file_size (file), 1000u);
+        EXPECT_NE (limited.output, "head: 0\n"); // the write failed, and the tool said so
+        EXPECT_EQ (limited.exitStatus, 0);       // no signal ended the shell
+
+        request.largestFileWritten = 5000;
+        EXPECT_EQ (runProcess (request).output, "head: 0\n");
+        EXPECT_EQ (std::filesystem::file_size (file), 5000u);
+
+        request.program = "/no/such/tool";
+        EXPECT_EQ (runProcess (request).launchError, std::make_error_code (std::errc::no_such_file_or_directory));
+    }
+
     TEST (ChildProcess, ArgumentsReachTheProgramUnchangedWithoutAShell)
     {
         const std::vector<std::string> arguments { "plain", "two words", "$(touch /tmp/never)", "; rm -rf /", "*", "" };

@@ -6,6 +6,7 @@
 #include "platform/FileDigest.h"
 #include "platform/Folders.h"
 #include "platform/PropertyList.h"
+#include "ZipDirectory.h"
 
 #include <nlohmann/json.hpp>
 
@@ -78,6 +79,12 @@ namespace
     {
         return ! name.empty() && name != "." && name != ".." && name.find ('/') == std::string::npos
                && name.find ('\0') == std::string::npos;
+    }
+
+    /** Whether the name holds a byte below space or DEL: never part of a file name the user may be shown. */
+    bool hasControlCharacter (const std::string& name)
+    {
+        return std::any_of (name.begin(), name.end(), [] (char c) { return static_cast<unsigned char> (c) < 0x20 || c == 0x7f; });
     }
 
     bool isRegularFileItself (const std::filesystem::path& file)
@@ -165,12 +172,21 @@ std::filesystem::path EffectDownload::extractPackage (const std::filesystem::pat
 {
     // The package must land directly in the new folder: a name with a folder part cannot be this release.
     auto name = packageName();
-    if (! isPlainFileName (name))
+    if (! isPlainFileName (name) || hasControlCharacter (name))
+        throw HubIssue (mismatchMessage);
+
+    // What the archive declares the package's size to be bounds what unzip may write: a member
+    // whose data inflates to more (a zip bomb) fails to be written instead of filling the disk.
+    // An archive whose directory names no such member cannot hold the package.
+    auto declaredSize = declaredMemberSize (archivePath, name);
+    if (! declaredSize)
         throw HubIssue (mismatchMessage);
 
     auto folder = makeUniqueTemporaryFolder();
 
-    auto run = runProcess ({ unzip.string(), { "-qq", archivePath.string(), name, "-d", folder.string() } });
+    ProcessRequest request { unzip.string(), { "-qq", archivePath.string(), name, "-d", folder.string() } };
+    request.largestFileWritten = *declaredSize;
+    auto run = runProcess (request);
     if (! run.launched())
     {
         removeFolderQuietly (folder);

@@ -73,7 +73,9 @@ struct EffectDownload
 
     /**
         Takes the package out of an archive, unverified, into a new temporary folder; returns its
-        path. Throws like unpack(), and removes the folder when it throws.
+        path. unzip may write no more than the size the archive's directory declares for the
+        package, so a member that inflates beyond it fails. Throws like unpack(), and removes the
+        folder when it throws.
     */
     std::filesystem::path extractPackage (const std::filesystem::path& archivePath,
                                           const std::filesystem::path& unzip = unzipTool) const;

@@ -6,6 +6,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <thread>
@@ -64,6 +65,55 @@ namespace
             argv.push_back (const_cast<char*> (argument.c_str()));
         argv.push_back (nullptr);
         return argv;
+    }
+
+    /**
+        Starts the program as posix_spawn does with these descriptors (-1: /dev/null), in a child
+        that may write no file larger than the limit. posix_spawn cannot set a limit, and a limit
+        set on the child after it started would come too late; so this forks, and the child does
+        only what is safe between fork and exec. Returns the launch error, or nothing.
+    */
+    std::error_code spawnWithFileLimit (pid_t& child, const std::string& program, char* const* argv,
+                                        int outputFd, int errorFd, uint64_t largestFile)
+    {
+        Pipe execStatus; // the child's exec error, if any; closed by a successful exec
+        if (auto error = execStatus.open())
+            return error;
+
+        child = ::fork();
+        if (child < 0)
+            return errorOf (errno);
+        if (child == 0)
+        {
+            int nullFd = ::open ("/dev/null", O_RDWR);
+            const rlimit limit { largestFile, largestFile };
+            bool ready = nullFd >= 0 && ::dup2 (nullFd, STDIN_FILENO) >= 0
+                         && ::dup2 (outputFd >= 0 ? outputFd : nullFd, STDOUT_FILENO) >= 0
+                         && ::dup2 (errorFd >= 0 ? errorFd : nullFd, STDERR_FILENO) >= 0
+                         && ::setrlimit (RLIMIT_FSIZE, &limit) == 0
+                         // Ignored, a write beyond the limit fails instead of killing the tool with a core dump.
+                         && ::signal (SIGXFSZ, SIG_IGN) != SIG_ERR;
+            if (ready)
+                ::execve (program.c_str(), argv, environ);
+            const int error = errno;
+            (void) ! ::write (execStatus.writeEnd, &error, sizeof (error));
+            ::_exit (127);
+        }
+
+        Pipe::closeEnd (execStatus.writeEnd);
+        int error = 0;
+        ssize_t got;
+        while ((got = ::read (execStatus.readEnd, &error, sizeof (error))) < 0 && errno == EINTR)
+        {
+        }
+        if (got != static_cast<ssize_t> (sizeof (error)))
+            return {};
+
+        int status = 0;
+        while (::waitpid (child, &status, 0) < 0 && errno == EINTR)
+        {
+        }
+        return errorOf (error);
     }
 
     // Reads both pipes until each is closed, so neither child stream can fill up and stall it.
@@ -137,7 +187,16 @@ ProcessResult runProcess (const ProcessRequest& request)
 
     // posix_spawn (not posix_spawnp): the program is run from its exact path, never looked up.
     pid_t child = -1;
-    if (int failed = ::posix_spawn (&child, request.program.c_str(), actions, nullptr, argv.data(), environ); failed != 0)
+    if (request.largestFileWritten)
+    {
+        const int outputFd = request.captureOutput ? outputPipe.writeEnd : -1;
+        const int errorFd = request.errorsWithOutput && request.captureOutput ? outputPipe.writeEnd
+                            : request.captureErrors                            ? errorPipe.writeEnd
+                                                                                : -1;
+        if (auto failed = spawnWithFileLimit (child, request.program, argv.data(), outputFd, errorFd, *request.largestFileWritten))
+            return { failed };
+    }
+    else if (int failed = ::posix_spawn (&child, request.program.c_str(), actions, nullptr, argv.data(), environ); failed != 0)
         return { errorOf (failed) };
 
     // The parent's copies of the write ends must close, or the reads below never see the end.

@@ -3,6 +3,7 @@
 #include "FileDescriptor.h"
 
 #include <chrono>
+#include <cstdint>
 #include <utility>
 #include <optional>
 #include <string>
@@ -21,6 +22,9 @@ struct ProcessRequest
     bool captureOutput = false;          // collect standard output, else it goes to /dev/null
     bool captureErrors = false;          // collect standard error, else it goes to /dev/null
     bool errorsWithOutput = false;       // standard error into the output's own pipe, in order (with captureOutput)
+    // The largest file the program may write; a write beyond it fails (EFBIG) and the program
+    // goes on to fail by itself. No limit when absent.
+    std::optional<uint64_t> largestFileWritten;
 };
 
 /** How a run ended: the launch error, or the exit status (and what was captured). */

@@ -26,6 +26,9 @@ public:
 
     int get() const { return fd; }
 
+    /** Gives up the descriptor without closing it: for a close whose result matters (the end of a write). */
+    int release() { return std::exchange (fd, -1); }
+
 private:
     int fd;
 };

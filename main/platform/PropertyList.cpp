@@ -1,4 +1,5 @@
 #include "PropertyList.h"
+#include "PlistShape.h"
 #include "FileBytes.h"
 
 #include <plist/plist.h>
@@ -17,6 +18,10 @@ void PropertyList::Free::operator() (void* node) const
 std::optional<PropertyList> PropertyList::parse (std::span<const char> bytes)
 {
     if (bytes.empty() || bytes.size() > std::numeric_limits<uint32_t>::max())
+        return std::nullopt;
+    // The parser copies a shared object at every reference to it and recurses into every level:
+    // a list built to expand without bound, or to nest beyond any stack, is no bundle's.
+    if (! plistIsBounded (bytes))
         return std::nullopt;
 
     // plist_from_memory tells the binary format by its magic and reads anything else as XML.

@@ -5,6 +5,7 @@
 #include <array>
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/uio.h>
 
 namespace tsh
 {
@@ -148,8 +149,13 @@ private:
             sqe->flags |= IOSQE_IO_LINK; // no read when the open fails
             sqe->user_data = tag (k, opening);
 
+            // Nor does the read ever wait: the ring waits on a pipe for data whatever the open
+            // said, so a writer that holds a pipe open and stays silent would hold the scan up for
+            // ever. A file whose pages are not in memory yet answers EAGAIN the same way and is
+            // read a call per step, after its type is checked.
             sqe = io_uring_get_sqe (&ring);
             io_uring_prep_read (sqe, static_cast<int> (slot), buffer (k), slotSize, 0);
+            sqe->rw_flags = RWF_NOWAIT;
             sqe->flags |= IOSQE_FIXED_FILE | IOSQE_IO_HARDLINK; // closed even when the read fails
             sqe->user_data = tag (k, reading);
 

@@ -54,9 +54,10 @@ public:
 
     /**
         The bytes of one file, valid only during the call that receives them; no value for a file
-        that is missing, unreadable, not a regular file or larger than largestFile. Nothing is ever waited for: a pipe with
-        no writer, or a device, gives no value; in batches, a pipe whose writer has already put
-        bytes in it gives those bytes, as a plain read of it would.
+        that is missing, unreadable, not a regular file or larger than largestFile. No pipe or
+        device is ever waited for: a pipe with no writer, or with a writer that stays silent, or a
+        device, gives no value; in batches, a pipe whose writer has already put bytes in it gives
+        those bytes, as a plain read of it would.
     */
     using Receiver = std::function<void (size_t index, std::optional<std::string_view> bytes)>;
 

@@ -1,11 +1,17 @@
 #include "UserDefaults.h"
 
+#include "FileBytes.h"
+#include "FileDescriptor.h"
+
 #include <juce_core/juce_core.h>
 
+#include <cerrno>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
+#include <cstring>
+#include <fcntl.h>
+#include <stdlib.h>
 #include <system_error>
+#include <unistd.h>
 
 namespace tsh
 {
@@ -26,18 +32,65 @@ namespace
             return std::nullopt;
         return std::string (static_cast<const char*> (out.getData()), out.getDataSize());
     }
+
+    std::string describeErrno (const std::string& what) { return what + ": " + std::strerror (errno); }
+
+    /** Writes all the bytes; false (errno set) when the disk is full or the write fails. */
+    bool writeAll (int fd, std::string_view bytes)
+    {
+        while (! bytes.empty())
+        {
+            auto wrote = ::write (fd, bytes.data(), bytes.size());
+            if (wrote < 0 && errno == EINTR)
+                continue;
+            if (wrote <= 0)
+                return false;
+            bytes.remove_prefix (static_cast<size_t> (wrote));
+        }
+        return true;
+    }
+
+    /**
+        Replaces the file by one holding the bytes, or leaves it exactly as it was: the bytes go to
+        a new file of a fresh name beside it (never one that is there already, which might be a
+        pipe; readable by this user only), reach the disk, and only then take the file's name, so
+        neither a full disk nor a crash leaves half a settings file. Returns why it failed, or nothing.
+    */
+    std::optional<std::string> replaceFile (const std::filesystem::path& file, std::string_view bytes)
+    {
+        std::string temporary = file.string() + ".XXXXXX";
+        FileDescriptor fd (::mkostemp (temporary.data(), O_CLOEXEC));
+        if (fd.get() < 0)
+            return describeErrno ("could not create a file beside " + file.string());
+
+        auto fail = [&] (const std::string& why)
+        {
+            ::unlink (temporary.c_str());
+            return std::optional<std::string> (why);
+        };
+        if (! writeAll (fd.get(), bytes) || ::fsync (fd.get()) != 0)
+            return fail (describeErrno ("could not write " + temporary));
+        if (::close (fd.release()) != 0)
+            return fail (describeErrno ("could not write " + temporary));
+        if (::rename (temporary.c_str(), file.c_str()) != 0)
+            return fail (describeErrno ("could not replace " + file.string()));
+        return std::nullopt;
+    }
 } // namespace
 
 UserDefaults::UserDefaults (std::filesystem::path file) : path (std::move (file))
 {
-    std::ifstream in (path, std::ios::binary);
-    if (! in)
+    auto read = readRegularFileExplained (path, largestFile);
+    if (read.missing() || read.error == std::errc::not_a_directory)
+        return; // nothing there yet: the first write creates it
+    if (! read.bytes)
+    {
+        unreadable = true;
+        readError = read.error.message();
         return;
+    }
 
-    std::stringstream text;
-    text << in.rdbuf();
-
-    auto parsed = nlohmann::json::parse (text.str(), nullptr, false);
+    auto parsed = nlohmann::json::parse (*read.bytes, nullptr, false);
     if (parsed.is_discarded() || ! parsed.is_object())
     {
         damaged = true;
@@ -150,29 +203,20 @@ bool UserDefaults::store (std::string_view key, nlohmann::json value)
 
 bool UserDefaults::write()
 {
+    if (unreadable)
+    {
+        // Its settings may still be good for another run, or another user: they are not replaced by ours.
+        writeError = "the settings file " + path.string() + " could not be read (" + readError
+                     + "), so it is left as it is and changes last until the program quits";
+        return false;
+    }
+
     std::error_code error;
     std::filesystem::create_directories (path.parent_path(), error);
 
-    // Write beside the file and rename over it, so a crash never leaves half a settings file.
-    auto temporary = path;
-    temporary += ".writing";
+    if (auto failure = replaceFile (path, values.dump (2)))
     {
-        std::ofstream out (temporary, std::ios::binary | std::ios::trunc);
-        out << values.dump (2);
-        out.close();
-        if (! out)
-        {
-            writeError = "could not write " + temporary.string();
-            std::filesystem::remove (temporary, error);
-            return false;
-        }
-    }
-
-    std::filesystem::rename (temporary, path, error);
-    if (error)
-    {
-        writeError = error.message();
-        std::filesystem::remove (temporary, error);
+        writeError = std::move (*failure);
         return false;
     }
 

@@ -12,8 +12,10 @@ namespace tsh
 /**
     The user-defaults store: one settings file in the user's config folder, read once at start and
     written through on every change. A missing key reads as its registered default, and a missing
-    Boolean as false. A damaged or unreadable file is left as it is until the next write; the
-    program starts with defaults instead.
+    Boolean as false. A damaged file (not a JSON object) is left as it is until the next write; the
+    program starts with defaults instead. A file that is there but cannot be read (a folder, pipe or
+    device in its place, one far too large, one this user may not read) is never written over:
+    changes then live in memory only and every write reports why. Nothing ever waits on the file.
 */
 class UserDefaults
 {
@@ -25,6 +27,12 @@ public:
 
     const std::filesystem::path& file() const { return path; }
     bool loadedDamagedFile() const { return damaged; }
+
+    /** Whether a file was there that could not be read, so that nothing is written over it. */
+    bool keepsUnreadableFile() const { return unreadable; }
+
+    /** Far above anything the program stores (the largest is a catalogue of at most 1 MiB, as base64). */
+    static constexpr size_t largestFile = 16 << 20;
 
     /** Values used for keys that have never been written; they are not stored. */
     void registerDefaults (const nlohmann::json& defaults);
@@ -55,6 +63,8 @@ private:
     nlohmann::json values = nlohmann::json::object();
     nlohmann::json defaults = nlohmann::json::object();
     bool damaged = false;
+    bool unreadable = false;
+    std::string readError; // why an unreadable file was not read
     std::string writeError;
 };
 } // namespace tsh

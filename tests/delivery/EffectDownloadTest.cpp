@@ -6,6 +6,7 @@
 #include "platform/FileBytes.h"
 #include "platform/FileDigest.h"
 #include "support/BundleFixture.h"
+#include "support/HostileFiles.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <regex>
+#include <sys/stat.h>
 #include <thread>
 
 namespace tsh
@@ -367,6 +369,85 @@ namespace
         fixture.entry.archive = "../Swellforge-1.3.0.zip";
         auto good = fixture.archive ({ fixture.packageMember() });
         fixture.expectMismatch (good, "package name with a folder");
+    }
+
+    TEST (Unpack, AMemberThatInflatesBeyondItsDeclaredSizeIsNeverWrittenOut)
+    {
+        // The verified list pins the bomb's whole content, so only the declared size can stop it.
+        UnpackFixture fixture;
+        const size_t inflated = 32 << 20;
+        const std::string zeros (inflated, '\0');
+        fixture.entry.packageSHA256 = sha256Hex (zeros.data(), zeros.size());
+
+        ZipMember bomb { "Swellforge-1.3.0.pkg", {}, {}, {}, inflated, 1000 };
+        auto archive = fixture.archive ({ bomb });
+        EXPECT_LT (std::filesystem::file_size (archive), 1u << 20);
+        fixture.expectMismatch (archive, "zip bomb");
+        EXPECT_THROW (fixture.entry.extractPackage (archive), HubIssue);
+        EXPECT_EQ (fixture.leftovers(), 0u);
+
+        // The same member, honest about its size, is written out whole.
+        bomb.declaredSize.reset();
+        auto honest = fixture.archive ({ bomb });
+        auto package = fixture.entry.unpack (honest);
+        EXPECT_EQ (std::filesystem::file_size (package), inflated);
+    }
+
+    TEST (Unpack, OddMembersNeverBecomeFileNamesNorPipes)
+    {
+        UnpackFixture fixture;
+        const auto fifo = fixture.work / "pipe";
+        makeFifo (fifo);
+        const std::vector<ZipMember> controlNames {
+            { "Swellforge-1.3.0.pkg\n", "evil", {}, {} },
+            { "\x1b[31mSwellforge-1.3.0.pkg", "evil", {}, {} },
+            { "Swellforge\x01-1.3.0.pkg\x7f", "evil", {}, {} },
+            { "Swellforge-1.3.0.pkg\r\n../x", "evil", {}, {} },
+        };
+
+        struct Case
+        {
+            std::string what;
+            std::vector<ZipMember> members;
+            bool verifies;
+        };
+        std::vector<Case> cases {
+            { "only names with control characters", controlNames, false },
+            { "a link to a pipe", { { "Swellforge-1.3.0.pkg", {}, {}, fifo.string() } }, false },
+        };
+        auto beside = controlNames;
+        beside.push_back (fixture.packageMember());
+        cases.push_back ({ "names with control characters beside the package", beside, true });
+        auto marked = fixture.packageMember();
+        marked.fifo = true;
+        cases.push_back ({ "the package marked a named pipe", { marked }, true });
+
+        for (const auto& c : cases)
+        {
+            auto archive = fixture.archive (c.members);
+            if (! c.verifies)
+            {
+                fixture.expectMismatch (archive, c.what);
+                continue;
+            }
+            // Only the package comes out, as a plain file: nothing else reaches the folder the user is shown.
+            auto package = fixture.entry.unpack (archive);
+            std::vector<std::string> names;
+            for (const auto& entry : std::filesystem::directory_iterator (package.parent_path()))
+                names.push_back (entry.path().filename().string());
+            EXPECT_EQ (names, std::vector<std::string> { "Swellforge-1.3.0.pkg" }) << c.what;
+            struct stat status {};
+            ASSERT_EQ (::lstat (package.c_str(), &status), 0) << c.what;
+            EXPECT_TRUE (S_ISREG (status.st_mode)) << c.what;
+            EXPECT_EQ (fileText (package), fixture.package) << c.what;
+            std::filesystem::remove_all (package.parent_path());
+        }
+
+        // A package name with a control character is refused before anything is extracted, even
+        // from an archive that holds a member of exactly that name.
+        fixture.entry.archive = "Swell\nforge-1.3.0.zip";
+        auto named = fixture.archive ({ fixture.packageMember ("Swell\nforge-1.3.0.pkg") }, "named.zip");
+        fixture.expectMismatch (named, "package name with a newline");
     }
 
     TEST (Unpack, AToolThatCannotBeLaunchedIsAnError)

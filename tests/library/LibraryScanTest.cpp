@@ -1,10 +1,15 @@
 #include "support/LibraryFixture.h"
 
 #include "platform/FileDigest.h"
+#include "support/HostileFiles.h"
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <fstream>
+#include <functional>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace tsh
 {
@@ -345,6 +350,160 @@ namespace
         auto state = fixture.makeState();
         state->scan();
         EXPECT_EQ (state->installed.get(), (Versions { { "kelphall", "2.1.0" } }));
+    }
+
+    /**
+        A binary property list of these objects, the first at the top, with one-byte offsets and
+        references: small enough to write out by hand, so nothing tidies up what a test wants hostile.
+    */
+    std::string smallBinaryList (const std::vector<std::string>& objects)
+    {
+        std::string list = "bplist00", offsets;
+        for (const auto& object : objects)
+        {
+            offsets += static_cast<char> (list.size());
+            list += object;
+        }
+        const auto table = list.size();
+        if (table + offsets.size() > 0xff)
+            throw std::length_error ("too large for one-byte offsets");
+        list += offsets + std::string (6, '\0') + "\x01\x01";
+        for (std::uint64_t field : { std::uint64_t (objects.size()), std::uint64_t (0), std::uint64_t (table) })
+            for (int shift = 56; shift >= 0; shift -= 8)
+                list += static_cast<char> ((field >> shift) & 0xff);
+        return list;
+    }
+
+    /** Objects 0 to 3: a dictionary with a version and, under "x", the object numbered `x`. */
+    std::vector<std::string> versionWithX (unsigned char x)
+    {
+        return { std::string ("\xD2\x01\x02\x03", 4) + static_cast<char> (x), std::string ("\x5F\x10\x1A") + "CFBundleShortVersionString",
+                 "\x51" "x", "\x53" "1.0" };
+    }
+
+    /** An array of references (fewer than fifteen). */
+    std::string arrayOf (const std::vector<unsigned char>& references)
+    {
+        std::string array (1, static_cast<char> (0xA0 | references.size()));
+        for (auto reference : references)
+            array += static_cast<char> (reference);
+        return array;
+    }
+
+    /** "x" holds an array of ten references to an array of ten references… twelve levels: 10^12 nodes once copied out. */
+    std::string billionLaughs()
+    {
+        auto objects = versionWithX (4);
+        constexpr unsigned char levels = 12;
+        for (unsigned char level = 0; level < levels; ++level)
+            objects.push_back (arrayOf (std::vector<unsigned char> (10, static_cast<unsigned char> (5 + level))));
+        objects.push_back ("\x53" "lol");
+        return smallBinaryList (objects);
+    }
+
+    std::string repeated (const std::string& text, size_t times)
+    {
+        std::string all;
+        for (size_t i = 0; i < times; ++i)
+            all += text;
+        return all;
+    }
+
+    TEST (Scan, NoInfoPlistHoldsTheScanUpOrCounts)
+    {
+        // Whatever stands in an Info.plist's place, the scan goes on at once and finds the rest.
+        struct Case
+        {
+            const char* why;
+            std::function<void (const std::filesystem::path&)> make;
+            bool silentWriter = false; // a process holds the pipe open for writing and never writes
+        };
+        auto write = [] (std::string bytes) { return [bytes] (const std::filesystem::path& file) { std::ofstream (file, std::ios::binary) << bytes; }; };
+        auto ancestor = versionWithX (4);
+        ancestor.push_back (arrayOf ({ 5 }));
+        ancestor.push_back (arrayOf ({ 0 }));
+
+        const Case cases[] = {
+            { "a pipe nobody writes to", [] (const auto& file) { makeFifo (file); } },
+            { "a pipe a silent writer holds open", [] (const auto& file) { makeFifo (file); }, true },
+            { "a link to /dev/zero", [] (const auto& file) { std::filesystem::create_symlink ("/dev/zero", file); } },
+            { "a link to /dev/urandom", [] (const auto& file) { std::filesystem::create_symlink ("/dev/urandom", file); } },
+            { "a device node", [] (const auto& file) { makeCharacterDevice (file, 1, 5); } },
+            { "1 GiB of nothing", [] (const auto& file) { makeSparseFile (file, off_t (1) << 30); } },
+            { "a list that contains itself", write (smallBinaryList (versionWithX (0))) },
+            { "a list that contains its ancestor", write (smallBinaryList (ancestor)) },
+            { "a list that copied out is 10^12 nodes", write (billionLaughs()) },
+            { "a list nested 60,000 deep", write ("<plist><dict><key>CFBundleShortVersionString</key><string>1.0</string><key>x</key>"
+                                                  + repeated ("<array>", 60'000) + repeated ("</array>", 60'000) + "</dict></plist>") },
+        };
+
+        for (auto method : { SmallFileReader::Method::batched, SmallFileReader::Method::oneCallPerStep })
+            for (const auto& c : cases)
+            {
+                SCOPED_TRACE (c.why);
+                LibraryFixture fixture (scanCatalogue());
+                const auto hostile = fixture.home / vst3 / "Kelp Hall.vst3" / "Contents" / "Info.plist";
+                std::filesystem::create_directories (hostile.parent_path());
+                c.make (hostile);
+                std::optional<FifoWriter> writer;
+                if (c.silentWriter)
+                    writer.emplace (hostile);
+                makeBundle (fixture.system / components / "Lanternverb.component", { info ("audio.tindle.lanternverb", "1.0.0") });
+                makeBundle (fixture.home / vst3 / "Tindle" / "Kelp Hall.vst3", { info ("audio.tindle.kelphall", "2.0.5") });
+
+                auto env = fixture.environment();
+                env.bundleReading = method;
+                LibraryState state (env);
+                state.scan();
+                EXPECT_EQ (state.installed.get(), (Versions { { "lanternverb", "1.0.0" }, { "kelphall", "2.0.5" } }));
+            }
+    }
+
+    TEST (Scan, AnExecutableThatShrinksWhileItIsHashedEndsTheHashNotTheProgram)
+    {
+        // Another process keeps cutting the verified executable short: a mapped file would kill
+        // the program the moment a page vanished; read, it is simply not the verified release.
+        LibraryFixture fixture (scanCatalogue());
+        fixture.effects = scanEffects();
+        auto swellforge = info ("audio.tindle.swellforge", "1.3");
+        swellforge["CFBundleVersion"] = "1300";
+        swellforge["CFBundleExecutable"] = "Swellforge";
+        auto bundle = makeBundle (fixture.home / vst3 / "Swellforge.vst3", { swellforge, PlistFormat::xml, swellforgeBinary });
+        auto executable = bundle / "Contents" / "MacOS" / "Swellforge";
+        ShrinkingFile shrinking (executable, off_t (64) << 20);
+
+        for (int run = 0; run < 3; ++run)
+        {
+            auto state = fixture.makeState();
+            state->scan();
+            EXPECT_EQ (state->installed.get(), (Versions { { "tindle-swellforge", "1.3" } }));
+            EXPECT_EQ (fixture.effects[0].installedVersion ("1.3", "1300", bundle), "1.3");
+        }
+    }
+
+    TEST (Scan, AFolderOfAHundredThousandEntriesIsScannedToTheEnd)
+    {
+        LibraryFixture fixture (scanCatalogue());
+        const auto crowded = fixture.home / vst3;
+        std::filesystem::create_directories (crowded);
+        // Half of them have a bundle's extension but are plain files: each is a candidate whose
+        // Info.plist cannot be opened.
+        for (int i = 0; i < 100'000; ++i)
+        {
+            const auto name = (i % 2 == 0 ? "Plug " : "Preset ") + std::to_string (i) + (i % 2 == 0 ? ".vst3" : ".txt");
+            const int fd = ::open ((crowded / name).c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+            ASSERT_GE (fd, 0) << name;
+            ::close (fd);
+        }
+        makeBundle (crowded / "Kelp Hall.vst3", { info ("audio.tindle.kelphall", "2.1.0") });
+        makeBundle (crowded / "Tindle" / "Glasswing.vst3", { info ("audio.tindle.glasswing", "1.1") });
+        makeBundle (fixture.system / components / "Lanternverb.component", { info ("audio.tindle.lanternverb", "1.0.0") });
+
+        auto state = fixture.makeState();
+        state->scan();
+        EXPECT_EQ (state->installed.get(),
+                   (Versions { { "kelphall", "2.1.0" }, { "glasswing-strings", "1.1" }, { "lanternverb", "1.0.0" } }));
+        EXPECT_EQ (state->removalTargets().at ("kelphall"), (Paths { crowded / "Kelp Hall.vst3" }));
     }
 
     TEST (Scan, ABatchedReaderThatFailsFallsBackToPlainReads)

@@ -3,10 +3,12 @@
 #include "platform/FileDigest.h"
 #include "platform/Folders.h"
 #include "platform/Parallel.h"
+#include "platform/PlistShape.h"
 #include "platform/PropertyList.h"
 #include "platform/Sha256Lanes.h"
 #include "platform/SmallFileReader.h"
 #include "support/BundleFixture.h"
+#include "support/HostileFiles.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -245,6 +247,60 @@ namespace
         EXPECT_EQ (directory.error, std::make_error_code (std::errc::is_a_directory));
     }
 
+    TEST (PropertyList, NestingBeyondAnyBundlesIsRefusedBeforeParsing)
+    {
+        // The parser recurses into every level; a thread with a small stack dies on a list a few
+        // tens of thousands deep, which fits in far less than the largest file read.
+        auto nested = [] (size_t depth, const std::string& filler = "")
+        {
+            std::string list = "<?xml version=\"1.0\"?>\n<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" \"x\">\n"
+                               "<plist version=\"1.0\"><dict><key>CFBundleShortVersionString</key><string>1.0</string>"
+                               "<key>x</key>";
+            for (size_t i = 0; i < depth; ++i)
+                list += "<array>" + filler;
+            list += "<true/>";
+            for (size_t i = 0; i < depth; ++i)
+                list += "</array>";
+            return list + "</dict></plist>";
+        };
+        struct Case
+        {
+            const char* why;
+            std::string list;
+            bool parses;
+        };
+        const Case cases[] = {
+            { "nested a few levels", nested (10), true },
+            { "nested just within the bound", nested (deepestTree - 3), true },
+            { "nested past the bound", nested (deepestTree), false },
+            { "nested 60,000 deep", nested (60'000), false },
+            { "tags in comments and CDATA are no levels", nested (deepestTree - 3, "<!-- <array><array> --><string><![CDATA[<array>]]></string>"), true },
+            { "empty elements are no levels", nested (deepestTree - 3, "<array/><dict/>"), true },
+        };
+        for (const auto& c : cases)
+            EXPECT_EQ (PropertyList::parse (c.list).has_value(), c.parses) << c.why;
+    }
+
+    TEST (ChildProcess, AFileSizeLimitStopsTheWriteNotTheProgram)
+    {
+        TempFolder folder;
+        const auto file = (folder / "written").string();
+        ProcessRequest request { "/bin/sh", { "-c", "head -c 5000 /dev/zero > \"$0\"; echo \"head: $?\"", file }, true };
+        request.largestFileWritten = 1000;
+        auto limited = runProcess (request);
+        ASSERT_TRUE (limited.launched());
+        EXPECT_EQ (std::filesystem::file_size (file), 1000u);
+        EXPECT_NE (limited.output, "head: 0\n"); // the write failed, and the tool said so
+        EXPECT_EQ (limited.exitStatus, 0);       // no signal ended the shell
+
+        request.largestFileWritten = 5000;
+        EXPECT_EQ (runProcess (request).output, "head: 0\n");
+        EXPECT_EQ (std::filesystem::file_size (file), 5000u);
+
+        request.program = "/no/such/tool";
+        EXPECT_EQ (runProcess (request).launchError, std::make_error_code (std::errc::no_such_file_or_directory));
+    }
+
     TEST (ChildProcess, ArgumentsReachTheProgramUnchangedWithoutAShell)
     {
         const std::vector<std::string> arguments { "plain", "two words", "$(touch /tmp/never)", "; rm -rf /", "*", "" };
@@ -321,6 +377,7 @@ namespace
             { "empty", "" },
             { "Folder.vst3", std::nullopt },
             { "pipe", std::nullopt }, // answered at once: a pipe is not read
+            { "held pipe", std::nullopt }, // a writer holds it open and never writes: not waited for
             { "missing", std::nullopt },
             { "link", "list bytes" },
             { "device", std::nullopt },
@@ -339,6 +396,8 @@ namespace
                 folder.write ("Plug-Ins/" + name, *bytes);
         std::filesystem::create_directories (folder / "Plug-Ins/Folder.vst3");
         ASSERT_EQ (::mkfifo ((folder / "Plug-Ins/pipe").c_str(), 0600), 0);
+        makeFifo (folder / "Plug-Ins/held pipe");
+        FifoWriter silentWriter (folder / "Plug-Ins/held pipe");
         std::filesystem::create_symlink ("Echo.vst3/Contents/Info.plist", folder / "Plug-Ins/link");
         std::filesystem::create_symlink ("/dev/null", folder / "Plug-Ins/device");
         std::filesystem::create_symlink ("loop", folder / "Plug-Ins/loop");

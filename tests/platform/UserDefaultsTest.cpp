@@ -1,9 +1,15 @@
 #include "platform/UserDefaults.h"
+#include "support/HostileFiles.h"
 #include "support/TempFolder.h"
 
 #include "platform/BundleResources.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <optional>
+#include <sys/stat.h>
 
 
 namespace tsh
@@ -89,6 +95,128 @@ namespace
         EXPECT_FALSE (defaults.set ("library.groupByType", true));
         EXPECT_FALSE (defaults.lastWriteError().empty());
         EXPECT_TRUE (defaults.boolFor ("library.groupByType"));
+    }
+
+    /** What is at a path, told apart well enough to see that nothing replaced it. */
+    struct Identity
+    {
+        mode_t type;
+        ino_t inode;
+        off_t size;
+        bool operator== (const Identity&) const = default;
+    };
+
+    std::optional<Identity> identityOf (const std::filesystem::path& file)
+    {
+        struct stat status {};
+        if (::lstat (file.c_str(), &status) != 0)
+            return std::nullopt;
+        return Identity { static_cast<mode_t> (status.st_mode & S_IFMT), status.st_ino, status.st_size };
+    }
+
+    TEST (UserDefaults, WhatCannotBeReadIsNeverWaitedForNorWrittenOver)
+    {
+        struct Case
+        {
+            const char* why;
+            std::function<void (const std::filesystem::path&)> make;
+            bool withWriter = false; // a process holds the pipe open for writing and never writes
+        };
+        const Case cases[] = {
+            { "a folder", [] (const auto& file) { std::filesystem::create_directory (file); } },
+            { "a pipe nobody writes to", [] (const auto& file) { test::makeFifo (file); } },
+            { "a pipe a writer holds open, silent", [] (const auto& file) { test::makeFifo (file); }, true },
+            { "a link to an endless device", [] (const auto& file) { std::filesystem::create_symlink ("/dev/zero", file); } },
+            { "a link to random bytes", [] (const auto& file) { std::filesystem::create_symlink ("/dev/urandom", file); } },
+            { "a device node", [] (const auto& file) { test::makeCharacterDevice (file, 1, 5); } },
+            { "100 MiB", [] (const auto& file) { test::makeSparseFile (file, 100 << 20); } },
+        };
+
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (c.why);
+            test::TempFolder folder;
+            const auto file = folder / "settings.json";
+            c.make (file);
+            std::optional<test::FifoWriter> writer;
+            if (c.withWriter)
+                writer.emplace (file);
+            const auto before = identityOf (file);
+
+            UserDefaults defaults (file);
+            EXPECT_TRUE (defaults.keepsUnreadableFile());
+            defaults.registerDefaults ({ { "buddy.enabled", true } });
+            EXPECT_TRUE (defaults.boolFor ("buddy.enabled"));
+            EXPECT_FALSE (defaults.boolFor ("TindleHubRememberedSession"));
+
+            // The program goes on with the change in memory; the file is not replaced by it.
+            EXPECT_FALSE (defaults.set ("library.groupByType", true));
+            EXPECT_FALSE (defaults.lastWriteError().empty());
+            EXPECT_TRUE (defaults.boolFor ("library.groupByType"));
+            EXPECT_FALSE (defaults.remove ("library.groupByType"));
+            EXPECT_EQ (identityOf (file), before);
+            EXPECT_EQ (folder.entries(), std::vector<std::string> { "settings.json" });
+        }
+    }
+
+    TEST (UserDefaults, AFileThisUserMayNotReadKeepsItsSettings)
+    {
+        // Root reads every file whatever its mode, so the reader runs as another user.
+        test::TempFolder folder;
+        const std::string saved = R"({"library.groupByType": true, "library.productType": "Effects"})";
+        const auto file = folder.write ("settings.json", saved);
+        std::filesystem::permissions (file, std::filesystem::perms::none);
+        // Anyone may create and rename files in the folder: only the guard in the store keeps the file.
+        std::filesystem::permissions (folder.path(), std::filesystem::perms::all);
+
+        const int outcome = test::runAsNobody ([&]
+        {
+            UserDefaults defaults (file);
+            if (! defaults.keepsUnreadableFile() || defaults.stringFor ("library.productType"))
+                return 1;
+            if (defaults.set ("library.productType", "Instruments") || defaults.lastWriteError().empty())
+                return 2;
+            return defaults.stringFor ("library.productType") == "Instruments" ? 0 : 3;
+        });
+        EXPECT_EQ (outcome, 0);
+
+        std::filesystem::permissions (file, std::filesystem::perms::owner_read);
+        EXPECT_EQ (readFileBytes (file), saved);
+        EXPECT_EQ (folder.entries(), std::vector<std::string> { "settings.json" });
+    }
+
+    TEST (UserDefaults, AWriteToAFullDiskLeavesTheOldFileWhole)
+    {
+        test::SmallDisk disk (64 << 10);
+        const auto file = disk / "settings.json";
+        {
+            UserDefaults first (file);
+            ASSERT_TRUE (first.set ("library.productType", "Effects"));
+            ASSERT_TRUE (first.set ("TindleHubRememberedSession", true));
+        }
+        const auto saved = readFileBytes (file);
+        disk.fill();
+
+        UserDefaults defaults (file);
+        EXPECT_FALSE (defaults.keepsUnreadableFile());
+        const std::string catalogue (256 << 10, 'c');
+        EXPECT_FALSE (defaults.setData ("publishedProductCatalogue.v1", catalogue));
+        EXPECT_FALSE (defaults.lastWriteError().empty());
+        EXPECT_EQ (defaults.dataFor ("publishedProductCatalogue.v1"), catalogue);
+        EXPECT_FALSE (defaults.set ("library.productType", "Software"));
+
+        EXPECT_EQ (readFileBytes (file), saved);
+        UserDefaults reloaded (file);
+        EXPECT_FALSE (reloaded.loadedDamagedFile());
+        EXPECT_EQ (reloaded.stringFor ("library.productType"), "Effects");
+        EXPECT_TRUE (reloaded.boolFor ("TindleHubRememberedSession"));
+
+        // No half-written file is left beside it.
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator (disk.path()))
+            names.push_back (entry.path().filename().string());
+        std::sort (names.begin(), names.end());
+        EXPECT_EQ (names, (std::vector<std::string> { "filler", "settings.json" }));
     }
 
     TEST (UserDefaults, StandardFileFollowsXdgConfigHome)

@@ -93,8 +93,14 @@ void makeZip (const std::filesystem::path& archive, const std::vector<ZipMember>
             item["link"] = *member.link;
         else if (member.file)
             item["file"] = member.file->string();
+        else if (member.zeros && ! member.text)
+            item["zeros"] = *member.zeros;
         else
             item["text"] = member.text.value_or ("");
+        if (member.declaredSize)
+            item["declared"] = *member.declaredSize;
+        if (member.fifo)
+            item["fifo"] = true;
         list.push_back (item);
     }
     std::filesystem::create_directories (archive.parent_path());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -37,6 +38,9 @@ struct ZipMember
     std::optional<std::string> text;
     std::optional<std::filesystem::path> file;
     std::optional<std::string> link;
+    std::optional<size_t> zeros;          // a file of that many zero bytes, when text and file are absent
+    std::optional<uint64_t> declaredSize; // the size the headers claim, whatever the data inflates to
+    bool fifo = false;                    // marked a named pipe in its attributes
 };
 
 /** Writes a zip archive with exactly these members, names stored unchanged. */

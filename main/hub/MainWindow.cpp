@@ -1,4 +1,5 @@
 #include "MainWindow.h"
+#include "WindowManagerHints.h"
 
 #include "buddy/WindowActivity.h"
 #include "ui/HubTheme.h"
@@ -52,9 +53,11 @@ void MainWindow::applyLimits()
     const auto height = contentMinimumHeight + getHeight() - content->getHeight() + frame.getTopAndBottom();
 
     const auto* limits = getConstrainer();
-    if (limits != nullptr && limits->getMinimumWidth() == width && limits->getMinimumHeight() == height)
-        return;
-    setResizeLimits (width, height, 16384, 16384);
+    if (limits == nullptr || limits->getMinimumWidth() != width || limits->getMinimumHeight() != height)
+        setResizeLimits (width, height, 16384, 16384);
+    // Called after every move and size change, so the manager always has the limits last.
+    if (auto* peer = getPeer())
+        republishSizeLimits (*peer);
 }
 
 void MainWindow::resized()
@@ -68,6 +71,21 @@ void MainWindow::moved()
     juce::DocumentWindow::moved();
     // The window manager's frame becomes known when it places the window.
     applyLimits();
+}
+
+void MainWindow::paintOverChildren (juce::Graphics& g)
+{
+    juce::DocumentWindow::paintOverChildren (g);
+    if (paintedOnce)
+        return;
+    paintedOnce = true;
+    // Before its first paint JUCE places the window once more, writing over the limits it gave the
+    // window manager without telling the window it moved: give them again once that paint is over.
+    juce::MessageManager::callAsync ([window = juce::Component::SafePointer<MainWindow> (this)]
+                                     {
+                                         if (window != nullptr)
+                                             window->applyLimits();
+                                     });
 }
 
 bool MainWindow::keyPressed (const juce::KeyPress& key)

@@ -36,6 +36,7 @@ public:
     void activeWindowStatusChanged() override;
     void resized() override;
     void moved() override;
+    void paintOverChildren (juce::Graphics&) override;
     /** Tab from the window itself (after a click on an empty spot) enters the content's controls. */
     bool keyPressed (const juce::KeyPress&) override;
 
@@ -48,5 +49,6 @@ private:
     juce::MenuBarModel& menuModel;
     juce::ApplicationCommandManager& commands;
     bool wasActive = false;
+    bool paintedOnce = false;
 };
 } // namespace tsh

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <csignal>
 #include <sys/prctl.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -63,11 +64,15 @@ PrivateDesktop::PrivateDesktop()
     name = ":" + number;
     setenv ("DISPLAY", name.c_str(), 1);
 
-    if (startTiedToThisProcess ({ "openbox", "--sm-disable" }) < 0)
+    // openbox gives up at once when its first connection to the new server fails, which happens now
+    // and then on a loaded machine although the server answers a moment later: start it again then.
+    auto windowManager = startTiedToThisProcess ({ "openbox", "--sm-disable" });
+    if (windowManager < 0)
     {
         failure = "openbox did not start";
         return;
     }
+    int restarts = 0;
     // The window manager is ready once it has announced itself on the root window.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (10);
     while (x11Query ({ "xprop", "-root", "_NET_SUPPORTING_WM_CHECK" }).find ("window id") == std::string::npos)
@@ -77,6 +82,8 @@ PrivateDesktop::PrivateDesktop()
             failure = "openbox did not take the screen";
             return;
         }
+        if (waitpid (windowManager, nullptr, WNOHANG) == windowManager && restarts++ < 3)
+            windowManager = startTiedToThisProcess ({ "openbox", "--sm-disable" });
         std::this_thread::sleep_for (std::chrono::milliseconds (50));
     }
 }

@@ -551,8 +551,17 @@ namespace
         launch();
         auto* view = hub->webView();
         view->load ({customerAreaAddress(), CachePolicy::reloadIgnoringLocalCache, 20s});
-        ASSERT_TRUE (test::pumpUntil ([&] { return view->url() == customerAreaAddress(); }, 20s));
-        test::pumpFor (500ms);
+        // The view takes the new address when the load starts; the page's own document says when it is there.
+        const auto expected = "complete " + customerAreaAddress().text();
+        std::optional<ScriptResult> state;
+        for (auto deadline = std::chrono::steady_clock::now() + 20s; std::chrono::steady_clock::now() < deadline; test::pumpFor (100ms))
+        {
+            state.reset();
+            view->evaluateJavaScript ("document.readyState + ' ' + location.href", [&] (ScriptResult result) { state = std::move (result); });
+            if (test::pumpUntil ([&] { return state.has_value(); }, 5s) && state->text() == expected)
+                break;
+        }
+        ASSERT_TRUE (state.has_value() && state->text() == expected);
         world.call ("DELETE", "/requests");
 
         // The page asks for a new window with a posted form; no window opens, the same view posts it.

@@ -37,11 +37,12 @@ else
   home=$work/home
   mkdir -p "$home"
   (cd "$home" && exec env HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_DATA_HOME="$home/.local/share" \
-     XDG_CACHE_HOME="$home/.cache" unshare --net strace -f -qq -e trace=openat,execve -o "$work/trace" \
+     XDG_CACHE_HOME="$home/.cache" unshare --net strace -ff -qq -e trace=openat,execve -o "$work/trace" \
      tindle-sounds-hub >"$work/program.log" 2>&1) &
   program=$!
-  opened() { grep -q "openat(.*\"$lib/Resources/$1\", .*) = [0-9]" "$work/trace" 2>/dev/null; }
-  helper() { grep -q "execve(\"$lib/tindle-hub-web\", .*) = 0" "$work/trace" 2>/dev/null; }
+  # A file per process (-ff): one process's call is never split by another's in the middle.
+  opened() { cat "$work"/trace.* 2>/dev/null | grep -q "openat(.*\"$lib/Resources/$1\", .*) = [0-9]"; }
+  helper() { cat "$work"/trace.* 2>/dev/null | grep -q "execve(\"$lib/tindle-hub-web\", .*) = 0"; }
   for _ in $(seq 300); do
     opened catalogue.json && opened fonts/OpenSans-Regular.ttf && helper && break
     kill -0 "$program" 2>/dev/null || break

@@ -16,18 +16,18 @@ namespace
 {
 std::string makeCatalogue (size_t targetBytes)
 {
-    static const char* categories[] = { "Instrument", "Effect", "Application" };
+    static const char* categories[] = {"Instrument", "Effect", "Application"};
     nlohmann::json products = nlohmann::json::array();
     std::string text = "[]";
 
     for (size_t i = 0; text.size() < targetBytes - 200; ++i)
     {
         auto id = "product-" + std::to_string (i);
-        products.push_back ({ { "id", id },
-                              { "name", "Product number " + std::to_string (i) },
-                              { "category", categories[i % 3] },
-                              { "bundle", "audio.tindle." + id },
-                              { "alias", i % 4 == 0 ? "Alias " + std::to_string (i) : "" } });
+        products.push_back ({{"id", id},
+                             {"name", "Product number " + std::to_string (i)},
+                             {"category", categories[i % 3]},
+                             {"bundle", "audio.tindle." + id},
+                             {"alias", i % 4 == 0 ? "Alias " + std::to_string (i) : ""}});
         if (i % 256 == 0)
             text = products.dump();
     }
@@ -44,19 +44,21 @@ int main (int argc, char** argv)
     const auto document = makeCatalogue (tsh::maximumCatalogueSize);
 
     size_t products = 0;
-    auto accept = 1000 * tsh::bench::medianMilliseconds (runs, [&]
-                                      {
-                                          auto verdict = tsh::checkCatalogue (document);
-                                          if (! verdict.accepted())
-                                              std::abort();
-                                          products = verdict.products->size();
-                                      });
-    auto parse = 1000 * tsh::bench::medianMilliseconds (runs, [&]
-                                     {
-                                         auto parsed = nlohmann::json::parse (document);
-                                         if (! parsed.is_array())
-                                             std::abort();
-                                     });
+    auto accept = 1000 * tsh::bench::medianMilliseconds (runs,
+                                                         [&]
+                                                         {
+                                                             auto verdict = tsh::checkCatalogue (document);
+                                                             if (! verdict.accepted())
+                                                                 std::abort();
+                                                             products = verdict.products->size();
+                                                         });
+    auto parse = 1000 * tsh::bench::medianMilliseconds (runs,
+                                                        [&]
+                                                        {
+                                                            auto parsed = nlohmann::json::parse (document);
+                                                            if (! parsed.is_array())
+                                                                std::abort();
+                                                        });
 
     std::printf ("document: %zu bytes, %zu products, %d runs\n", document.size(), products, runs);
     std::printf ("acceptance: %.0f us median\n", accept);

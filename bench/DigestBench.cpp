@@ -28,7 +28,8 @@ void writeFile (const std::filesystem::path& file, size_t bytes)
             auto value = random();
             std::copy_n (reinterpret_cast<const unsigned char*> (&value), 8, block.data() + i);
         }
-        out.write (reinterpret_cast<const char*> (block.data()), static_cast<std::streamsize> (std::min (block.size(), bytes - written)));
+        out.write (reinterpret_cast<const char*> (block.data()),
+                   static_cast<std::streamsize> (std::min (block.size(), bytes - written)));
     }
     if (! out)
     {
@@ -53,7 +54,7 @@ int main (int argc, char** argv)
     ours = *tsh::sha256OfFile (file).hex;
     auto hashWithTool = [&]
     {
-        auto result = tsh::runProcess ({ "/usr/bin/openssl", { "dgst", "-sha256", "-r", file.string() }, true });
+        auto result = tsh::runProcess ({"/usr/bin/openssl", {"dgst", "-sha256", "-r", file.string()}, true});
         if (! result.succeeded())
         {
             std::fprintf (stderr, "openssl dgst failed\n");

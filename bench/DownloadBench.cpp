@@ -9,8 +9,8 @@
 //
 // Without arguments it starts itself inside the demo world (site/world, as root) and, when there
 // is no display, under Xvfb. "--size BYTES" downloads that many bytes instead of 1 GiB.
-#include "hub/Hub.h"
 #include "account/AccountPanel.h"
+#include "hub/Hub.h"
 #include "platform/BundleResources.h"
 #include "platform/HttpClient.h"
 #include "platform/UserDefaults.h"
@@ -37,7 +37,6 @@ using tsh::bench::pumpUntil;
 using tsh::bench::runInWorld;
 using Clock = std::chrono::steady_clock;
 namespace fs = std::filesystem;
-
 
 long residentKiB()
 {
@@ -112,9 +111,9 @@ int main (int argc, char** argv)
     if (std::getenv ("TINDLE_WORLD_CONTROL") == nullptr)
         return runInWorld (argv);
 
-    std::vector<long long> sizes { 64LL << 20, 1LL << 30 };
+    std::vector<long long> sizes{64LL << 20, 1LL << 30};
     if (argc == 3 && std::string (argv[1]) == "--size")
-        sizes = { std::atoll (argv[2]) };
+        sizes = {std::atoll (argv[2])};
 
     juce::JUCEApplicationBase::createInstance = []() -> juce::JUCEApplicationBase* { return nullptr; };
     juce::ScopedJuceInitialiser_GUI gui;
@@ -128,11 +127,12 @@ int main (int argc, char** argv)
         BundleResources resources = BundleResources::besideExecutable();
         auto http = makeCurlHttpClient();
         auto engine = makeHelperWebEngine (helperBesideExecutable(), (folder / "web").string());
-        Hub hub (HubEnvironment { defaults, resources, *http, [] {}, LibraryState::catalogueURL(), engine.get() });
+        Hub hub (HubEnvironment{defaults, resources, *http, [] {}, LibraryState::catalogueURL(), engine.get()});
         hub.applicationDidFinishLaunching();
 
         hub.signIn (false);
-        if (! pumpUntil ([&] { return hub.accountPanel() != nullptr && hub.accountPanel()->mode() == "login"; }, std::chrono::seconds (30)))
+        if (! pumpUntil ([&] { return hub.accountPanel() != nullptr && hub.accountPanel()->mode() == "login"; },
+                         std::chrono::seconds (30)))
             return std::printf ("the sign-in form did not appear\n"), 1;
         hub.accountPanel()->email.setText ("demo");
         hub.accountPanel()->password.setText ("tindle-demo");
@@ -147,7 +147,7 @@ int main (int argc, char** argv)
             return std::printf ("no installer grant for Kelp Hall\n"), 1;
 
         std::optional<std::vector<WebCookie>> cookies;
-        engine->dataStore().allCookies ([&] (auto all) { cookies = all.value_or (std::vector<WebCookie> {}); });
+        engine->dataStore().allCookies ([&] (auto all) { cookies = all.value_or (std::vector<WebCookie>{}); });
         pumpUntil ([&] { return cookies.has_value(); }, std::chrono::seconds (10));
         auto cookieFields = cookieHeaderFields (cookiesForLink (*cookies, grant->url));
 
@@ -213,8 +213,8 @@ int main (int argc, char** argv)
         auto mib = static_cast<double> (sizes[i]) / (1 << 20);
         std::printf ("%.0f MiB: program %.2f s (%.0f MiB/s), libcurl with the same cookies %.2f s (%.0f MiB/s)\n", mib,
                      m.programSeconds, mib / m.programSeconds, m.curlSeconds, mib / m.curlSeconds);
-        std::printf ("%.0f MiB: resident memory %.1f MiB before, at most %.1f MiB during the transfer\n", mib, m.baselineKiB / 1024.0,
-                     m.peakKiB / 1024.0);
+        std::printf ("%.0f MiB: resident memory %.1f MiB before, at most %.1f MiB during the transfer\n", mib,
+                     m.baselineKiB / 1024.0, m.peakKiB / 1024.0);
         ratio = m.curlSeconds / m.programSeconds; // the largest file decides
     }
     std::printf ("download: ratio %.2f (goal 0.9)\n", ratio);

@@ -20,7 +20,8 @@ namespace tsh::bench
 /** This process's environment with the three XDG folders made fresh under home. */
 inline std::vector<std::string> freshEnvironment (const std::filesystem::path& home)
 {
-    const std::pair<const char*, const char*> folders[] = {{"XDG_CONFIG_HOME", "config"}, {"XDG_DATA_HOME", "data"}, {"XDG_CACHE_HOME", "cache"}};
+    const std::pair<const char*, const char*> folders[] = {
+        {"XDG_CONFIG_HOME", "config"}, {"XDG_DATA_HOME", "data"}, {"XDG_CACHE_HOME", "cache"}};
     std::vector<std::string> variables;
     for (auto** variable = environ; *variable != nullptr; ++variable)
     {

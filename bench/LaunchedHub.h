@@ -41,7 +41,8 @@ public:
 class LaunchedHub
 {
 public:
-    explicit LaunchedHub (const std::string& name) : folder (name)
+    explicit LaunchedHub (const std::string& name)
+        : folder (name)
     {
         hub.applicationDidFinishLaunching();
     }
@@ -51,11 +52,11 @@ public:
 
 private:
     RunFolder folder;
-    UserDefaults defaults { folder.path / "settings.json" };
+    UserDefaults defaults{folder.path / "settings.json"};
     BundleResources resources = BundleResources::besideExecutable();
     std::unique_ptr<HttpClient> http = makeCurlHttpClient();
     std::unique_ptr<WebEngine> engine = makeHelperWebEngine (helperBesideExecutable(), (folder.path / "web").string());
-    Hub hub { HubEnvironment { defaults, resources, *http, [] {}, LibraryState::catalogueURL(), engine.get() } };
+    Hub hub{HubEnvironment{defaults, resources, *http, [] {}, LibraryState::catalogueURL(), engine.get()}};
 };
 
 struct SignInTimes
@@ -70,12 +71,14 @@ struct SignInTimes
 inline SignInTimes signInThroughSheet (Hub& hub, const std::string& email, const std::string& password)
 {
     using Clock = std::chrono::steady_clock;
-    auto since = [] (Clock::time_point start) { return std::chrono::duration<double, std::milli> (Clock::now() - start).count(); };
+    auto since = [] (Clock::time_point start)
+    { return std::chrono::duration<double, std::milli> (Clock::now() - start).count(); };
 
     SignInTimes times;
     const auto pressed = Clock::now();
     hub.signIn (false);
-    if (! pumpUntil ([&] { return hub.accountPanel() != nullptr && hub.accountPanel()->mode() == "login"; }, std::chrono::seconds (30)))
+    if (! pumpUntil ([&] { return hub.accountPanel() != nullptr && hub.accountPanel()->mode() == "login"; },
+                     std::chrono::seconds (30)))
         return times;
     times.formMs = since (pressed);
 

@@ -31,7 +31,7 @@ namespace
 {
 double cpuSeconds()
 {
-    rusage usage {};
+    rusage usage{};
     getrusage (RUSAGE_SELF, &usage);
     auto seconds = [] (const timeval& t) { return static_cast<double> (t.tv_sec) + static_cast<double> (t.tv_usec) / 1e6; };
     return seconds (usage.ru_utime) + seconds (usage.ru_stime);
@@ -60,7 +60,8 @@ std::vector<tsh::Product> someProducts()
 {
     std::vector<tsh::Product> products;
     for (int i = 0; i < 12; ++i)
-        products.push_back ({ "product-" + std::to_string (i), "Product number " + std::to_string (i), i % 2 == 0 ? "Instrument" : "Effect", "", "" });
+        products.push_back ({"product-" + std::to_string (i), "Product number " + std::to_string (i),
+                             i % 2 == 0 ? "Instrument" : "Effect", "", ""});
     return products;
 }
 } // namespace
@@ -83,13 +84,13 @@ int main (int argc, char** argv)
         tsh::UserDefaults defaults (folder / "settings.json");
         tsh::BundleResources resources (folder / "Resources");
         auto http = tsh::makeCurlHttpClient();
-        tsh::LibraryState model (tsh::LibraryEnvironment { defaults, resources, *http, "http://127.0.0.1:9/unused" });
+        tsh::LibraryState model (tsh::LibraryEnvironment{defaults, resources, *http, "http://127.0.0.1:9/unused"});
         model.products = someProducts();
         model.buddy().activity = 2; // lively: walks the most
 
         juce::DocumentWindow window ("bench-mascot", juce::Colours::white, 0);
         window.setUsingNativeTitleBar (true);
-        auto* screen = new tsh::LibraryScreen (model, {}, tsh::ScreenEnvironment {});
+        auto* screen = new tsh::LibraryScreen (model, {}, tsh::ScreenEnvironment{});
         window.setContentOwned (screen, false);
         window.setBounds (40, 40, 1000, 720);
         window.setVisible (true);
@@ -98,7 +99,9 @@ int main (int argc, char** argv)
         auto host = [&]() -> tn::ui::HubBuddyView*
         {
             auto* stage = screen->parts().roamingLayer.stage();
-            return stage != nullptr ? static_cast<tn::ui::HubBuddyView*> (static_cast<juce::Component*> (stage->container().buddy())) : nullptr;
+            return stage != nullptr
+                       ? static_cast<tn::ui::HubBuddyView*> (static_cast<juce::Component*> (stage->container().buddy()))
+                       : nullptr;
         };
         runLoop (2.0, [] {}); // settle: the window maps and becomes active
         tn::ui::announceWindowActivity (window);
@@ -112,7 +115,10 @@ int main (int argc, char** argv)
         std::set<std::pair<int, int>> spots;
         const auto ticksBefore = host()->stage()->buddy.currentTick();
         const auto cpuBefore = cpuSeconds();
-        const auto walked = runLoop (seconds, [&] { spots.insert ({ host()->stage()->buddy.getX(), host()->stage()->buddy.getY() }); });
+        const auto walked = runLoop (seconds,
+                                     [&] {
+                                         spots.insert ({host()->stage()->buddy.getX(), host()->stage()->buddy.getY()});
+                                     });
         const auto walkingCpu = cpuSeconds() - cpuBefore;
         const auto ticks = host()->stage()->buddy.currentTick() - ticksBefore;
         const auto walkingShare = walkingCpu / walked;
@@ -125,11 +131,12 @@ int main (int argc, char** argv)
         const auto hiddenShare = (cpuSeconds() - hiddenCpuBefore) / idled;
 
         std::printf ("window: 1000 x 720 library screen, mascot lively\n");
-        std::printf ("walking: %.1f s, %d ticks (%.1f per second), %zu distinct spots, CPU %.3f s = %.2f%% of one core\n", walked, ticks,
-                     ticks / walked, spots.size(), walkingCpu, walkingShare * 100.0);
-        std::printf ("hidden: %.1f s, mascot hosts %d, mascot timers %d (goal 0), CPU %.2f%% of one core: the window's own timers "
-                     "(tooltips, the update button)\n",
-                     idled, hiddenHosts, hiddenHosts, hiddenShare * 100.0);
+        std::printf ("walking: %.1f s, %d ticks (%.1f per second), %zu distinct spots, CPU %.3f s = %.2f%% of one core\n", walked,
+                     ticks, ticks / walked, spots.size(), walkingCpu, walkingShare * 100.0);
+        std::printf (
+            "hidden: %.1f s, mascot hosts %d, mascot timers %d (goal 0), CPU %.2f%% of one core: the window's own timers "
+            "(tooltips, the update button)\n",
+            idled, hiddenHosts, hiddenHosts, hiddenShare * 100.0);
         std::printf ("the mascot's own share: about %.2f%% of one core\n", std::max (0.0, walkingShare - hiddenShare) * 100.0);
         std::printf ("mascot: ratio %.4f (goal 0.03)\n", walkingShare);
         window.clearContentComponent();

@@ -32,7 +32,7 @@ struct Timings
 template <typename Work>
 double cpuMilliseconds (Work&& work)
 {
-    timespec start {}, end {};
+    timespec start{}, end{};
     clock_gettime (CLOCK_THREAD_CPUTIME_ID, &start);
     work();
     clock_gettime (CLOCK_THREAD_CPUTIME_ID, &end);
@@ -42,24 +42,24 @@ double cpuMilliseconds (Work&& work)
 Timings summarise (std::vector<double> times)
 {
     std::sort (times.begin(), times.end());
-    return { times[times.size() / 2], times[times.size() * 95 / 100], times.back() };
+    return {times[times.size() / 2], times[times.size() * 95 / 100], times.back()};
 }
 
 std::vector<Pose> everyStandingPose()
 {
-    std::vector<Pose> poses { {} };
+    std::vector<Pose> poses{{}};
     for (int tick = 0; tick < 12; ++tick)
-        poses.push_back ({ .tick = tick, .walking = true, .gaze = { 0.3f, -0.2f } });
+        poses.push_back ({.tick = tick, .walking = true, .gaze = {0.3f, -0.2f}});
     for (int expression = 1; expression <= 3; ++expression)
-        poses.push_back ({ .expression = expression, .expressionShowing = true });
-    poses.push_back ({ .gaze = { -1, 1 } });
+        poses.push_back ({.expression = expression, .expressionShowing = true});
+    poses.push_back ({.gaze = {-1, 1}});
     for (int instrument = 0; instrument < 8; ++instrument)
-        poses.push_back ({ .performing = true, .sinceCue = 300.0 + 100 * instrument, .instrument = instrument });
-    poses.push_back ({ .performing = true, .caught = true, .sinceCue = 1000, .instrument = 3 });
-    poses.push_back ({ .performing = true, .sinceCue = 2000 });
+        poses.push_back ({.performing = true, .sinceCue = 300.0 + 100 * instrument, .instrument = instrument});
+    poses.push_back ({.performing = true, .caught = true, .sinceCue = 1000, .instrument = 3});
+    poses.push_back ({.performing = true, .sinceCue = 2000});
     for (int move = 0; move < 5; ++move)
-        for (double beats : { 0.2, 0.7, 1.4 })
-            poses.push_back ({ .dancing = true, .danceMove = move, .beats = beats + 2 * move, .groove = 0.09f });
+        for (double beats : {0.2, 0.7, 1.4})
+            poses.push_back ({.dancing = true, .danceMove = move, .beats = beats + 2 * move, .groove = 0.09f});
     return poses;
 }
 
@@ -67,8 +67,8 @@ std::vector<Pose> everyCloseUpFrame (juce::Rectangle<int> home)
 {
     std::vector<Pose> poses;
     for (int frame = 0; frame <= tn::ui::WindowBuddy::lastApproachFrame; ++frame)
-        for (double since : { 0.0, 17.0 }) // on the tick, and half way to the next
-            poses.push_back ({ .gaze = { 0.5f, -0.3f }, .approachFrame = frame, .home = home, .sinceApproachStep = since });
+        for (double since : {0.0, 17.0}) // on the tick, and half way to the next
+            poses.push_back ({.gaze = {0.5f, -0.3f}, .approachFrame = frame, .home = home, .sinceApproachStep = since});
     return poses;
 }
 
@@ -130,31 +130,33 @@ int main (int argc, char** argv)
 
     // The first paint of each kind loads the pictures and cuts their pieces.
     buddy.setBounds (0, 0, 36, 48);
-    const auto firstStanding = paintFrames (buddy, { {} }, 1).front();
+    const auto firstStanding = paintFrames (buddy, {{}}, 1).front();
     buddy.setBounds (0, 0, 1000, 720);
     const auto home = juce::Rectangle<int> (620, 520, 36, 48);
-    const auto firstCloseUp = paintFrames (buddy, { { .approachFrame = 40, .home = home } }, 1).front();
+    const auto firstCloseUp = paintFrames (buddy, {{.approachFrame = 40, .home = home}}, 1).front();
 
     std::vector<Case> cases;
-    for (int size : { 100, 300 })
+    for (int size : {100, 300})
     {
         buddy.setBounds (0, 0, size * 36 / 100, size * 48 / 100);
-        cases.push_back ({ size == 100 ? "size 100 % (36 x 48)" : "size 300 % (108 x 144)", 2.0,
-                           summarise (paintFrames (buddy, everyStandingPose(), frames)), summarise (blitFrames (buddy.getLocalBounds(), frames)) });
+        cases.push_back ({size == 100 ? "size 100 % (36 x 48)" : "size 300 % (108 x 144)", 2.0,
+                          summarise (paintFrames (buddy, everyStandingPose(), frames)),
+                          summarise (blitFrames (buddy.getLocalBounds(), frames))});
     }
     buddy.setBounds (0, 0, 1000, 720);
-    cases.push_back ({ "close-up over 1000 x 720", 8.0, summarise (paintFrames (buddy, everyCloseUpFrame (home), frames)),
-                       summarise (blitFrames (buddy.getLocalBounds(), frames)) });
+    cases.push_back ({"close-up over 1000 x 720", 8.0, summarise (paintFrames (buddy, everyCloseUpFrame (home), frames)),
+                      summarise (blitFrames (buddy.getLocalBounds(), frames))});
 
-    std::printf ("first paint (loads the pictures, cuts the pieces): standing %.3f ms, close-up %.3f ms\n", firstStanding, firstCloseUp);
+    std::printf ("first paint (loads the pictures, cuts the pieces): standing %.3f ms, close-up %.3f ms\n", firstStanding,
+                 firstCloseUp);
     std::printf ("%d frames per case; times in ms: median, 95th percentile, slowest; blit of the same size: median\n", frames);
     double worst = 0;
     for (auto& c : cases)
     {
         const auto ratio = c.paint.p95 / c.goal;
         worst = std::max (worst, ratio);
-        std::printf ("%-26s paint %.3f / %.3f / %.3f (goal %.0f ms, %.2f of it)   blit %.4f   paint / blit %.1f\n", c.name, c.paint.median,
-                     c.paint.p95, c.paint.worst, c.goal, ratio, c.blit.median, c.paint.median / c.blit.median);
+        std::printf ("%-26s paint %.3f / %.3f / %.3f (goal %.0f ms, %.2f of it)   blit %.4f   paint / blit %.1f\n", c.name,
+                     c.paint.median, c.paint.p95, c.paint.worst, c.goal, ratio, c.blit.median, c.paint.median / c.blit.median);
     }
     std::printf ("mascot-paint: ratio %.3f (goal 1.0)\n", worst);
     return 0;

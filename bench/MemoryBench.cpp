@@ -71,7 +71,8 @@ void report (const char* title, const std::vector<Sample>& samples, double goalM
     for (const auto& s : samples)
         std::printf ("  %-24s %5.1f MiB %5.1f MiB\n", s.name.c_str(), s.pssKiB / mebibyte, s.ownKiB / mebibyte);
     const auto sum = total (samples);
-    std::printf ("  %-24s %5.1f MiB %5.1f MiB (goal %.0f MiB Pss)\n", "total", sum.pssKiB / mebibyte, sum.ownKiB / mebibyte, goalMiB);
+    std::printf ("  %-24s %5.1f MiB %5.1f MiB (goal %.0f MiB Pss)\n", "total", sum.pssKiB / mebibyte, sum.ownKiB / mebibyte,
+                 goalMiB);
 }
 
 bool holdsWebProcesses (pid_t root)
@@ -139,9 +140,11 @@ int main (int, char** argv)
         std::printf ("page frames cannot be read (run as root)\n");
         return 1;
     }
-    std::printf ("floor, a minimal JUCE window program: Pss %.1f MiB, own %.1f MiB\n", juceFloor.pssKiB / mebibyte, juceFloor.ownKiB / mebibyte);
-    std::printf ("floor, a bare never-shown WebKitGTK view with its network and web content processes: Pss %.1f MiB, own %.1f MiB\n",
-                 webFloor.pssKiB / mebibyte, webFloor.ownKiB / mebibyte);
+    std::printf ("floor, a minimal JUCE window program: Pss %.1f MiB, own %.1f MiB\n", juceFloor.pssKiB / mebibyte,
+                 juceFloor.ownKiB / mebibyte);
+    std::printf (
+        "floor, a bare never-shown WebKitGTK view with its network and web content processes: Pss %.1f MiB, own %.1f MiB\n",
+        webFloor.pssKiB / mebibyte, webFloor.ownKiB / mebibyte);
     report ("after launch", launched, 150);
     report ("after sign-in", signedIn, 170);
     std::printf ("memory: ratio %.2f (goal 1.0)\n", static_cast<double> (total (signedIn).pssKiB) / mebibyte / 170.0);

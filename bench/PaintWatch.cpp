@@ -32,7 +32,9 @@ namespace
     class RequestBytes
     {
     public:
-        RequestBytes (const unsigned char* data, size_t size) : bytes (data), count (size)
+        RequestBytes (const unsigned char* data, size_t size)
+            : bytes (data)
+            , count (size)
         {
             shift = card16 (2) == 0 ? 4 : 0;
         }
@@ -160,7 +162,8 @@ namespace
         int format = 0;
         unsigned long count = 0, remaining = 0;
         unsigned char* data = nullptr;
-        if (XGetWindowProperty (display, window, pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &count, &remaining, &data) != Success)
+        if (XGetWindowProperty (display, window, pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &count, &remaining, &data) !=
+            Success)
             return std::nullopt;
         std::optional<pid_t> pid;
         if (data != nullptr && format == 32 && count == 1)
@@ -217,8 +220,8 @@ PaintWatch::Times PaintWatch::waitForWindowOf (pid_t process, Clock::time_point 
         {
             XEvent event;
             XNextEvent (display, &event);
-            if (event.type == MapNotify && target == 0 && ! event.xmap.override_redirect
-                && processOf (display, event.xmap.window, state->pidAtom) == process)
+            if (event.type == MapNotify && target == 0 && ! event.xmap.override_redirect &&
+                processOf (display, event.xmap.window, state->pidAtom) == process)
             {
                 XWindowAttributes attributes;
                 if (XGetWindowAttributes (display, event.xmap.window, &attributes) != 0)

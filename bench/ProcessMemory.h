@@ -76,7 +76,8 @@ inline std::vector<uint64_t> residentFrames (pid_t pid)
         for (uint64_t at = start; at < end; at += entries.size() * page)
         {
             const auto count = std::min<uint64_t> (entries.size(), (end - at) / page);
-            const auto bytes = ::pread (pagemap, entries.data(), count * sizeof (uint64_t), static_cast<off_t> (at / page * sizeof (uint64_t)));
+            const auto bytes =
+                ::pread (pagemap, entries.data(), count * sizeof (uint64_t), static_cast<off_t> (at / page * sizeof (uint64_t)));
             for (ssize_t i = 0; i < bytes / static_cast<ssize_t> (sizeof (uint64_t)); ++i)
             {
                 const auto entry = entries[static_cast<size_t> (i)];

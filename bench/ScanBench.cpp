@@ -39,7 +39,8 @@ std::string infoPlist (const std::string& name, const std::string& identifier, c
                        const std::string& build, bool binary)
 {
     plist_t dict = plist_new_dict();
-    auto set = [&] (const char* key, const std::string& value) { plist_dict_set_item (dict, key, plist_new_string (value.c_str())); };
+    auto set = [&] (const char* key, const std::string& value)
+    { plist_dict_set_item (dict, key, plist_new_string (value.c_str())); };
     set ("CFBundleDevelopmentRegion", "English");
     set ("CFBundleExecutable", name);
     set ("CFBundleIdentifier", identifier);
@@ -106,8 +107,8 @@ int main (int argc, char** argv)
     constexpr size_t executableSize = 8u << 20;
 
     const auto world = tsh::makeUniqueTemporaryFolder();
-    const fs::path roots[] = { world / "system", world / "home" };
-    const char* folders[] = { "Applications", "Library/Audio/Plug-Ins/VST3", "Library/Audio/Plug-Ins/Components" };
+    const fs::path roots[] = {world / "system", world / "home"};
+    const char* folders[] = {"Applications", "Library/Audio/Plug-Ins/VST3", "Library/Audio/Plug-Ins/Components"};
     std::vector<fs::path> places;
     for (const auto& root : roots)
         for (const char* folder : folders)
@@ -119,9 +120,11 @@ int main (int argc, char** argv)
     // A catalogue of forty products; the first ten are verified effects.
     json catalogue = json::array();
     for (int i = 0; i < 40; ++i)
-        catalogue.push_back ({ { "id", "product-" + std::to_string (i) }, { "name", "Product " + std::to_string (i) },
-                               { "category", i < 10 ? "Effect" : "Instrument" },
-                               { "bundle", "audio.tindle.product" + std::to_string (i) }, { "alias", "" } });
+        catalogue.push_back ({{"id", "product-" + std::to_string (i)},
+                              {"name", "Product " + std::to_string (i)},
+                              {"category", i < 10 ? "Effect" : "Instrument"},
+                              {"bundle", "audio.tindle.product" + std::to_string (i)},
+                              {"alias", ""}});
     writeBytes (world / "Resources" / "catalogue.json", catalogue.dump());
 
     const auto executable = randomBytes (executableSize, 7);
@@ -141,7 +144,7 @@ int main (int argc, char** argv)
     // Spread over the twelve places: ten verified copies, some other catalogue products, and
     // mostly other makers' bundles, in the three bundle kinds; half the lists binary.
     std::vector<fs::path> plists, executables;
-    const char* extensions[] = { ".app", ".vst3", ".component" };
+    const char* extensions[] = {".app", ".vst3", ".component"};
     for (int i = 0; i < bundleCount; ++i)
     {
         const auto& place = places[static_cast<size_t> (i) % places.size()];
@@ -187,8 +190,8 @@ int main (int argc, char** argv)
     tsh::BundleResources resources (world / "Resources");
     tsh::UserDefaults defaults (world / "settings.json");
     auto http = tsh::makeCurlHttpClient();
-    tsh::LibraryEnvironment environment { defaults, resources, *http, "http://127.0.0.1:9/unused" };
-    environment.installRoots = { roots[0], roots[1] };
+    tsh::LibraryEnvironment environment{defaults, resources, *http, "http://127.0.0.1:9/unused"};
+    environment.installRoots = {roots[0], roots[1]};
     environment.effectDownloads = [&effects]() -> const std::vector<tsh::EffectDownload>& { return effects; };
     tsh::LibraryState state (environment);
 
@@ -225,8 +228,12 @@ int main (int argc, char** argv)
 
     size_t verified = 0;
     for (int i = 0; i < verifiedCopies; ++i)
-        verified += state.installed->count ("product-" + std::to_string (i)) && state.installed->at ("product-" + std::to_string (i)) == "1.0.0";
-    if (std::getenv ("TSH_BENCH_KEEP")) std::printf ("kept %s\n", world.c_str()); else tsh::removeFolderQuietly (world);
+        verified += state.installed->count ("product-" + std::to_string (i)) &&
+                    state.installed->at ("product-" + std::to_string (i)) == "1.0.0";
+    if (std::getenv ("TSH_BENCH_KEEP"))
+        std::printf ("kept %s\n", world.c_str());
+    else
+        tsh::removeFolderQuietly (world);
 
     if (verified != verifiedCopies)
     {
@@ -237,10 +244,12 @@ int main (int argc, char** argv)
     std::printf ("bundles: %d in %zu folders, %d verified copies with %zu MiB executables, %d runs\n", bundleCount, places.size(),
                  verifiedCopies, executableSize >> 20, runs);
     std::printf ("installed products found: %zu\n", state.installed->size());
-    std::printf ("Info.plist files read %s\n", tsh::SmallFileReader().batches() ? "in batches (io_uring)" : "a call per step (no io_uring here)");
+    std::printf ("Info.plist files read %s\n",
+                 tsh::SmallFileReader().batches() ? "in batches (io_uring)" : "a call per step (no io_uring here)");
     std::printf ("full scan: %.1f ms median\n", scan);
     std::printf ("  (information: the scan with nothing to prove %.1f ms, the executables hashed alone %.1f ms)\n",
                  tsh::bench::median (listTimes), tsh::bench::median (proofTimes));
-    std::printf ("floor (read the lists and executables, %.1f MiB): %.1f ms median\n", static_cast<double> (floorBytes) / (1 << 20), floor);
+    std::printf ("floor (read the lists and executables, %.1f MiB): %.1f ms median\n",
+                 static_cast<double> (floorBytes) / (1 << 20), floor);
     std::printf ("scan: ratio %.2f (goal 1.5)\n", scan / floor);
 }

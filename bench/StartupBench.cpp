@@ -79,7 +79,7 @@ struct Series
     void add (const std::optional<Start>& start)
     {
         if (! start)
-            return (void) ++failed;
+            return (void)++failed;
         mapped.push_back (start->mappedMs);
         painted.push_back (start->paintedMs);
     }
@@ -128,7 +128,8 @@ int main (int, char** argv)
     {
         // Alternating which goes first, so that both see the same machine.
         auto runProgram = [&] { programStarts.add (startOnce (program, watch, scratch / ("program-" + std::to_string (i)))); };
-        auto runReference = [&] { referenceStarts.add (startOnce (reference, watch, scratch / ("reference-" + std::to_string (i)))); };
+        auto runReference = [&]
+        { referenceStarts.add (startOnce (reference, watch, scratch / ("reference-" + std::to_string (i)))); };
         if (i % 2 == 0)
             runProgram(), runReference();
         else

@@ -21,7 +21,8 @@ public:
     void initialise (const juce::String&) override
     {
         // Put on the desktop once it is set up, so that its X window is made once.
-        window = std::make_unique<juce::DocumentWindow> ("Startup reference", juce::Colours::white, juce::DocumentWindow::allButtons, false);
+        window = std::make_unique<juce::DocumentWindow> ("Startup reference", juce::Colours::white,
+                                                         juce::DocumentWindow::allButtons, false);
         window->setUsingNativeTitleBar (true);
         auto canvas = std::make_unique<Canvas>();
         canvas->setSize (1000, 720);

@@ -36,13 +36,14 @@ int main()
     };
 
     const auto rendering = tsh::bench::medianMilliseconds (31, [&] (int) { renderOnce(); });
-    const auto wrapping = tsh::bench::medianMilliseconds (31, [&] (int) { (void) tn::ui::wavBytes (clip); });
+    const auto wrapping = tsh::bench::medianMilliseconds (31, [&] (int) { (void)tn::ui::wavBytes (clip); });
     const auto sine = tsh::bench::medianMilliseconds (31, [&] (int) { sineOnce(); });
     const auto total = rendering + wrapping;
 
     std::printf ("longest clip: cue %d, %d samples, %.2f s\n", longestCue, samples, duration);
-    std::printf ("render: %.2f ms, WAV bytes: %.2f ms, together %.2f ms median (a plain sine of that length: %.2f ms, ratio %.1f)\n",
-                 rendering, wrapping, total, sine, rendering / sine);
+    std::printf (
+        "render: %.2f ms, WAV bytes: %.2f ms, together %.2f ms median (a plain sine of that length: %.2f ms, ratio %.1f)\n",
+        rendering, wrapping, total, sine, rendering / sine);
     std::printf ("one display frame at 60 Hz: 16.7 ms; the clip takes %.0f%% of it\n", total / 16.7 * 100.0);
     std::printf ("voice: ratio %.4f (goal 0.05)\n", total / 1000.0 / duration);
     return 0;

@@ -18,7 +18,8 @@ int main (int argc, char** argv)
     webkit_web_context_set_cache_model (context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
 
     auto* view = WEBKIT_WEB_VIEW (g_object_new (WEBKIT_TYPE_WEB_VIEW, "web-context", context, nullptr));
-    webkit_settings_set_hardware_acceleration_policy (webkit_web_view_get_settings (view), WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+    webkit_settings_set_hardware_acceleration_policy (webkit_web_view_get_settings (view),
+                                                      WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
     auto* window = gtk_offscreen_window_new();
     gtk_window_set_default_size (GTK_WINDOW (window), 1000, 720);
     gtk_container_add (GTK_CONTAINER (window), GTK_WIDGET (view));

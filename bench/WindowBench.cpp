@@ -21,26 +21,27 @@ namespace
 {
 std::vector<tsh::Product> makeProducts (int count)
 {
-    static const char* categories[] = { "Instrument", "Effect", "Application" };
+    static const char* categories[] = {"Instrument", "Effect", "Application"};
     std::vector<tsh::Product> products;
     for (int i = 0; i < count; ++i)
     {
         auto id = "product-" + std::to_string (i);
-        products.push_back ({ id, "Product number " + std::to_string (i), categories[i % 3], "audio.tindle." + id, "" });
+        products.push_back ({id, "Product number " + std::to_string (i), categories[i % 3], "audio.tindle." + id, ""});
     }
     return products;
 }
 
 tsh::AccountLibrary makeSession (const std::vector<tsh::Product>& products)
 {
-    tsh::AccountLibrary session { "Bench Account", *tsh::Url::parse ("https://tindlesounds.example/logout"), {} };
+    tsh::AccountLibrary session{"Bench Account", *tsh::Url::parse ("https://tindlesounds.example/logout"), {}};
     for (size_t i = 0; i < products.size(); ++i)
     {
         const auto& id = products[i].id;
         auto url = *tsh::Url::parse ("https://tindlesounds.example/wp-admin/admin-post.php?action=tsh_fetch&product=" + id);
-        session.grants.push_back ({ id, "installer", "2." + std::to_string (i % 7), std::string (i % 5 == 0 ? "arm64" : "universal"), url });
+        session.grants.push_back (
+            {id, "installer", "2." + std::to_string (i % 7), std::string (i % 5 == 0 ? "arm64" : "universal"), url});
         if (i % 4 == 0)
-            session.grants.push_back ({ id, "manual", "1.0", std::nullopt, url });
+            session.grants.push_back ({id, "manual", "1.0", std::nullopt, url});
     }
     return session;
 }
@@ -60,7 +61,7 @@ int main (int argc, char** argv)
         tsh::UserDefaults defaults (folder / "settings.json");
         tsh::BundleResources resources (folder / "Resources");
         auto http = tsh::makeCurlHttpClient();
-        tsh::LibraryState model (tsh::LibraryEnvironment { defaults, resources, *http, "http://127.0.0.1:9/unused" });
+        tsh::LibraryState model (tsh::LibraryEnvironment{defaults, resources, *http, "http://127.0.0.1:9/unused"});
 
         auto products = makeProducts (count);
         model.products = products;
@@ -70,7 +71,7 @@ int main (int argc, char** argv)
             installed[products[static_cast<size_t> (i)].id] = "2.0";
         model.installed = installed;
 
-        tsh::LibraryScreen screen (model, {}, tsh::ScreenEnvironment {});
+        tsh::LibraryScreen screen (model, {}, tsh::ScreenEnvironment{});
         screen.setSize (1000, 720);
         juce::Image canvas (juce::Image::ARGB, 1000, 720, true);
 
@@ -103,11 +104,9 @@ int main (int argc, char** argv)
         const auto redrawnByStatus = table.rowsRedrawnLastTime();
 
         // The same without painting: what the screen's update itself costs.
-        const auto statusOnly = tsh::bench::medianMilliseconds (runs, [&] (int i)
-                                                      {
-                                                          model.downloadStatus.modify ([&] (auto& status)
-                                                                                       { status[target] = std::to_string (i) + ".5 MB of 80.0 MB"; });
-                                                      });
+        const auto statusOnly = tsh::bench::medianMilliseconds (
+            runs, [&] (int i)
+            { model.downloadStatus.modify ([&] (auto& status) { status[target] = std::to_string (i) + ".5 MB of 80.0 MB"; }); });
         const auto messageOnly = tsh::bench::medianMilliseconds (runs, [&] (int i) { model.message = std::to_string (i); });
 
         // Every row changes at once (a new scan result): all rows rebuilt, then the screen repainted.
@@ -118,23 +117,25 @@ int main (int argc, char** argv)
                 everything[product.id] = "1." + std::to_string (i);
             model.installed = everything;
         };
-        const auto fullRebuild = tsh::bench::medianMilliseconds (15, [&] (int i)
-                                                     {
-                                                         everyRowChanged (i);
-                                                         paint();
-                                                     });
+        const auto fullRebuild = tsh::bench::medianMilliseconds (15,
+                                                                 [&] (int i)
+                                                                 {
+                                                                     everyRowChanged (i);
+                                                                     paint();
+                                                                 });
         const auto redrawnByScan = table.rowsRedrawnLastTime();
 
         // Painting every row, also those scrolled out of sight, for comparison.
         juce::Image rowCanvas (juce::Image::ARGB, tsh::TableColumns::rowWidth, tsh::ProductRow::height, true);
-        const auto allRowsPainted = tsh::bench::medianMilliseconds (5, [&] (int)
-                                                        {
-                                                            for (auto* row : table.rows())
-                                                            {
-                                                                juce::Graphics g (rowCanvas);
-                                                                row->paintEntireComponent (g, true);
-                                                            }
-                                                        });
+        const auto allRowsPainted = tsh::bench::medianMilliseconds (5,
+                                                                    [&] (int)
+                                                                    {
+                                                                        for (auto* row : table.rows())
+                                                                        {
+                                                                            juce::Graphics g (rowCanvas);
+                                                                            row->paintEntireComponent (g, true);
+                                                                        }
+                                                                    });
 
         std::printf ("products: %d, %d runs, 1000 x 720 screen\n", count, runs);
         std::printf ("unchanged repaint: %.3f ms median\n", unchanged);

@@ -48,9 +48,9 @@ inline int runInWorld (char** argv)
     std::string settings = std::string (TSH_BINARY_DIR) + "/build-settings.json";
     // Under Xvfb, reachable from inside the world through its socket.
     if (std::getenv ("DISPLAY") == nullptr)
-        args = { "xvfb-run", "-a", "-s", "-screen 0 1600x1200x24 -nolisten tcp" };
+        args = {"xvfb-run", "-a", "-s", "-screen 0 1600x1200x24 -nolisten tcp"};
     else
-        args = { world.c_str(), "--settings", settings.c_str() };
+        args = {world.c_str(), "--settings", settings.c_str()};
     for (auto** argument = argv; *argument != nullptr; ++argument)
         args.push_back (*argument);
     args.push_back (nullptr);

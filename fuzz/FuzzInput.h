@@ -14,12 +14,12 @@ namespace tsh::fuzz
 {
 inline std::string_view text (const std::uint8_t* data, size_t size)
 {
-    return { reinterpret_cast<const char*> (data), size };
+    return {reinterpret_cast<const char*> (data), size};
 }
 
 inline std::span<const char> bytes (const std::uint8_t* data, size_t size)
 {
-    return { reinterpret_cast<const char*> (data), size };
+    return {reinterpret_cast<const char*> (data), size};
 }
 
 inline void require (bool holds, const char* property)
@@ -35,7 +35,7 @@ inline std::pair<std::string_view, std::string_view> split (std::string_view inp
 {
     auto nul = input.find ('\0');
     if (nul == std::string_view::npos)
-        return { input, {} };
-    return { input.substr (0, nul), input.substr (nul + 1) };
+        return {input, {}};
+    return {input.substr (0, nul), input.substr (nul + 1)};
 }
 } // namespace tsh::fuzz

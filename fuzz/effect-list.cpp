@@ -20,8 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, size_t size)
     {
         const auto& entry = (*verdict.entries)[i];
         const auto& item = json[i];
-        fuzz::require (entry.product == item["product"] && entry.archive == item["archive"]
-                           && entry.archiveSHA256 == item["archiveSHA256"] && entry.packageSHA256 == item["packageSHA256"],
+        fuzz::require (entry.product == item["product"] && entry.archive == item["archive"] &&
+                           entry.archiveSHA256 == item["archiveSHA256"] && entry.packageSHA256 == item["packageSHA256"],
                        "an entry is read as written");
         auto executable = item.find ("bundleExecutableSHA256");
         fuzz::require (entry.bundleExecutableSHA256.has_value() == (executable != item.end() && ! executable->is_null()),

@@ -28,7 +28,8 @@ public:
     void showMessage (const std::string&) override { unexpected(); }
     void requestDestination (std::function<void()>) override { unexpected(); }
     void destinationChosen() override { unexpected(); }
-    std::unique_ptr<SaveSheet> showSaveSheet (const std::string&, std::function<void (std::optional<std::filesystem::path>)>) override
+    std::unique_ptr<SaveSheet> showSaveSheet (const std::string&,
+                                              std::function<void (std::optional<std::filesystem::path>)>) override
     {
         unexpected();
         return {};
@@ -58,10 +59,10 @@ Url parsed (std::string_view text)
 struct Rules
 {
     IdleHost host;
-    Transfer product { host, Grant { "kelphall", "installer", "2.1", "arm64", endpoint ("fetch") }, false, std::nullopt };
+    Transfer product{host, Grant{"kelphall", "installer", "2.1", "arm64", endpoint ("fetch")}, false, std::nullopt};
     Url hubLink = parsed ("https://" + std::string (build::releaseHost) + "/hub/macos/Tindle-Sounds-Hub-9.1.0-macOS.pkg");
-    Transfer hub { host, Grant { HubRelease::transferID, "installer", "9.1.0", std::nullopt, hubLink }, false, std::nullopt };
-    EffectDownload effect { .product = "drift-echo", .productID = "812", .downloadID = "a1b2-c3" };
+    Transfer hub{host, Grant{HubRelease::transferID, "installer", "9.1.0", std::nullopt, hubLink}, false, std::nullopt};
+    EffectDownload effect{.product = "drift-echo", .productID = "812", .downloadID = "a1b2-c3"};
 };
 
 const Rules& rules()
@@ -82,11 +83,12 @@ bool isShopHost (const std::string& host)
 
 bool isStorageHost (const std::string& host, const Url& url)
 {
-    return std::any_of (build::storageHosts.begin(), build::storageHosts.end(), [&] (std::string_view storage)
-    {
-        return host == std::string (site::storageBucket) + "." + std::string (storage)
-            || (host == storage && url.path().starts_with ("/" + std::string (site::storageBucket) + "/"));
-    });
+    return std::any_of (build::storageHosts.begin(), build::storageHosts.end(),
+                        [&] (std::string_view storage)
+                        {
+                            return host == std::string (site::storageBucket) + "." + std::string (storage) ||
+                                   (host == storage && url.path().starts_with ("/" + std::string (site::storageBucket) + "/"));
+                        });
 }
 
 /** The answers of every rule for one address. */
@@ -100,7 +102,7 @@ struct Answers
 Answers answersFor (const Url& url)
 {
     const auto& r = rules();
-    return { shop (url), delivery (url), r.product.accepts (url), r.hub.accepts (url), r.effect.matches (url) };
+    return {shop (url), delivery (url), r.product.accepts (url), r.hub.accepts (url), r.effect.matches (url)};
 }
 
 /** Nothing on another scheme, host or port is trusted, by any rule. */
@@ -112,8 +114,10 @@ Answers checkTrust (const Url& url)
     if (answers.shop)
         fuzz::require (onDefaultHttpsPort (url) && isShopHost (host), "shop trusts only https on the site host, port 443");
     if (answers.delivery)
-        fuzz::require (onDefaultHttpsPort (url) && isStorageHost (host, url), "delivery trusts only https on the storage, port 443");
-    fuzz::require (answers.product == (answers.shop || answers.delivery), "a product's transfer accepts the shop and the storage");
+        fuzz::require (onDefaultHttpsPort (url) && isStorageHost (host, url),
+                       "delivery trusts only https on the storage, port 443");
+    fuzz::require (answers.product == (answers.shop || answers.delivery),
+                   "a product's transfer accepts the shop and the storage");
     if (answers.hub)
         fuzz::require (url.scheme() == "https" && host == build::releaseHost && ! url.port(),
                        "the Hub's transfer accepts only its installer on the release host");
@@ -167,8 +171,8 @@ void checkRewritten (const Url& url, const Answers& answers)
     auto rewritten = Url::parse (recomposed (url));
     fuzz::require (rewritten.has_value(), "a URL written from its parts parses");
     auto again = answersFor (*rewritten);
-    fuzz::require (again.shop == answers.shop && again.delivery == answers.delivery && again.product == answers.product
-                       && again.effect == answers.effect,
+    fuzz::require (again.shop == answers.shop && again.delivery == answers.delivery && again.product == answers.product &&
+                       again.effect == answers.effect,
                    "a URL written from its parts gets the same answers");
 
     if (auto sent = Url::parse (normalised (url)))
@@ -181,7 +185,8 @@ void checkRewritten (const Url& url, const Answers& answers)
     if (auto itself = url.resolve (""))
     {
         auto resolved = answersFor (*itself);
-        fuzz::require (resolved.shop == answers.shop && resolved.delivery == answers.delivery && resolved.product == answers.product,
+        fuzz::require (resolved.shop == answers.shop && resolved.delivery == answers.delivery &&
+                           resolved.product == answers.product,
                        "a URL resolved against itself gets the same answers");
     }
 }

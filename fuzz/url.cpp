@@ -1,8 +1,8 @@
 // URL parsing and reference resolution: a parsed URL keeps its text and reads the same again from
 // its components; a resolved reference takes its scheme and authority where RFC 3986 says, and
 // never invents an authority the reference and the base did not have.
-#include "FuzzInput.h"
 #include "platform/Url.h"
+#include "FuzzInput.h"
 
 #include <string>
 
@@ -26,8 +26,8 @@ std::string recomposed (const Url& url)
 
 bool sameParts (const Url& a, const Url& b)
 {
-    return a.scheme() == b.scheme() && a.hasAuthority() == b.hasAuthority() && a.host() == b.host() && a.port() == b.port()
-        && a.rawPath() == b.rawPath() && a.query() == b.query() && a.fragment() == b.fragment();
+    return a.scheme() == b.scheme() && a.hasAuthority() == b.hasAuthority() && a.host() == b.host() && a.port() == b.port() &&
+           a.rawPath() == b.rawPath() && a.query() == b.query() && a.fragment() == b.fragment();
 }
 
 bool hasDotSegment (std::string_view path)
@@ -66,16 +66,16 @@ void checkResolve (const Url& base, std::string_view referenceText)
     if (! reference->scheme().empty())
     {
         fuzz::require (resolved->scheme() == reference->scheme(), "a reference's own scheme stands");
-        fuzz::require (resolved->hasAuthority() == reference->hasAuthority() && resolved->host() == reference->host()
-                           && resolved->port() == reference->port(),
+        fuzz::require (resolved->hasAuthority() == reference->hasAuthority() && resolved->host() == reference->host() &&
+                           resolved->port() == reference->port(),
                        "a reference with a scheme keeps its own authority, or its lack of one");
     }
     else
     {
         fuzz::require (resolved->scheme() == base.scheme(), "a reference without a scheme takes the base's");
         const auto& authority = reference->hasAuthority() ? *reference : base;
-        fuzz::require (resolved->hasAuthority() == authority.hasAuthority() && resolved->host() == authority.host()
-                           && resolved->port() == authority.port(),
+        fuzz::require (resolved->hasAuthority() == authority.hasAuthority() && resolved->host() == authority.host() &&
+                           resolved->port() == authority.port(),
                        "the authority is the reference's, else the base's");
     }
 

@@ -22,7 +22,7 @@ public:
 
     void initialise (const juce::String&) override
     {
-        hub = std::make_unique<Hub> (HubEnvironment { defaults, resources, *http, [] { quit(); } });
+        hub = std::make_unique<Hub> (HubEnvironment{defaults, resources, *http, [] { quit(); }});
         hub->applicationDidFinishLaunching();
     }
 
@@ -30,7 +30,7 @@ public:
     void systemRequestedQuit() override { quit(); }
 
 private:
-    UserDefaults defaults { UserDefaults::standardFile() };
+    UserDefaults defaults{UserDefaults::standardFile()};
     BundleResources resources = BundleResources::besideExecutable();
     std::unique_ptr<HttpClient> http = makeCurlHttpClient();
     std::unique_ptr<Hub> hub;

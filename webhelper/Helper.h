@@ -31,8 +31,14 @@ struct Ref
     Object* object = nullptr;
 
     Ref() = default;
-    explicit Ref (Object* taken) : object (taken) {}
-    Ref (Ref&& other) noexcept : object (std::exchange (other.object, nullptr)) {}
+    explicit Ref (Object* taken)
+        : object (taken)
+    {
+    }
+    Ref (Ref&& other) noexcept
+        : object (std::exchange (other.object, nullptr))
+    {
+    }
     Ref& operator= (Ref&& other) noexcept
     {
         std::swap (object, other.object);
@@ -63,7 +69,11 @@ struct View
     long newWindowDecision = 0;
     Ref<WebKitURIRequest> newWindowRequest;
 
-    View (Helper& h, long viewId) : helper (h), id (viewId) {}
+    View (Helper& h, long viewId)
+        : helper (h)
+        , id (viewId)
+    {
+    }
     ~View();
 };
 

@@ -37,56 +37,57 @@ std::string text (const char* value)
 
 namespace
 {
-void downloadStarted (WebKitWebContext*, WebKitDownload* download, gpointer)
-{
-    // Navigations answered "download" are not adopted by the program: nothing is written.
-    webkit_download_cancel (download);
-}
-
-/** Runs a command for a view the program made; commands for other views are dropped. */
-template <typename Command>
-void forView (Helper& helper, const Command& command, void (*run) (View&, const Command&))
-{
-    if (auto* view = helper.existingView (command.view))
-        run (*view, command);
-}
-
-void handle (Helper& helper, const wire::Command& command)
-{
-    std::visit (wire::Overloaded{
-                    [&] (const wire::NewView& c) { newView (helper, c.view); },
-                    [&] (const wire::CloseView& c) { helper.views.erase (c.view); },
-                    [&] (const wire::Answer& c) { answerDecision (helper, c); },
-                    [&] (const wire::ListCookies& c) { listCookies (helper, c); },
-                    [&] (const wire::ClearData& c) { clearData (helper, c); },
-                    // Answered from the main loop: a helper that answers is alive, however slow its pages.
-                    [&] (const wire::Ping& c) { emit (wire::PongEvent{c.id}); },
-                    [&] (const wire::Quit&) { gtk_main_quit(); },
-                    [&] (const wire::Load& c) { forView (helper, c, load); },
-                    [&] (const wire::LoadAction& c) { forView (helper, c, loadAction); },
-                    [&] (const wire::Stop& c) { forView (helper, c, stop); },
-                    [&] (const wire::Evaluate& c) { forView (helper, c, evaluate); },
-                    [&] (const wire::Call& c) { forView (helper, c, call); },
-                },
-                command);
-}
-
-gboolean inputReady (GIOChannel*, GIOCondition, gpointer data)
-{
-    auto& helper = *static_cast<Helper*> (data);
-    char buffer[65536];
-    auto n = ::read (STDIN_FILENO, buffer, sizeof (buffer));
-    // The program closed its end, or stopped speaking the protocol: end with it.
-    if (n <= 0 || ! helper.input.append ({buffer, static_cast<size_t> (n)}))
+    void downloadStarted (WebKitWebContext*, WebKitDownload* download, gpointer)
     {
-        gtk_main_quit();
-        return G_SOURCE_REMOVE;
+        // Navigations answered "download" are not adopted by the program: nothing is written.
+        webkit_download_cancel (download);
     }
-    while (auto line = helper.input.nextLine())
-        if (auto command = wire::decodeCommand (*line))
-            handle (helper, *command);
-    return G_SOURCE_CONTINUE;
-}
+
+    /** Runs a command for a view the program made; commands for other views are dropped. */
+    template <typename Command>
+    void forView (Helper& helper, const Command& command, void (*run) (View&, const Command&))
+    {
+        if (auto* view = helper.existingView (command.view))
+            run (*view, command);
+    }
+
+    void handle (Helper& helper, const wire::Command& command)
+    {
+        std::visit (
+            wire::Overloaded{
+                [&] (const wire::NewView& c) { newView (helper, c.view); },
+                [&] (const wire::CloseView& c) { helper.views.erase (c.view); },
+                [&] (const wire::Answer& c) { answerDecision (helper, c); },
+                [&] (const wire::ListCookies& c) { listCookies (helper, c); },
+                [&] (const wire::ClearData& c) { clearData (helper, c); },
+                // Answered from the main loop: a helper that answers is alive, however slow its pages.
+                [&] (const wire::Ping& c) { emit (wire::PongEvent{c.id}); },
+                [&] (const wire::Quit&) { gtk_main_quit(); },
+                [&] (const wire::Load& c) { forView (helper, c, load); },
+                [&] (const wire::LoadAction& c) { forView (helper, c, loadAction); },
+                [&] (const wire::Stop& c) { forView (helper, c, stop); },
+                [&] (const wire::Evaluate& c) { forView (helper, c, evaluate); },
+                [&] (const wire::Call& c) { forView (helper, c, call); },
+            },
+            command);
+    }
+
+    gboolean inputReady (GIOChannel*, GIOCondition, gpointer data)
+    {
+        auto& helper = *static_cast<Helper*> (data);
+        char buffer[65536];
+        auto n = ::read (STDIN_FILENO, buffer, sizeof (buffer));
+        // The program closed its end, or stopped speaking the protocol: end with it.
+        if (n <= 0 || ! helper.input.append ({buffer, static_cast<size_t> (n)}))
+        {
+            gtk_main_quit();
+            return G_SOURCE_REMOVE;
+        }
+        while (auto line = helper.input.nextLine())
+            if (auto command = wire::decodeCommand (*line))
+                handle (helper, *command);
+        return G_SOURCE_CONTINUE;
+    }
 } // namespace
 } // namespace tsh::webhelper
 

@@ -1,8 +1,8 @@
 #include "AccountPanel.h"
-#include "ui/Controls.h"
-#include "ui/HubTheme.h"
 #include "site/AccountForm.h"
 #include "site/WebSessionRules.h"
+#include "ui/Controls.h"
+#include "ui/HubTheme.h"
 
 namespace tsh
 {
@@ -10,11 +10,15 @@ namespace
 {
     constexpr int fieldHeight = 28, buttonHeight = 28;
 
-    int headingHeight() { return static_cast<int> (std::ceil (TextStyle::sheetHeading().getHeight())); }
+    int headingHeight()
+    {
+        return static_cast<int> (std::ceil (TextStyle::sheetHeading().getHeight()));
+    }
 } // namespace
 
 AccountPanel::AccountPanel (bool registration, std::optional<Palette> colours)
-    : registering (registration), palette (colours.value_or (currentPalette()))
+    : registering (registration)
+    , palette (colours.value_or (currentPalette()))
 {
     heading.setText (registering ? "Create a Tindle account" : "Sign in to Tindle", juce::dontSendNotification);
     heading.setFont (TextStyle::sheetHeading());

@@ -4,7 +4,8 @@
 namespace tsh
 {
 AccountSheet::AccountSheet (std::unique_ptr<AccountPanel> panel, juce::Component& parentWindow)
-    : WindowSheet (*panel, parentWindow, currentPalette().dimming), content (std::move (panel))
+    : WindowSheet (*panel, parentWindow, currentPalette().dimming)
+    , content (std::move (panel))
 {
     setName (title);
     setTitle (title);

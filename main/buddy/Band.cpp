@@ -13,16 +13,16 @@ namespace
     constexpr double noteSeconds = 0.28;
 
     // Semitones above middle C, six notes per instrument.
-    constexpr std::array<std::array<int, 6>, 8> melodies { {
-        { 0, 3, 5, 7, 10, 7 },          // saxophone
-        { 12, 14, 16, 19, 16, 12 },     // flute
-        { 0, 4, 7, 12, 7, 4 },          // keyboard
-        { 0, 0, 7, 0, 7, 12 },          // drums
-        { 0, 7, 9, 7, 4, 0 },           // guitar
-        { 12, 19, 16, 21, 19, 12 },     // xylophone
-        { 0, 4, 7, 10, 7, 0 },          // trumpet
-        { -12, -12, -5, -7, -2, -12 },  // bass
-    } };
+    constexpr std::array<std::array<int, 6>, 8> melodies{{
+        {0, 3, 5, 7, 10, 7},         // saxophone
+        {12, 14, 16, 19, 16, 12},    // flute
+        {0, 4, 7, 12, 7, 4},         // keyboard
+        {0, 0, 7, 0, 7, 12},         // drums
+        {0, 7, 9, 7, 4, 0},          // guitar
+        {12, 19, 16, 21, 19, 12},    // xylophone
+        {0, 4, 7, 10, 7, 0},         // trumpet
+        {-12, -12, -5, -7, -2, -12}, // bass
+    }};
 
     float laugh (double& phase, double t, double sampleRate)
     {
@@ -38,20 +38,30 @@ namespace
     {
         switch (instrument)
         {
-            case Instrument::saxophone: return 0.7 * s1 + 0.32 * std::sin (2 * theta) + 0.26 * std::sin (3 * theta);
-            case Instrument::flute: return 0.94 * s1 + 0.12 * std::sin (2 * theta);
-            case Instrument::keyboard: return std::exp (-2 * e) * (s1 + 0.4 * std::sin (2 * theta) + 0.26 * std::sin (1.5 * theta));
+            case Instrument::saxophone:
+                return 0.7 * s1 + 0.32 * std::sin (2 * theta) + 0.26 * std::sin (3 * theta);
+            case Instrument::flute:
+                return 0.94 * s1 + 0.12 * std::sin (2 * theta);
+            case Instrument::keyboard:
+                return std::exp (-2 * e) * (s1 + 0.4 * std::sin (2 * theta) + 0.26 * std::sin (1.5 * theta));
             case Instrument::drums:
                 switch (note % 3)
                 {
-                    case 0: return std::sin (54 * e + 8 * (1 - std::exp (-14 * e))) * std::exp (-6 * e); // a falling thump
-                    case 1: return std::sin (11 * std::sin (8.31 * theta) + 5 * theta) * std::exp (-13 * e);
-                    default: return std::sin (11 * std::sin (8.31 * theta) + 5 * theta) * std::exp (-6 * e);
+                    case 0:
+                        return std::sin (54 * e + 8 * (1 - std::exp (-14 * e))) * std::exp (-6 * e); // a falling thump
+                    case 1:
+                        return std::sin (11 * std::sin (8.31 * theta) + 5 * theta) * std::exp (-13 * e);
+                    default:
+                        return std::sin (11 * std::sin (8.31 * theta) + 5 * theta) * std::exp (-6 * e);
                 }
-            case Instrument::guitar: return std::exp (-3 * e) * (s1 + 0.32 * std::sin (3 * theta) + 0.22 * std::sin (4 * theta));
-            case Instrument::xylophone: return std::exp (-3 * e) * (s1 + 0.42 * std::sin (2.76 * theta));
-            case Instrument::trumpet: return 0.8 * s1 + 0.45 * std::sin (2 * theta) + 0.22 * std::sin (4 * theta);
-            case Instrument::bass: return std::exp (-1.8 * e) * (s1 + 0.3 * std::sin (2 * theta));
+            case Instrument::guitar:
+                return std::exp (-3 * e) * (s1 + 0.32 * std::sin (3 * theta) + 0.22 * std::sin (4 * theta));
+            case Instrument::xylophone:
+                return std::exp (-3 * e) * (s1 + 0.42 * std::sin (2.76 * theta));
+            case Instrument::trumpet:
+                return 0.8 * s1 + 0.45 * std::sin (2 * theta) + 0.22 * std::sin (4 * theta);
+            case Instrument::bass:
+                return std::exp (-1.8 * e) * (s1 + 0.3 * std::sin (2 * theta));
         }
         return 0;
     }
@@ -79,7 +89,8 @@ float phrase (Instrument instrument, double& phase, bool playInstrument, bool si
     const auto k = static_cast<int> (x);
     const auto note = std::min (k, 5);
     const auto e = x - note;
-    const auto frequency = middleC * std::pow (2.0, melodies[static_cast<size_t> (instrument)][static_cast<size_t> (note)] / 12.0);
+    const auto frequency =
+        middleC * std::pow (2.0, melodies[static_cast<size_t> (instrument)][static_cast<size_t> (note)] / 12.0);
 
     phase += 2 * pi * frequency * (1 + 0.003 * std::sin (10 * pi * t)) / sampleRate; // a 5 Hz vibrato of ±0.3 %
     const auto s1 = std::sin (phase);

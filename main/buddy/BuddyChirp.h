@@ -16,10 +16,10 @@ class BuddyChirp
 public:
     static constexpr int chirpCues = 4; // cues 1–3 are chirps
 
-    std::atomic<int> pendingCue { 0 };
-    std::atomic<int> volume { 75 };
-    std::atomic<bool> instruments { true };
-    std::atomic<bool> singing { true };
+    std::atomic<int> pendingCue{0};
+    std::atomic<int> volume{75};
+    std::atomic<bool> instruments{true};
+    std::atomic<bool> singing{true};
 
     /** Adds the pending cue, or the rest of the one under way, into the range of the buffer. */
     void render (const juce::AudioSourceChannelInfo&, double sampleRate, bool enabled);

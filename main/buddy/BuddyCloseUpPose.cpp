@@ -34,6 +34,6 @@ juce::Rectangle<float> buddyCloseUpPose (juce::Rectangle<float> layer, float max
     }
 
     const auto height = heightFor (width, headFraction);
-    return { centreX - width / 2, feetY - height, width, height };
+    return {centreX - width / 2, feetY - height, width, height};
 }
 } // namespace tn::ui

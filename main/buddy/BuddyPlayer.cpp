@@ -56,7 +56,11 @@ private:
     bool open = false;
 };
 
-BuddyPlayer::BuddyPlayer (Clock clock, bool useSoundDevice) : now (std::move (clock)), soundDevice (useSoundDevice) {}
+BuddyPlayer::BuddyPlayer (Clock clock, bool useSoundDevice)
+    : now (std::move (clock))
+    , soundDevice (useSoundDevice)
+{
+}
 
 BuddyPlayer::~BuddyPlayer() = default;
 
@@ -64,8 +68,7 @@ bool BuddyPlayer::play (const juce::MemoryBlock& wav)
 {
     stop();
     juce::WavAudioFormat format;
-    std::unique_ptr<juce::AudioFormatReader> reader (
-        format.createReaderFor (new juce::MemoryInputStream (wav, false), true));
+    std::unique_ptr<juce::AudioFormatReader> reader (format.createReaderFor (new juce::MemoryInputStream (wav, false), true));
     if (reader == nullptr || reader->lengthInSamples <= 0 || reader->sampleRate <= 0)
         return false; // like a player that cannot be made from the bytes: nothing plays
 

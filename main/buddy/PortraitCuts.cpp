@@ -39,7 +39,7 @@ int nearest (double x)
 PortraitBands PortraitBands::of (const juce::Image& portrait)
 {
     const auto h = portrait.getHeight();
-    return { nearest (0.59 * h), h * 36 / 44 };
+    return {nearest (0.59 * h), h * 36 / 44};
 }
 
 juce::Image symmetricBodyOf (const juce::Image& portrait)

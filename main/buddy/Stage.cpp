@@ -11,7 +11,9 @@ namespace
 } // namespace
 
 Stage::Stage (const LearnerPreferences& preferences, juce::Random generator, WindowBuddy::Clock clock)
-    : buddy (preferences, generator, clock), player (clock), random (generator)
+    : buddy (preferences, generator, clock)
+    , player (clock)
+    , random (generator)
 {
     setInterceptsMouseClicks (true, true);
     setOpaque (false);
@@ -63,11 +65,11 @@ void Stage::laughBurst()
         {
             const auto p = static_cast<double> (j) / length;
             const auto envelope = std::pow (std::sin (juce::MathConstants<double>::pi * p), 1.5);
-            phase += (1.3 - (0.4 + 0.6 * glide) * p + 0.09 * std::sin (22.0 * p)) * (0.8 + 0.55 * pitch) * base
-                     * juce::MathConstants<double>::twoPi / rate;
-            samples[offset + j] = static_cast<float> (volume * 0.12 * envelope
-                                                      * (std::sin (phase) + 0.37 * std::sin (2 * phase) + 0.2 * std::sin (thirdPartial * phase))
-                                                      / 100.0);
+            phase += (1.3 - (0.4 + 0.6 * glide) * p + 0.09 * std::sin (22.0 * p)) * (0.8 + 0.55 * pitch) * base *
+                     juce::MathConstants<double>::twoPi / rate;
+            samples[offset + j] = static_cast<float> (
+                volume * 0.12 * envelope *
+                (std::sin (phase) + 0.37 * std::sin (2 * phase) + 0.2 * std::sin (thirdPartial * phase)) / 100.0);
         }
         const auto gap = static_cast<int> ((0.024 + 0.053 * random.nextFloat()) * rate);
         offset += length + gap;
@@ -100,7 +102,8 @@ void Stage::setObstacles (const std::vector<juce::Rectangle<double>>& rectangles
     {
         const auto& r = rectangles[i];
         obstacles[i]->setBounds (static_cast<int> (std::floor (r.getX())), static_cast<int> (std::floor (r.getY())),
-                                 static_cast<int> (std::ceil (r.getWidth())) + 1, static_cast<int> (std::ceil (r.getHeight())) + 1);
+                                 static_cast<int> (std::ceil (r.getWidth())) + 1,
+                                 static_cast<int> (std::ceil (r.getHeight())) + 1);
     }
     guardOverlap();
 }

@@ -6,7 +6,10 @@ namespace tn::ui
 {
 namespace
 {
-    void writeText (juce::MemoryOutputStream& out, const char* text) { out.write (text, 4); }
+    void writeText (juce::MemoryOutputStream& out, const char* text)
+    {
+        out.write (text, 4);
+    }
 } // namespace
 
 juce::MemoryBlock wavBytes (const juce::AudioBuffer<float>& clip)
@@ -18,12 +21,12 @@ juce::MemoryBlock wavBytes (const juce::AudioBuffer<float>& clip)
     writeText (out, "WAVE");
     writeText (out, "fmt ");
     out.writeInt (16);
-    out.writeShort (1);     // PCM
-    out.writeShort (1);     // one channel
-    out.writeInt (22050);   // samples per second
-    out.writeInt (44100);   // bytes per second
-    out.writeShort (2);     // bytes per frame
-    out.writeShort (16);    // bits per sample
+    out.writeShort (1);   // PCM
+    out.writeShort (1);   // one channel
+    out.writeInt (22050); // samples per second
+    out.writeInt (44100); // bytes per second
+    out.writeShort (2);   // bytes per frame
+    out.writeShort (16);  // bits per sample
     writeText (out, "data");
     out.writeInt (2 * n);
 

@@ -15,7 +15,7 @@ namespace
     /** The rectangle around a spot that the pointer must stay out of for the spot to be taken. */
     juce::Rectangle<int> pointerZone (int x, int y, int w, int h)
     {
-        return { x - pointerClearance, y - pointerClearance, w + 2 * pointerClearance, h + 2 * pointerClearance };
+        return {x - pointerClearance, y - pointerClearance, w + 2 * pointerClearance, h + 2 * pointerClearance};
     }
 
     template <typename Visit>
@@ -29,7 +29,10 @@ namespace
 } // namespace
 
 WindowBuddy::WindowBuddy (const LearnerPreferences& learnerPreferences, juce::Random generator, Clock clock)
-    : preferences (learnerPreferences), now (std::move (clock)), random (generator), assets (assetFolder())
+    : preferences (learnerPreferences)
+    , now (std::move (clock))
+    , random (generator)
+    , assets (assetFolder())
 {
     setInterceptsMouseClicks (false, false);
     setAccessible (false);
@@ -52,13 +55,14 @@ void WindowBuddy::request (int code)
 juce::Rectangle<int> WindowBuddy::sizedFromSetting (juce::Rectangle<int> around) const
 {
     const auto width = settings().size * figureWidth / 100, height = settings().size * figureHeight / 100;
-    return { around.getX() + (around.getWidth() - width) / 2, around.getY() + (around.getHeight() - height) / 2, width, height };
+    return {around.getX() + (around.getWidth() - width) / 2, around.getY() + (around.getHeight() - height) / 2, width, height};
 }
 
 void WindowBuddy::step (juce::Component& parent, juce::Point<int> mouse, float level, double tempo)
 {
     ++tick;
-    const Conditions pointer { parent.getLocalBounds().contains (mouse), parent.getLocalBounds().contains (mouse) && mouse != lastMouse };
+    const Conditions pointer{parent.getLocalBounds().contains (mouse),
+                             parent.getLocalBounds().contains (mouse) && mouse != lastMouse};
     lastMouse = mouse;
 
     if (closeUpRunning())
@@ -142,8 +146,9 @@ void WindowBuddy::followPointer (juce::Point<int> mouse, bool inside)
 {
     if (! inside || settings().reducedMotion)
         return;
-    const auto target = juce::Point<float> (juce::jlimit (-1.0f, 1.0f, static_cast<float> (mouse.x - (getX() + getWidth() / 2)) / 110.0f),
-                                            juce::jlimit (-1.0f, 1.0f, static_cast<float> (mouse.y - (getY() + getHeight() / 2)) / 100.0f));
+    const auto target =
+        juce::Point<float> (juce::jlimit (-1.0f, 1.0f, static_cast<float> (mouse.x - (getX() + getWidth() / 2)) / 110.0f),
+                            juce::jlimit (-1.0f, 1.0f, static_cast<float> (mouse.y - (getY() + getHeight() / 2)) / 100.0f));
     gaze += (target - gaze) * 0.2f;
 }
 
@@ -325,11 +330,12 @@ void WindowBuddy::relocate (const juce::Component& parent, juce::Point<int> mous
 
     // The top-left corners that keep the grown mascot inside the parent and off every obstacle.
     juce::RectangleList<int> corners;
-    corners.add ({ edgeMargin, edgeMargin, area.getWidth() - w - 3, area.getHeight() - h - 3 });
+    corners.add ({edgeMargin, edgeMargin, area.getWidth() - w - 3, area.getHeight() - h - 3});
     forEachObstacle (parent, *this,
                      [&] (juce::Rectangle<int> c)
                      {
-                         corners.subtract (juce::Rectangle<int>::leftTopRightBottom (c.getX() - w - 1, c.getY() - h - 1, c.getRight() + 2, c.getBottom() + 2));
+                         corners.subtract (juce::Rectangle<int>::leftTopRightBottom (c.getX() - w - 1, c.getY() - h - 1,
+                                                                                     c.getRight() + 2, c.getBottom() + 2));
                          return ! corners.isEmpty();
                      });
 
@@ -340,11 +346,11 @@ void WindowBuddy::relocate (const juce::Component& parent, juce::Point<int> mous
         for (int y = free.getY(); y < free.getBottom(); y += gridStep)
             for (int x = free.getX(); x < free.getRight(); x += gridStep)
                 if (! pointerZone (x, y, w, h).contains (mouse) && random.nextInt (++count) == 0)
-                    choice = { x, y };
+                    choice = {x, y};
 
     parked = false;
     if (count > 0)
-        showAt ({ choice.x, choice.y, w, h });
+        showAt ({choice.x, choice.y, w, h});
     else if (! placeAtFallback (parent, mouse, w, h))
         setVisible (false);
     walking = false;
@@ -364,7 +370,7 @@ bool WindowBuddy::placeAtFallback (const juce::Component& parent, juce::Point<in
     if (pointerZone (x, y, w, h).contains (mouse))
         y = area.getY() + 110;
     parked = true;
-    showAt ({ x, y, w, h });
+    showAt ({x, y, w, h});
     return true;
 }
 

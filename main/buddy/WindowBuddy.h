@@ -32,7 +32,8 @@ public:
     static constexpr int risingChirp = 1, fallingChirp = 2, wobblingChirp = 3;
     static constexpr int firstPhraseCue = 4, firstCaughtCue = 12, closeUpLaughCue = 20;
 
-    explicit WindowBuddy (const LearnerPreferences& = learner(), juce::Random = {}, Clock = &juce::Time::getMillisecondCounterHiRes);
+    explicit WindowBuddy (const LearnerPreferences& = learner(), juce::Random = {},
+                          Clock = &juce::Time::getMillisecondCounterHiRes);
     ~WindowBuddy() override;
 
     /** One tick: `mouse` is the pointer in the parent's coordinates, `level` the music level, `tempo` in beats per minute. */
@@ -62,18 +63,18 @@ public:
         int tick = 0;
         bool walking = false;
         juce::Point<float> gaze;
-        int expression = 0;             // shown while expressionShowing
+        int expression = 0; // shown while expressionShowing
         bool expressionShowing = false;
         bool performing = false, caught = false;
-        double sinceCue = 0;            // milliseconds since the sound pose began
+        double sinceCue = 0; // milliseconds since the sound pose began
         int instrument = 7;
         bool dancing = false;
         int danceMove = 0;
         double beats = 0;
         float groove = 0;
-        int approachFrame = -1;         // a close-up frame draws around `home`, over the whole of the mascot's bounds
+        int approachFrame = -1; // a close-up frame draws around `home`, over the whole of the mascot's bounds
         juce::Rectangle<int> home;
-        double sinceApproachStep = 0;   // milliseconds since the last close-up tick
+        double sinceApproachStep = 0; // milliseconds since the last close-up tick
     };
     void showPose (const Pose&);
 

@@ -63,7 +63,7 @@ namespace
         const auto s = std::sin (pi * static_cast<float> (beats)); // half a swing per beat
         const auto phi = 2 * pi * static_cast<float> (beats);
         const auto side = s > 0 ? 1.0f : -1.0f;
-        constexpr std::array<float, 8> swing { -1.15f, -1.15f, 0.85f, 0.85f, -2.4f, -2.4f, 0.25f, 0.25f };
+        constexpr std::array<float, 8> swing{-1.15f, -1.15f, 0.85f, 0.85f, -2.4f, -2.4f, 0.25f, 0.25f};
         const auto k = static_cast<std::size_t> (static_cast<long> (beats) % 8);
 
         switch (move)
@@ -71,16 +71,16 @@ namespace
             case 0: // a spin in the first 0.95 beat of every two
             {
                 const auto spin = std::min (static_cast<float> (std::fmod (beats, 2.0)) / 0.95f, 1.0f);
-                return { 1.15f + 2 * pi * spin, 0, -1.5f, 0.65f, std::cos (phi) };
+                return {1.15f + 2 * pi * spin, 0, -1.5f, 0.65f, std::cos (phi)};
             }
             case 1:
-                return { 0.13f * s, 2 * s, swing[k], -swing[(k + 7) % 8], s };
+                return {0.13f * s, 2 * s, swing[k], -swing[(k + 7) % 8], s};
             case 2:
-                return { 0.24f * std::sin (phi), 4 * s, 0.4f * s - 0.8f, 0.4f * s + 0.8f, s };
+                return {0.24f * std::sin (phi), 4 * s, 0.4f * s - 0.8f, 0.4f * s + 0.8f, s};
             case 3:
-                return { 0.14f * side, 0, std::sin (phi) > 0 ? -1.5f : 0.0f, std::sin (phi) > 0 ? 1.5f : 0.0f, side };
+                return {0.14f * side, 0, std::sin (phi) > 0 ? -1.5f : 0.0f, std::sin (phi) > 0 ? 1.5f : 0.0f, side};
             default:
-                return { -0.25f, -4 * s, 0.6f, -0.35f, std::sin (phi) };
+                return {-0.25f, -4 * s, 0.6f, -0.35f, std::sin (phi)};
         }
     }
 
@@ -104,7 +104,7 @@ bool WindowBuddy::loadPortrait()
 {
     // A failed load is tried again on the next paint; the mascot still moves meanwhile.
     if (! portrait.isValid())
-        portrait = loadAsset (assets, { "generated/kiko-portrait-source.png", "generated/window-buddy.png" });
+        portrait = loadAsset (assets, {"generated/kiko-portrait-source.png", "generated/window-buddy.png"});
     return portrait.isValid();
 }
 
@@ -145,17 +145,17 @@ void WindowBuddy::paintStanding (juce::Graphics& g)
     // The wink shows the picture's own arms (a wave); every other pose both arms hanging.
     const juce::Rectangle<float> body (3, top + headHeight, 30, 36 - headHeight);
     if (! performing && tick < expressionUntil && expression == 1)
-        drawStretched (g, portrait, { 0, bands.headCut, w, bands.legTop - bands.headCut }, body);
+        drawStretched (g, portrait, {0, bands.headCut, w, bands.legTop - bands.headCut}, body);
     else
         drawWholeStretched (g, symmetricBody, body);
 
-    drawWholeStretched (g, headCrop, { 3 + 1.2f * gaze.x, top + 0.7f * gaze.y, 30, headHeight });
+    drawWholeStretched (g, headCrop, {3 + 1.2f * gaze.x, top + 0.7f * gaze.y, 30, headHeight});
 
     // Walking, one leg stretches while the other shortens: 8 and 10 units in turn.
     const auto legRows = h - bands.legTop;
     const auto leftLeg = 9.0f + static_cast<float> (nearest (bob)), rightLeg = 9.0f + static_cast<float> (nearest (-bob));
-    drawStretched (g, portrait, { 0, bands.legTop, w / 2, legRows }, { 3, 37 - bounce, 15, leftLeg });
-    drawStretched (g, portrait, { w / 2, bands.legTop, w / 2, legRows }, { 18, 37 - bounce, 15, rightLeg });
+    drawStretched (g, portrait, {0, bands.legTop, w / 2, legRows}, {3, 37 - bounce, 15, leftLeg});
+    drawStretched (g, portrait, {w / 2, bands.legTop, w / 2, legRows}, {18, 37 - bounce, 15, rightLeg});
 
     paintFace (g, bounce, (now() - cueStart) / 1000.0);
 }
@@ -171,7 +171,7 @@ void WindowBuddy::paintFace (juce::Graphics& g, float bounce, double sinceCue)
     g.setColour (standingEyes);
     if (mode == 1) // wink
     {
-        g.drawLine ({ left - 1, y, left + 2, y + 1 }, 1.4f);
+        g.drawLine ({left - 1, y, left + 2, y + 1}, 1.4f);
         g.fillEllipse (right, y, 2, 3);
     }
     else // 2 squints, 3 opens wide
@@ -184,9 +184,9 @@ void WindowBuddy::paintFace (juce::Graphics& g, float bounce, double sinceCue)
     if (performing && ! laughing && settings().instruments)
         band::drawInstrument (g, static_cast<band::Instrument> (instrument), 2 * static_cast<float> (std::sin (sinceCue * 24)));
     if (caught && ! laughing)
-        callOut (g, "Got me!", 9, { 0, 0, 36, 11 });
+        callOut (g, "Got me!", 9, {0, 0, 36, 11});
     if (laughing)
-        callOut (g, "ha!", 10, { 17, 0, 19, 13 });
+        callOut (g, "ha!", 10, {17, 0, 19, 13});
 }
 
 void WindowBuddy::paintDance (juce::Graphics& g)
@@ -200,22 +200,22 @@ void WindowBuddy::paintDance (juce::Graphics& g)
     // The figure hops once per beat.
     g.addTransform (juce::AffineTransform::rotation (step.body, 18, 25).translated (step.shift * amp, -3 * std::abs (s) * amp));
 
-    const std::array<DancePiece, 6> pieces { {
-        { 0, 0, 1, 0.57f, 0.1f * s, { 18, 24 } },                    // head
-        { 0.31f, 0.57f, 0.38f, 0.24f, 0, { 18, 27 } },               // torso
-        { 0, 0.57f, 0.31f, 0.24f, step.leftArm, { 14, 28 } },        // left arm
-        { 0.69f, 0.57f, 0.31f, 0.24f, step.rightArm, { 22, 28 } },   // right arm
-        { 0, 0.81f, 0.5f, 0.19f, 0.3f * step.legs, { 15, 35 } },     // left leg
-        { 0.5f, 0.81f, 0.5f, 0.19f, -0.3f * step.legs, { 21, 35 } }, // right leg
-    } };
+    const std::array<DancePiece, 6> pieces{{
+        {0, 0, 1, 0.57f, 0.1f * s, {18, 24}},                    // head
+        {0.31f, 0.57f, 0.38f, 0.24f, 0, {18, 27}},               // torso
+        {0, 0.57f, 0.31f, 0.24f, step.leftArm, {14, 28}},        // left arm
+        {0.69f, 0.57f, 0.31f, 0.24f, step.rightArm, {22, 28}},   // right arm
+        {0, 0.81f, 0.5f, 0.19f, 0.3f * step.legs, {15, 35}},     // left leg
+        {0.5f, 0.81f, 0.5f, 0.19f, -0.3f * step.legs, {21, 35}}, // right leg
+    }};
     const auto w = static_cast<float> (portrait.getWidth()), h = static_cast<float> (portrait.getHeight());
     for (auto& piece : pieces)
     {
         juce::Graphics::ScopedSaveState turned (g);
         g.addTransform (juce::AffineTransform::rotation (piece.angle, piece.pivot.x, piece.pivot.y));
-        const juce::Rectangle<int> source { static_cast<int> (piece.fx * w), static_cast<int> (piece.fy * h),
-                                            static_cast<int> (piece.fw * w), static_cast<int> (piece.fh * h) };
-        drawStretched (g, portrait, source, { 5 + 26 * piece.fx, 6 + 36 * piece.fy, 26 * piece.fw, 36 * piece.fh });
+        const juce::Rectangle<int> source{static_cast<int> (piece.fx * w), static_cast<int> (piece.fy * h),
+                                          static_cast<int> (piece.fw * w), static_cast<int> (piece.fh * h)};
+        drawStretched (g, portrait, source, {5 + 26 * piece.fx, 6 + 36 * piece.fy, 26 * piece.fw, 36 * piece.fh});
     }
 
     g.setColour (dancingEyes);
@@ -252,9 +252,9 @@ void WindowBuddy::paintApproach (juce::Graphics& g, juce::Rectangle<int> spot)
 
     if (! headImage.isValid())
     {
-        headImage = loadAsset (assets, { "generated/kiko-head-retina.png" });
+        headImage = loadAsset (assets, {"generated/kiko-head-retina.png"});
         if (headImage.isValid() || headLevels.isEmpty())
-            headLevels = ImageLevels (headImage.isValid() ? headImage : closeUpImage.getClippedImage ({ 0, 0, w, headCut }));
+            headLevels = ImageLevels (headImage.isValid() ? headImage : closeUpImage.getClippedImage ({0, 0, w, headCut}));
     }
     const auto pixelWidth = figure.getWidth() * g.getInternalContext().getPhysicalPixelScaleFactor();
     drawWholeStretched (g, headLevels.forWidth (pixelWidth), figure.withHeight (headHeight));
@@ -276,9 +276,9 @@ void WindowBuddy::paintApproach (juce::Graphics& g, juce::Rectangle<int> spot)
             const auto u = static_cast<float> (r) / static_cast<float> (rows);
             const auto f = std::max (0.0f, 1 - u / 0.32f);
             const auto stripWidth = (figure.getWidth() - narrow) * f * f + narrow;
-            drawStretched (g, closeUpImage, { 0, headCut + r, w, m },
-                           { figure.getCentreX() - stripWidth / 2, top + bodyHeight * u, stripWidth,
-                             static_cast<float> (m) * bodyHeight / static_cast<float> (rows) + 0.65f / sy });
+            drawStretched (g, closeUpImage, {0, headCut + r, w, m},
+                           {figure.getCentreX() - stripWidth / 2, top + bodyHeight * u, stripWidth,
+                            static_cast<float> (m) * bodyHeight / static_cast<float> (rows) + 0.65f / sy});
         }
     }
 
@@ -291,7 +291,7 @@ void WindowBuddy::paintCloseUpEyes (juce::Graphics& g, juce::Rectangle<float> fi
     const auto y = figure.getY() + headHeight * (0.49f + 0.015f * gaze.y * pull);
     const auto laughing = approachFrame >= laughFirstFrame && approachFrame <= laughLastFrame;
     g.setColour (standingEyes);
-    for (auto share : { 0.43f, 0.55f })
+    for (auto share : {0.43f, 0.55f})
     {
         const auto x = figure.getX() + pw * (share + 0.015f * gaze.x * pull);
         if (laughing) // closed, smiling eyes

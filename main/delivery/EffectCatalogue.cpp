@@ -11,8 +11,8 @@ const std::vector<EffectDownload>& EffectDownload::catalogue()
     {
         auto bytes = BundleResources::besideExecutable().read ("effect-downloads", "json");
         if (! bytes)
-            return std::vector<EffectDownload> {};
-        return check (*bytes).entries.value_or (std::vector<EffectDownload> {});
+            return std::vector<EffectDownload>{};
+        return check (*bytes).entries.value_or (std::vector<EffectDownload>{});
     }();
     return list;
 }

@@ -1,12 +1,12 @@
 #include "EffectDownload.h"
-#include "records/JsonFields.h"
-#include "site/SiteAddresses.h"
-#include "records/HubIssue.h"
+#include "ZipDirectory.h"
 #include "platform/ChildProcess.h"
 #include "platform/FileDigest.h"
 #include "platform/Folders.h"
 #include "platform/PropertyList.h"
-#include "ZipDirectory.h"
+#include "records/HubIssue.h"
+#include "records/JsonFields.h"
+#include "site/SiteAddresses.h"
 
 #include <nlohmann/json.hpp>
 
@@ -39,18 +39,22 @@ namespace
 
         EffectDownload entry;
         if (! readRequiredStrings (item,
-                                   { { "product", &entry.product }, { "productID", &entry.productID },
-                                     { "downloadID", &entry.downloadID }, { "archive", &entry.archive },
-                                     { "architecture", &entry.architecture }, { "version", &entry.version },
-                                     { "archiveSHA256", &entry.archiveSHA256 }, { "packageSHA256", &entry.packageSHA256 } },
+                                   {{"product", &entry.product},
+                                    {"productID", &entry.productID},
+                                    {"downloadID", &entry.downloadID},
+                                    {"archive", &entry.archive},
+                                    {"architecture", &entry.architecture},
+                                    {"version", &entry.version},
+                                    {"archiveSHA256", &entry.archiveSHA256},
+                                    {"packageSHA256", &entry.packageSHA256}},
                                    why))
             return std::nullopt;
 
         // Optional keys may be absent or null; any other non-string value is a fault.
         const std::pair<const char*, std::optional<std::string>*> optional[] = {
-            { "bundleShortVersion", &entry.bundleShortVersion },
-            { "bundleBuildVersion", &entry.bundleBuildVersion },
-            { "bundleExecutableSHA256", &entry.bundleExecutableSHA256 },
+            {"bundleShortVersion", &entry.bundleShortVersion},
+            {"bundleBuildVersion", &entry.bundleBuildVersion},
+            {"bundleExecutableSHA256", &entry.bundleExecutableSHA256},
         };
         for (auto [key, field] : optional)
         {
@@ -77,8 +81,8 @@ namespace
 
     bool isPlainFileName (const std::string& name)
     {
-        return ! name.empty() && name != "." && name != ".." && name.find ('/') == std::string::npos
-               && name.find ('\0') == std::string::npos;
+        return ! name.empty() && name != "." && name != ".." && name.find ('/') == std::string::npos &&
+               name.find ('\0') == std::string::npos;
     }
 
     /** Whether the name holds a byte below space or DEL: never part of a file name the user may be shown. */
@@ -89,7 +93,9 @@ namespace
 
     bool isRegularFileItself (const std::filesystem::path& file)
     {
-        struct stat status {};
+        struct stat status
+        {
+        };
         return ::lstat (file.c_str(), &status) == 0 && S_ISREG (status.st_mode);
     }
 } // namespace
@@ -98,9 +104,9 @@ EffectListVerdict EffectDownload::check (std::span<const char> document)
 {
     auto parsed = json::parse (document.begin(), document.end(), nullptr, false);
     if (parsed.is_discarded())
-        return { std::nullopt, "the document is not valid JSON" };
+        return {std::nullopt, "the document is not valid JSON"};
     if (! parsed.is_array())
-        return { std::nullopt, "the document is not a JSON array" };
+        return {std::nullopt, "the document is not a JSON array"};
 
     std::vector<EffectDownload> entries;
     entries.reserve (parsed.size());
@@ -109,16 +115,16 @@ EffectListVerdict EffectDownload::check (std::span<const char> document)
         std::string why;
         auto entry = decodeEntry (parsed[i], why);
         if (! entry)
-            return { std::nullopt, describe (i, parsed[i]) + " " + why };
+            return {std::nullopt, describe (i, parsed[i]) + " " + why};
         entries.push_back (std::move (*entry));
     }
-    return { std::move (entries), {} };
+    return {std::move (entries), {}};
 }
 
 bool EffectDownload::isDigestText (const std::string& text)
 {
-    return text.size() == 64
-           && std::all_of (text.begin(), text.end(), [] (char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+    return text.size() == 64 &&
+           std::all_of (text.begin(), text.end(), [] (char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
 }
 
 bool EffectDownload::matches (const Url& url) const
@@ -168,7 +174,8 @@ std::filesystem::path EffectDownload::unpack (const std::filesystem::path& archi
     return package;
 }
 
-std::filesystem::path EffectDownload::extractPackage (const std::filesystem::path& archivePath, const std::filesystem::path& unzip) const
+std::filesystem::path EffectDownload::extractPackage (const std::filesystem::path& archivePath,
+                                                      const std::filesystem::path& unzip) const
 {
     // The package must land directly in the new folder: a name with a folder part cannot be this release.
     auto name = packageName();
@@ -184,7 +191,7 @@ std::filesystem::path EffectDownload::extractPackage (const std::filesystem::pat
 
     auto folder = makeUniqueTemporaryFolder();
 
-    ProcessRequest request { unzip.string(), { "-qq", archivePath.string(), name, "-d", folder.string() } };
+    ProcessRequest request{unzip.string(), {"-qq", archivePath.string(), name, "-d", folder.string()}};
     request.largestFileWritten = *declaredSize;
     auto run = runProcess (request);
     if (! run.launched())
@@ -222,7 +229,8 @@ std::optional<std::filesystem::path> EffectDownload::mainExecutable (const std::
     return bundle / "Contents" / "MacOS" / *executableName;
 }
 
-std::string EffectDownload::versionByDigest (const std::string& shortVersion, const std::optional<std::string>& executableDigest) const
+std::string EffectDownload::versionByDigest (const std::string& shortVersion,
+                                             const std::optional<std::string>& executableDigest) const
 {
     return executableDigest && executableDigest == bundleExecutableSHA256 ? version : shortVersion;
 }

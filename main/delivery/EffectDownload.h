@@ -87,9 +87,9 @@ struct EffectDownload
     /** What the bundle's own versions alone say about it being this release. */
     enum class BundleEvidence
     {
-        otherRelease,   // its own version stands
-        thisRelease,    // this release's version, no digest to compare
-        digestDecides,  // the main executable's digest decides
+        otherRelease,  // its own version stands
+        thisRelease,   // this release's version, no digest to compare
+        digestDecides, // the main executable's digest decides
     };
 
     /** The checks of installedVersion() that read nothing but the two version strings. */

@@ -13,17 +13,20 @@ namespace
 
     bool grantedBySession (const Grant& grant, const AccountLibrary& session)
     {
-        return std::any_of (session.grants.begin(), session.grants.end(), [&] (const Grant& granted)
-                            { return granted.product == grant.product && granted.kind == grant.kind && granted.url == grant.url; });
+        return std::any_of (session.grants.begin(), session.grants.end(),
+                            [&] (const Grant& granted) {
+                                return granted.product == grant.product && granted.kind == grant.kind && granted.url == grant.url;
+                            });
     }
 
-    std::optional<EffectDownload> verifiedEntry (const Grant& grant, bool fetchAction, const std::vector<EffectDownload>& verified)
+    std::optional<EffectDownload> verifiedEntry (const Grant& grant, bool fetchAction,
+                                                 const std::vector<EffectDownload>& verified)
     {
         if (grant.kind != "installer")
             return std::nullopt;
         for (const auto& entry : verified)
-            if (entry.product == grant.product
-                && (entry.matches (grant.url) || (fetchAction && grant.product == pairedWithoutIdentifiers)))
+            if (entry.product == grant.product &&
+                (entry.matches (grant.url) || (fetchAction && grant.product == pairedWithoutIdentifiers)))
                 return entry;
         return std::nullopt;
     }
@@ -35,8 +38,8 @@ bool isFetchActionLink (const Url& url)
         return false;
     static const auto fetchAction = "tsh_" + std::string (site::action::fetch);
     auto items = url.queryItems();
-    return items && std::any_of (items->begin(), items->end(), [] (const QueryItem& item)
-                                 { return item.name == "action" && item.value == fetchAction; });
+    return items && std::any_of (items->begin(), items->end(),
+                                 [] (const QueryItem& item) { return item.name == "action" && item.value == fetchAction; });
 }
 
 std::optional<FetchPlan> planFetch (const Grant& grant, const std::optional<AccountLibrary>& session,
@@ -48,6 +51,6 @@ std::optional<FetchPlan> planFetch (const Grant& grant, const std::optional<Acco
     auto effect = verifiedEntry (grant, fetchAction, verified);
     if (! fetchAction && ! effect)
         return std::nullopt;
-    return FetchPlan { std::move (effect) };
+    return FetchPlan{std::move (effect)};
 }
 } // namespace tsh

@@ -6,7 +6,10 @@ namespace tsh
 {
 namespace
 {
-    bool isDigit (char c) { return c >= '0' && c <= '9'; }
+    bool isDigit (char c)
+    {
+        return c >= '0' && c <= '9';
+    }
 
     /** Compares two runs of digits by value: leading zeros do not count, then length, then digits. */
     int compareDigitRuns (std::string_view a, std::string_view b)
@@ -14,7 +17,7 @@ namespace
         auto trim = [] (std::string_view run)
         {
             auto first = run.find_first_not_of ('0');
-            return first == std::string_view::npos ? std::string_view {} : run.substr (first);
+            return first == std::string_view::npos ? std::string_view{} : run.substr (first);
         };
         a = trim (a);
         b = trim (b);

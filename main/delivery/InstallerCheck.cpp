@@ -17,7 +17,7 @@ namespace InstallerMessages
 namespace
 {
     /** Line feed, vertical tab, form feed, carriage return, next line, line and paragraph separators. */
-    constexpr std::array<std::string_view, 7> lineBreaks { "\n", "\v", "\f", "\r", "\xc2\x85", "\xe2\x80\xa8", "\xe2\x80\xa9" };
+    constexpr std::array<std::string_view, 7> lineBreaks{"\n", "\v", "\f", "\r", "\xc2\x85", "\xe2\x80\xa8", "\xe2\x80\xa9"};
 
     std::string_view trimmedSpacesAndTabs (std::string_view line)
     {
@@ -31,10 +31,10 @@ namespace
     /** Where the next line break starts at or after a position, and how long it is. */
     std::pair<size_t, size_t> nextBreak (std::string_view text, size_t from)
     {
-        std::pair<size_t, size_t> first { std::string_view::npos, 0 };
+        std::pair<size_t, size_t> first{std::string_view::npos, 0};
         for (auto mark : lineBreaks)
             if (auto at = text.find (mark, from); at < first.first)
-                first = { at, mark.size() };
+                first = {at, mark.size()};
         return first;
     }
 } // namespace
@@ -61,26 +61,27 @@ bool namesSigner (std::string_view output, std::string_view signer)
 
 ToolRun runInstallerTool (const std::string& program, std::vector<std::string> arguments)
 {
-    ProcessRequest request { program, std::move (arguments) };
+    ProcessRequest request{program, std::move (arguments)};
     request.captureOutput = true;
     request.errorsWithOutput = true;
     auto run = runProcess (request);
     if (! run.launched())
-        return { std::nullopt, run.launchError.message() };
+        return {std::nullopt, run.launchError.message()};
     if (! run.succeeded())
-        return { std::nullopt, InstallerMessages::cannotVerify };
-    return { std::move (run.output), {} };
+        return {std::nullopt, InstallerMessages::cannotVerify};
+    return {std::move (run.output), {}};
 }
 
-std::optional<std::string> checkInstaller (const std::filesystem::path& package, std::string_view signer, const InstallerTools& tools)
+std::optional<std::string> checkInstaller (const std::filesystem::path& package, std::string_view signer,
+                                           const InstallerTools& tools)
 {
-    auto signature = runInstallerTool (tools.signature, { "--check-signature", package.string() });
+    auto signature = runInstallerTool (tools.signature, {"--check-signature", package.string()});
     if (! signature.output)
         return signature.failure;
     if (! namesSigner (*signature.output, signer))
         return std::string (InstallerMessages::wrongSigner);
 
-    auto policy = runInstallerTool (tools.policy, { "--assess", "--type", "install", package.string() });
+    auto policy = runInstallerTool (tools.policy, {"--assess", "--type", "install", package.string()});
     if (! policy.output)
         return policy.failure;
     return std::nullopt;

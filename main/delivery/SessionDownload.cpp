@@ -15,7 +15,8 @@ namespace
             , delegate (d)
         {
             // The store's answer may come after this object is gone; it is then dropped.
-            store.allCookies (lifetime.wrap ([this] (std::optional<std::vector<WebCookie>> cookies) { begin (std::move (cookies)); }));
+            store.allCookies (
+                lifetime.wrap ([this] (std::optional<std::vector<WebCookie>> cookies) { begin (std::move (cookies)); }));
         }
 
         void cancel() override
@@ -32,8 +33,9 @@ namespace
                 return;
             if (! cookies)
                 return delegate.failed ("The web session's cookies could not be read.");
-            auto headersFor = [all = std::move (*cookies)] (const Url& hop) { return cookieHeaderFields (cookiesForLink (all, hop)); };
-            download = startFileDownload ({ url, timeout, std::move (headersFor) }, delegate);
+            auto headersFor = [all = std::move (*cookies)] (const Url& hop)
+            { return cookieHeaderFields (cookiesForLink (all, hop)); };
+            download = startFileDownload ({url, timeout, std::move (headersFor)}, delegate);
         }
 
         Url url;
@@ -46,7 +48,7 @@ namespace
 } // namespace
 
 std::unique_ptr<FileDownload> startSessionDownload (WebsiteDataStore& store, const Url& url, std::chrono::milliseconds timeout,
-                                                   DownloadDelegate& delegate)
+                                                    DownloadDelegate& delegate)
 {
     assertMessageThread();
     return std::make_unique<SessionDownload> (store, url, timeout, delegate);

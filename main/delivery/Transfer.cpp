@@ -104,7 +104,8 @@ std::string Transfer::proposedName (const DownloadResponse& response) const
     return name.substr (name.find_last_of ('/') + 1);
 }
 
-void Transfer::decideDestination (const DownloadResponse& response, std::function<void (std::optional<std::filesystem::path>)> answer)
+void Transfer::decideDestination (const DownloadResponse& response,
+                                  std::function<void (std::optional<std::filesystem::path>)> answer)
 {
     auto self = shared_from_this();
     if (! acceptableAnswer (response))
@@ -114,31 +115,35 @@ void Transfer::decideDestination (const DownloadResponse& response, std::functio
     }
     expectedLength = response.expectedLength;
     std::weak_ptr<Transfer> weak = self;
-    hub.requestDestination ([weak, name = proposedName (response), answer = std::move (answer), &host = hub]() mutable
-                            {
-                                auto transfer = weak.lock();
-                                if (transfer == nullptr || ! transfer->active())
-                                {
-                                    answer (std::nullopt);
-                                    return host.destinationChosen();
-                                }
-                                transfer->showSheet (name, std::move (answer));
-                            });
+    hub.requestDestination (
+        [weak, name = proposedName (response), answer = std::move (answer), &host = hub]() mutable
+        {
+            auto transfer = weak.lock();
+            if (transfer == nullptr || ! transfer->active())
+            {
+                answer (std::nullopt);
+                return host.destinationChosen();
+            }
+            transfer->showSheet (name, std::move (answer));
+        });
 }
 
 void Transfer::showSheet (const std::string& name, std::function<void (std::optional<std::filesystem::path>)> answer)
 {
     std::weak_ptr<Transfer> weak = shared_from_this();
-    panel = hub.showSaveSheet (name, [weak, answer = std::move (answer), &host = hub] (std::optional<std::filesystem::path> chosen) mutable
-                               {
-                                   if (auto transfer = weak.lock())
-                                       return transfer->sheetClosed (std::move (chosen), std::move (answer));
-                                   answer (std::nullopt);
-                                   host.destinationChosen();
-                               });
+    panel =
+        hub.showSaveSheet (name,
+                           [weak, answer = std::move (answer), &host = hub] (std::optional<std::filesystem::path> chosen) mutable
+                           {
+                               if (auto transfer = weak.lock())
+                                   return transfer->sheetClosed (std::move (chosen), std::move (answer));
+                               answer (std::nullopt);
+                               host.destinationChosen();
+                           });
 }
 
-void Transfer::sheetClosed (std::optional<std::filesystem::path> chosen, std::function<void (std::optional<std::filesystem::path>)> answer)
+void Transfer::sheetClosed (std::optional<std::filesystem::path> chosen,
+                            std::function<void (std::optional<std::filesystem::path>)> answer)
 {
     auto self = shared_from_this();
     panel.reset();

@@ -100,7 +100,8 @@ private:
     bool acceptableAnswer (const DownloadResponse&) const;
     std::string proposedName (const DownloadResponse&) const;
     void showSheet (const std::string& name, std::function<void (std::optional<std::filesystem::path>)> answer);
-    void sheetClosed (std::optional<std::filesystem::path> chosen, std::function<void (std::optional<std::filesystem::path>)> answer);
+    void sheetClosed (std::optional<std::filesystem::path> chosen,
+                      std::function<void (std::optional<std::filesystem::path>)> answer);
     bool destinationTaken (const std::filesystem::path&) const;
     void finish (const std::string& message);
 

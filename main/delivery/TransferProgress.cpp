@@ -34,11 +34,11 @@ std::string byteCountText (std::int64_t bytes)
         double size;
         const char* format;
     };
-    static constexpr std::array<Unit, 5> units { { { "KB", 1e3, "%.0f %s" },
-                                                   { "MB", 1e6, "%.1f %s" },
-                                                   { "GB", 1e9, "%.2f %s" },
-                                                   { "TB", 1e12, "%.2f %s" },
-                                                   { "PB", 1e15, "%.2f %s" } } };
+    static constexpr std::array<Unit, 5> units{{{"KB", 1e3, "%.0f %s"},
+                                                {"MB", 1e6, "%.1f %s"},
+                                                {"GB", 1e9, "%.2f %s"},
+                                                {"TB", 1e12, "%.2f %s"},
+                                                {"PB", 1e15, "%.2f %s"}}};
     auto value = static_cast<double> (bytes);
     auto unit = units.front();
     for (const auto& candidate : units)

@@ -3,10 +3,10 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <unistd.h>
 #include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace tsh
@@ -24,7 +24,11 @@ namespace
     class Record
     {
     public:
-        Record (const unsigned char* data, size_t size) : bytes (data), length (size) {}
+        Record (const unsigned char* data, size_t size)
+            : bytes (data)
+            , length (size)
+        {
+        }
 
         template <typename Int>
         std::optional<Int> at (size_t offset) const
@@ -39,7 +43,7 @@ namespace
 
         std::string_view text (size_t offset, size_t size) const
         {
-            return { reinterpret_cast<const char*> (bytes + offset), size };
+            return {reinterpret_cast<const char*> (bytes + offset), size};
         }
 
         size_t size() const { return length; }
@@ -92,7 +96,7 @@ namespace
         auto size = record.at<uint64_t> (40), offset = record.at<uint64_t> (48);
         if (record.at<uint32_t> (0) != zip64EndSignature || ! size || ! offset)
             return std::nullopt;
-        return Directory { *offset, *size };
+        return Directory{*offset, *size};
     }
 
     /** Finds the end record, searching back over the longest comment it may have, and the directory it names. */
@@ -114,7 +118,7 @@ namespace
             auto size = bytes.at<uint32_t> (at + 12), offset = bytes.at<uint32_t> (at + 16);
             if (size == 0xffffffff || offset == 0xffffffff)
                 return zip64Directory (fd, endOffset);
-            return Directory { *offset, *size };
+            return Directory{*offset, *size};
         }
         return std::nullopt;
     }
@@ -143,7 +147,9 @@ namespace
 std::optional<uint64_t> declaredMemberSize (const std::filesystem::path& archive, std::string_view member)
 {
     FileDescriptor fd (::open (archive.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
-    struct stat status {};
+    struct stat status
+    {
+    };
     if (fd.get() < 0 || ::fstat (fd.get(), &status) != 0 || ! S_ISREG (status.st_mode))
         return std::nullopt;
     const auto fileSize = static_cast<uint64_t> (status.st_size);

@@ -31,8 +31,8 @@ std::string scoreLine (int scored, int attempts, const std::string& message)
 
 std::string aimLine (double distance, double wind)
 {
-    return "Distance " + oneDecimal (distance) + " m   " + middleDot + "   Wind " + (wind < 0.0 ? leftArrow : rightArrow) + " "
-         + oneDecimal (std::abs (wind)) + " m/s\xc2\xb2";
+    return "Distance " + oneDecimal (distance) + " m   " + middleDot + "   Wind " + (wind < 0.0 ? leftArrow : rightArrow) + " " +
+           oneDecimal (std::abs (wind)) + " m/s\xc2\xb2";
 }
 
 std::string angleLabel (double angle)

@@ -16,7 +16,10 @@ public:
     /** Seeded from the system's random device. */
     static GameDice fromSystem();
 
-    explicit GameDice (std::uint64_t seed) : engine (seed) {}
+    explicit GameDice (std::uint64_t seed)
+        : engine (seed)
+    {
+    }
 
     /** A whole number in 0 … count − 1, each equally likely; count must be positive. */
     int below (int count);

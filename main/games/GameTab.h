@@ -17,15 +17,18 @@ enum class GameTab
 namespace GameTabs
 {
     /** The games in picker order. */
-    inline constexpr std::array<GameTab, 3> allCases { GameTab::ticTacToe, GameTab::hangman, GameTab::basketball };
+    inline constexpr std::array<GameTab, 3> allCases{GameTab::ticTacToe, GameTab::hangman, GameTab::basketball};
 
     constexpr std::string_view rawValue (GameTab tab)
     {
         switch (tab)
         {
-            case GameTab::ticTacToe: return "Tic-tac-toe";
-            case GameTab::hangman: return "Hangman";
-            case GameTab::basketball: return "Basketball";
+            case GameTab::ticTacToe:
+                return "Tic-tac-toe";
+            case GameTab::hangman:
+                return "Hangman";
+            case GameTab::basketball:
+                return "Basketball";
         }
         return {};
     }

@@ -12,14 +12,17 @@ void Games::onMessageLoop (std::chrono::milliseconds delay, std::function<void()
     juce::Timer::callAfterDelay (static_cast<int> (delay.count()), std::move (step));
 }
 
-Games::Games (GameDice gameDice, Scheduler scheduler) : dice (std::move (gameDice)), schedule (std::move (scheduler))
+Games::Games (GameDice gameDice, Scheduler scheduler)
+    : dice (std::move (gameDice))
+    , schedule (std::move (scheduler))
 {
     word = std::string (words[static_cast<size_t> (dice.below (static_cast<int> (words.size())))]);
 }
 
 void Games::mark (int cell)
 {
-    if (cell < 0 || cell >= static_cast<int> (board->size()) || board.get()[static_cast<size_t> (cell)] != Mark::empty || winner (board))
+    if (cell < 0 || cell >= static_cast<int> (board->size()) || board.get()[static_cast<size_t> (cell)] != Mark::empty ||
+        winner (board))
         return;
 
     board.modify ([cell] (Board& cells) { cells[static_cast<size_t> (cell)] = Mark::x; });
@@ -49,7 +52,7 @@ void Games::newWord()
             others.push_back (candidate);
 
     word = std::string (others[static_cast<size_t> (dice.below (static_cast<int> (others.size())))]);
-    guesses = Guesses {};
+    guesses = Guesses{};
 }
 
 void Games::shoot()
@@ -69,17 +72,19 @@ void Games::shoot()
     during (start, Court::dribbleTime, [this] { shotMessage = ShotMessages::inFlight; });
     if (const auto contact = throwAim.boardContact())
         during (start, Court::dribbleTime + *contact, [this] { shotMessage = ShotMessages::offTheBoard; });
-    during (start, throwAim.landingTime() + Court::dribbleTime + Court::pauseAfterLanding, [this, basket] { shotEnded (basket); });
+    during (start, throwAim.landingTime() + Court::dribbleTime + Court::pauseAfterLanding,
+            [this, basket] { shotEnded (basket); });
 }
 
 void Games::during (Clock::time_point start, double seconds, std::function<void()> step)
 {
     const auto delay = std::chrono::milliseconds (static_cast<std::int64_t> (std::lround (seconds * 1000.0)));
-    schedule (delay, lifetime.wrap ([this, start, step = std::move (step)]
-                                    {
-                                        if (shot.get() == start)
-                                            step();
-                                    }));
+    schedule (delay, lifetime.wrap (
+                         [this, start, step = std::move (step)]
+                         {
+                             if (shot.get() == start)
+                                 step();
+                         }));
 }
 
 void Games::shotEnded (bool basket)
@@ -129,8 +134,8 @@ double Games::secondsIntoShot() const
 std::vector<Observation> Games::observeChanges (std::function<void()> changed)
 {
     auto any = [changed] (const auto&) { changed(); };
-    return { tab.observe (any),      board.observe (any),    word.observe (any),    guesses.observe (any),
-             angle.observe (any),    power.observe (any),    distance.observe (any), wind.observe (any),
-             shot.observe (any),     scored.observe (any),   attempts.observe (any), shotMessage.observe (any) };
+    return {tab.observe (any),   board.observe (any),  word.observe (any),     guesses.observe (any),
+            angle.observe (any), power.observe (any),  distance.observe (any), wind.observe (any),
+            shot.observe (any),  scored.observe (any), attempts.observe (any), shotMessage.observe (any)};
 }
 } // namespace tsh

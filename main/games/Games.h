@@ -83,7 +83,7 @@ public:
     // Basketball.
 
     /** The current angle, power, wind and distance. */
-    ShotAim aim() const { return { angle.get(), power.get(), wind.get(), distance.get() }; }
+    ShotAim aim() const { return {angle.get(), power.get(), wind.get(), distance.get()}; }
 
     /**
         Starts a shot: the mascot dribbles, throws, and the outcome is told when the ball lands.
@@ -109,22 +109,22 @@ public:
     /** Calls the function after any published property was assigned. */
     [[nodiscard]] std::vector<Observation> observeChanges (std::function<void()>);
 
-    Published<GameTab> tab { GameTab::ticTacToe };
+    Published<GameTab> tab{GameTab::ticTacToe};
 
-    Published<Board> board { TicTacToe::emptyBoard };
+    Published<Board> board{TicTacToe::emptyBoard};
 
     Published<std::string> word;
     Published<Guesses> guesses;
 
-    Published<double> angle { 56.0 };    // degrees
-    Published<double> power { 78.0 };    // tenths of a metre per second
-    Published<double> distance { 5.6 };  // metres from the release point to the rim's centre
-    Published<double> wind { 0.0 };      // m/s², positive toward the hoop
+    Published<double> angle{56.0};   // degrees
+    Published<double> power{78.0};   // tenths of a metre per second
+    Published<double> distance{5.6}; // metres from the release point to the rim's centre
+    Published<double> wind{0.0};     // m/s², positive toward the hoop
     /** When the running shot started; no value while none runs. */
     Published<std::optional<Clock::time_point>> shot;
-    Published<int> scored { 0 };
-    Published<int> attempts { 0 };
-    Published<std::string> shotMessage { ShotMessages::aim };
+    Published<int> scored{0};
+    Published<int> attempts{0};
+    Published<std::string> shotMessage{ShotMessages::aim};
 
 private:
     /** Runs the step the given seconds into the shot that started at that moment, if it is still the current one. */

@@ -6,7 +6,8 @@ namespace tsh::Hangman
 {
 int wrong (std::string_view word, const Guesses& guesses)
 {
-    return static_cast<int> (std::ranges::count_if (guesses, [word] (char letter) { return word.find (letter) == std::string_view::npos; }));
+    return static_cast<int> (
+        std::ranges::count_if (guesses, [word] (char letter) { return word.find (letter) == std::string_view::npos; }));
 }
 
 bool revealed (std::string_view word, const Guesses& guesses)

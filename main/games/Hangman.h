@@ -13,10 +13,9 @@ using Guesses = std::set<char>;
 namespace Hangman
 {
     /** The music words a round is played with. */
-    inline constexpr std::array<std::string_view, 20> words { "RHYTHM",  "MELODY",  "OCTAVE",   "KEYBOARD",  "CHORUS",
-                                                              "CYMBAL",  "ECHO",    "DRUMMER",  "TREMOLO",   "HARMONY",
-                                                              "TRUMPET", "CADENCE", "PHASER",   "REVERB",    "ENVELOPE",
-                                                              "RESONANCE", "FADER", "CRESCENDO", "CHORD",    "OVERDUB" };
+    inline constexpr std::array<std::string_view, 20> words{
+        "RHYTHM",  "MELODY",  "OCTAVE", "KEYBOARD", "CHORUS",   "CYMBAL",    "ECHO",  "DRUMMER",   "TREMOLO", "HARMONY",
+        "TRUMPET", "CADENCE", "PHASER", "REVERB",   "ENVELOPE", "RESONANCE", "FADER", "CRESCENDO", "CHORD",   "OVERDUB"};
 
     /** The letters that may be guessed, in the keyboard's order. */
     inline constexpr std::string_view alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";

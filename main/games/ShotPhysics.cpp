@@ -9,7 +9,10 @@ namespace
 {
     constexpr double halfGravity = Court::gravity / 2.0;
 
-    double radians (double degrees) { return degrees * std::numbers::pi / 180.0; }
+    double radians (double degrees)
+    {
+        return degrees * std::numbers::pi / 180.0;
+    }
 
     /** The ball's lowest and highest centre while it touches the board. */
     constexpr double boardReachLow = Court::boardBottom - Court::ballRadius;
@@ -31,8 +34,8 @@ std::vector<double> Court::distances()
 CourtPoint ShotAim::freePoint (double t) const
 {
     const auto speed = power / 10.0, theta = radians (angle);
-    return { speed * std::cos (theta) * t + 0.5 * wind * t * t,
-             Court::releaseHeight + speed * std::sin (theta) * t - halfGravity * t * t };
+    return {speed * std::cos (theta) * t + 0.5 * wind * t * t,
+            Court::releaseHeight + speed * std::sin (theta) * t - halfGravity * t * t};
 }
 
 std::optional<double> ShotAim::descendingTime (double height) const
@@ -72,7 +75,7 @@ CourtPoint ShotAim::point (double t) const
     const auto c = *contact;
     const auto vx = power / 10.0 * std::cos (radians (angle));
     const auto after = t - c;
-    return { freePoint (c).x - Court::reboundKept * (vx + wind * c) * after + 0.5 * wind * after * after, freePoint (t).y };
+    return {freePoint (c).x - Court::reboundKept * (vx + wind * c) * after + 0.5 * wind * after * after, freePoint (t).y};
 }
 
 bool ShotAim::madeBasket() const

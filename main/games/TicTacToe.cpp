@@ -22,7 +22,8 @@ std::optional<Winner> winner (const Board& board)
     for (const auto& line : lines)
     {
         const auto first = board[static_cast<size_t> (line[0])];
-        if (first != Mark::empty && board[static_cast<size_t> (line[1])] == first && board[static_cast<size_t> (line[2])] == first)
+        if (first != Mark::empty && board[static_cast<size_t> (line[1])] == first &&
+            board[static_cast<size_t> (line[2])] == first)
             return first == Mark::x ? Winner::x : Winner::o;
     }
     if (std::ranges::find (board, Mark::empty) != board.end())
@@ -60,9 +61,12 @@ std::string_view status (const Board& board)
         return "You play X. Kiko plays O.";
     switch (*result)
     {
-        case Winner::draw: return "Draw";
-        case Winner::x: return "You won!";
-        case Winner::o: return "Kiko won";
+        case Winner::draw:
+            return "Draw";
+        case Winner::x:
+            return "You won!";
+        case Winner::o:
+            return "Kiko won";
     }
     return {};
 }

@@ -29,10 +29,10 @@ enum class Winner
 namespace TicTacToe
 {
     /** The eight winning lines, rows first, then columns, then the two diagonals. */
-    inline constexpr std::array<std::array<int, 3>, 8> lines { { { 0, 1, 2 }, { 3, 4, 5 }, { 6, 7, 8 }, { 0, 3, 6 },
-                                                                 { 1, 4, 7 }, { 2, 5, 8 }, { 0, 4, 8 }, { 2, 4, 6 } } };
+    inline constexpr std::array<std::array<int, 3>, 8> lines{
+        {{0, 1, 2}, {3, 4, 5}, {6, 7, 8}, {0, 3, 6}, {1, 4, 7}, {2, 5, 8}, {0, 4, 8}, {2, 4, 6}}};
 
-    inline constexpr Board emptyBoard {};
+    inline constexpr Board emptyBoard{};
 
     /** "X", "O" or an empty text: what a cell shows. */
     constexpr std::string_view rawValue (Mark mark)

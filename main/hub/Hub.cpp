@@ -1,12 +1,12 @@
 #include "Hub.h"
-#include "platform/MessageThread.h"
-#include "site/AccountForm.h"
-#include "site/SessionFlags.h"
-#include "platform/DesktopPreferences.h"
 #include "account/AccountPanel.h"
 #include "account/AccountSheet.h"
+#include "platform/DesktopPreferences.h"
+#include "platform/MessageThread.h"
 #include "platform/UserDefaults.h"
 #include "platform/UserFolders.h"
+#include "site/AccountForm.h"
+#include "site/SessionFlags.h"
 #include "ui/HubTheme.h"
 #include "ui/LibraryScreen.h"
 #include "ui/SaveDestinationSheet.h"
@@ -17,7 +17,7 @@ namespace
 {
     LibraryEnvironment libraryEnvironment (const HubEnvironment& hub)
     {
-        LibraryEnvironment library { hub.defaults, hub.resources, hub.http, hub.catalogueUrl };
+        LibraryEnvironment library{hub.defaults, hub.resources, hub.http, hub.catalogueUrl};
         library.installRoots = hub.installRoots;
         library.catalogueTimeout = hub.catalogueTimeout;
         return library;
@@ -25,10 +25,10 @@ namespace
 } // namespace
 
 Hub::Hub (HubEnvironment env)
-    : environment (std::move (env)),
-      library (libraryEnvironment (environment)),
-      hubCommands ([this] { environment.terminate(); }),
-      refreshActivity ([this] { return library.fetchingCatalogue(); }, environment.pageTimeout + std::chrono::seconds (5))
+    : environment (std::move (env))
+    , library (libraryEnvironment (environment))
+    , hubCommands ([this] { environment.terminate(); })
+    , refreshActivity ([this] { return library.fetchingCatalogue(); }, environment.pageTimeout + std::chrono::seconds (5))
 {
 }
 
@@ -58,7 +58,8 @@ void Hub::applicationDidFinishLaunching()
     const auto desktop = readDesktopPreferences();
     theme = std::make_unique<HubTheme> (desktop.darkScheme, environment.resources);
     if (! theme->typefaceError().empty())
-        juce::Logger::writeToLog (juce::String::fromUTF8 (theme->typefaceError().c_str()) + " The system's fonts are used instead.");
+        juce::Logger::writeToLog (juce::String::fromUTF8 (theme->typefaceError().c_str()) +
+                                  " The system's fonts are used instead.");
 
     // The web view, never shown.
     web = newWeb();
@@ -73,9 +74,7 @@ void Hub::applicationDidFinishLaunching()
         refreshActivity.begin (loadsAccount);
     };
     actions.uninstall = [this] (const Product& product)
-    {
-        library.uninstall (product, [this] (const std::string& title, const std::string& text) { notice (title, text); });
-    };
+    { library.uninstall (product, [this] (const std::string& title, const std::string& text) { notice (title, text); }); };
     actions.installer = [this] { chooseInstaller(); };
     actions.fetch = [this] (const Grant& grant, bool run) { fetch (grant, run); };
     actions.updateHub = [this] { updateHub(); };
@@ -84,12 +83,11 @@ void Hub::applicationDidFinishLaunching()
     // A session read, or a failure of the session, answers the account part of a refresh.
     refreshAnswers = library.session.observe ([this] (const auto&) { refreshActivity.accountAnswered(); });
 
-    ScreenEnvironment screen { desktop.darkScheme, desktop.reduceMotion };
+    ScreenEnvironment screen{desktop.darkScheme, desktop.reduceMotion};
     screen.refreshing = &refreshActivity.busy;
-    mainWindow = std::make_unique<MainWindow> (std::make_unique<LibraryScreen> (library, std::move (actions), std::move (screen)),
-                                               *menus, commandManager,
-                                               MainWindow::Callbacks { [this] { windowClosed(); },
-                                                                       [this] { applicationDidBecomeActive(); } });
+    mainWindow = std::make_unique<MainWindow> (
+        std::make_unique<LibraryScreen> (library, std::move (actions), std::move (screen)), *menus, commandManager,
+        MainWindow::Callbacks{[this] { windowClosed(); }, [this] { applicationDidBecomeActive(); }});
     mainWindow->requireContentSize (LibraryScreen::minimumWidth, LibraryScreen::minimumHeight);
 
     checkHubRelease (false);
@@ -98,9 +96,14 @@ void Hub::applicationDidFinishLaunching()
 
     switch (savedSessionStart (environment.defaults))
     {
-        case SavedSessionStart::clearInterruptedSignOut: clearAccountStore(); break;
-        case SavedSessionStart::restoreLibrary: restoreLibrary(); break;
-        case SavedSessionStart::staySignedOut: break;
+        case SavedSessionStart::clearInterruptedSignOut:
+            clearAccountStore();
+            break;
+        case SavedSessionStart::restoreLibrary:
+            restoreLibrary();
+            break;
+        case SavedSessionStart::staySignedOut:
+            break;
     }
 
     // The web view's helper starts in the background now, so that the first sign-in does not
@@ -117,8 +120,8 @@ void Hub::applicationDidBecomeActive()
 
 bool Hub::refreshLoadsAccount() const
 {
-    return (library.session.get() || environment.defaults.boolFor (SessionFlags::rememberAccount)) && ! clearingAccount
-        && account == nullptr;
+    return (library.session.get() || environment.defaults.boolFor (SessionFlags::rememberAccount)) && ! clearingAccount &&
+           account == nullptr;
 }
 
 void Hub::chooseInstaller()

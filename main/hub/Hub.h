@@ -43,13 +43,13 @@ struct HubEnvironment
     /** The web views' engine; without one the controller starts the helper beside the program. */
     WebEngine* web = nullptr;
     /** How long a site page (the shop's downloads list too) may take to load before the session reports a failure. */
-    std::chrono::milliseconds pageTimeout { 25'000 };
+    std::chrono::milliseconds pageTimeout{25'000};
     /** How long a download's server may keep it waiting, to connect or between bytes. */
-    std::chrono::milliseconds downloadTimeout { 60'000 };
+    std::chrono::milliseconds downloadTimeout{60'000};
     /** How long the catalogue's server may take to answer a refresh. */
-    std::chrono::milliseconds catalogueTimeout { 15'000 };
+    std::chrono::milliseconds catalogueTimeout{15'000};
     /** How long the release page may take to answer a check for a Hub update. */
-    std::chrono::milliseconds releasePageTimeout { 20'000 };
+    std::chrono::milliseconds releasePageTimeout{20'000};
     /** Where the scan looks for installed products: the system root, then the user's home. */
     std::vector<std::filesystem::path> installRoots = standardInstallRoots();
 };

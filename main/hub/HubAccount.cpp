@@ -1,16 +1,16 @@
 // The account sheet and the account library: signing in, registering, restoring and refreshing.
 #include "Hub.h"
+#include "account/AccountPanel.h"
+#include "account/AccountSheet.h"
+#include "delivery/EffectDownload.h"
 #include "platform/MessageThread.h"
+#include "platform/UserDefaults.h"
 #include "site/AccountForm.h"
 #include "site/SessionFlags.h"
 #include "site/ShopDownloads.h"
-#include "delivery/EffectDownload.h"
 #include "site/SiteAddresses.h"
 #include "site/SiteContract.h"
 #include "site/WebSessionRules.h"
-#include "account/AccountPanel.h"
-#include "account/AccountSheet.h"
-#include "platform/UserDefaults.h"
 
 namespace tsh
 {
@@ -41,7 +41,7 @@ void Hub::loadAccount()
         return;
     account->update (AccountMode::empty, SessionMessages::connecting);
     auto address = account->registration() ? registrationAddress() : signInAddress();
-    web->load ({ address, CachePolicy::reloadIgnoringLocalCache, environment.pageTimeout });
+    web->load ({address, CachePolicy::reloadIgnoringLocalCache, environment.pageTimeout});
 }
 
 void Hub::submitAccount()
@@ -49,8 +49,8 @@ void Hub::submitAccount()
     assertMessageThread();
     if (account == nullptr || ! account->submit.isEnabled())
         return;
-    auto check = checkSubmission (account->mode(), account->registration(), account->emailText(),
-                                  account->passwordText(), account->codeText());
+    auto check = checkSubmission (account->mode(), account->registration(), account->emailText(), account->passwordText(),
+                                  account->codeText());
     if (check == SubmitCheck::incomplete)
         account->setStatus (AccountMessages::incomplete);
     else
@@ -90,13 +90,14 @@ void Hub::accountForm (bool submitting)
     const auto serial = accountSerial;
     const auto mode = panel->mode();
     const auto status = panel->status();
-    auto arguments = accountFormArguments (panel->registration(), submitting, mode, panel->emailText(),
-                                           panel->passwordText(), panel->codeText());
+    auto arguments = accountFormArguments (panel->registration(), submitting, mode, panel->emailText(), panel->passwordText(),
+                                           panel->codeText());
     if (submitting)
         panel->update (AccountMode::waiting, AccountMessages::verifying);
 
     const auto address = web->url();
-    web->callAsyncJavaScript (accountFormScript(), arguments, [this, panel, serial, mode, status, address] (ScriptResult result)
+    web->callAsyncJavaScript (accountFormScript(), arguments,
+                              [this, panel, serial, mode, status, address] (ScriptResult result)
                               {
                                   if (account != panel || accountSerial != serial)
                                       return; // the panel closed or another one is shown
@@ -110,13 +111,12 @@ void Hub::accountForm (bool submitting)
                               });
 }
 
-
 void Hub::restoreLibrary()
 {
     assertMessageThread();
     if (clearingAccount || account != nullptr)
         return;
-    web->load ({ endpoint (site::action::library), CachePolicy::reloadIgnoringLocalCache, environment.pageTimeout });
+    web->load ({endpoint (site::action::library), CachePolicy::reloadIgnoringLocalCache, environment.pageTimeout});
 }
 
 void Hub::refreshLibrary()
@@ -131,7 +131,8 @@ void Hub::refreshLibrary()
 
 void Hub::readLibrary (WebView& view)
 {
-    view.evaluateJavaScript ("document.body.innerText", [this, viewPointer = &view] (ScriptResult result)
+    view.evaluateJavaScript ("document.body.innerText",
+                             [this, viewPointer = &view] (ScriptResult result)
                              {
                                  if (viewPointer != web.get())
                                      return;
@@ -152,7 +153,8 @@ void Hub::readLibrary (WebView& view)
 
 void Hub::loadShopDownloads (const AccountLibrary& read, WebView& view)
 {
-    view.callAsyncJavaScript (shopDownloadsScript(), shopDownloadsArguments (environment.pageTimeout), [this, read, viewPointer = &view] (ScriptResult result)
+    view.callAsyncJavaScript (shopDownloadsScript(), shopDownloadsArguments (environment.pageTimeout),
+                              [this, read, viewPointer = &view] (ScriptResult result)
                               {
                                   if (viewPointer != web.get())
                                       return;
@@ -164,7 +166,8 @@ void Hub::loadShopDownloads (const AccountLibrary& read, WebView& view)
                                       library.message = SessionMessages::shopDownloadsFailed;
                                       return;
                                   }
-                                  library.session = mergeShopDownloads (read, *links, std::span<const EffectDownload> (EffectDownload::catalogue()));
+                                  library.session = mergeShopDownloads (
+                                      read, *links, std::span<const EffectDownload> (EffectDownload::catalogue()));
                               });
 }
 } // namespace tsh

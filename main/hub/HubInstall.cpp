@@ -1,7 +1,7 @@
 // What happens to a package: the signature and policy checks, the hand-off to the installer, and
 // what a finished download becomes.
-#include "Hub.h"
 #include "BuildSettings.h"
+#include "Hub.h"
 #include "delivery/InstallerCheck.h"
 #include "platform/Folders.h"
 #include "platform/MessageThread.h"
@@ -16,18 +16,19 @@ void Hub::install (const std::filesystem::path& package)
     if (! isInstallerPackage (package))
         return;
     library.message = InstallerMessages::checking;
-    background.run ([this, package]() -> std::function<void()>
-                    {
-                        if (auto failure = checkInstaller (package, build::installerSigner))
-                            return [this, failure = *failure]
-                            {
-                                library.message = "";
-                                notice (InstallerMessages::unavailableTitle, failure);
-                            };
-                        if (! openWithDefaultApplication (package))
-                            return [this] { notice (InstallerMessages::unavailableTitle, InstallerMessages::cannotOpen); };
-                        return [this] { library.message = InstallerMessages::handedOff; };
-                    });
+    background.run (
+        [this, package]() -> std::function<void()>
+        {
+            if (auto failure = checkInstaller (package, build::installerSigner))
+                return [this, failure = *failure]
+                {
+                    library.message = "";
+                    notice (InstallerMessages::unavailableTitle, failure);
+                };
+            if (! openWithDefaultApplication (package))
+                return [this] { notice (InstallerMessages::unavailableTitle, InstallerMessages::cannotOpen); };
+            return [this] { library.message = InstallerMessages::handedOff; };
+        });
 }
 
 void Hub::completed (const std::filesystem::path& file, const std::optional<EffectDownload>& effect, bool run)
@@ -39,29 +40,30 @@ void Hub::completed (const std::filesystem::path& file, const std::optional<Effe
             return; // the file stays where the user saved it
         if (isInstallerPackage (file))
             return install (file);
-        background.run ([file]() -> std::function<void()>
-                        {
-                            revealInFileManager (file);
-                            return [] {};
-                        });
+        background.run (
+            [file]() -> std::function<void()>
+            {
+                revealInFileManager (file);
+                return [] {};
+            });
         return;
     }
 
-    background.run ([this, file, release = *effect, run]() -> std::function<void()>
-                    {
-                        try
-                        {
-                            auto package = release.unpack (file);
-                            if (run)
-                                return [this, package] { install (package); };
-                            removeFolderQuietly (package.parent_path());
-                            return [this, file] { library.message = InstallerMessages::verified (file); };
-                        }
-                        catch (const std::exception& failure) // HubIssue, or a read, folder or launch error
-                        {
-                            return [this, text = std::string (failure.what())]
-                            { notice (InstallerMessages::verificationFailedTitle, text); };
-                        }
-                    });
+    background.run (
+        [this, file, release = *effect, run]() -> std::function<void()>
+        {
+            try
+            {
+                auto package = release.unpack (file);
+                if (run)
+                    return [this, package] { install (package); };
+                removeFolderQuietly (package.parent_path());
+                return [this, file] { library.message = InstallerMessages::verified (file); };
+            }
+            catch (const std::exception& failure) // HubIssue, or a read, folder or launch error
+            {
+                return [this, text = std::string (failure.what())] { notice (InstallerMessages::verificationFailedTitle, text); };
+            }
+        });
 }
 } // namespace tsh

@@ -12,14 +12,15 @@ namespace
     }
 } // namespace
 
-HubMenus::HubMenus (juce::ApplicationCommandManager& commandManager) : commands (commandManager)
+HubMenus::HubMenus (juce::ApplicationCommandManager& commandManager)
+    : commands (commandManager)
 {
     setApplicationCommandManagerToWatch (&commands);
 }
 
 juce::StringArray HubMenus::getMenuBarNames()
 {
-    return { applicationMenuTitle, editMenuTitle };
+    return {applicationMenuTitle, editMenuTitle};
 }
 
 juce::PopupMenu HubMenus::getMenuForIndex (int index, const juce::String&)
@@ -31,17 +32,20 @@ juce::PopupMenu HubMenus::getMenuForIndex (int index, const juce::String&)
     }
     else if (index == 1)
     {
-        for (auto id : { Ids::cut, Ids::copy, Ids::paste, Ids::selectAll })
+        for (auto id : {Ids::cut, Ids::copy, Ids::paste, Ids::selectAll})
             menu.addCommandItem (&commands, id);
     }
     return menu;
 }
 
-HubCommands::HubCommands (std::function<void()> quitProgram) : quit (std::move (quitProgram)) {}
+HubCommands::HubCommands (std::function<void()> quitProgram)
+    : quit (std::move (quitProgram))
+{
+}
 
 void HubCommands::getAllCommands (juce::Array<juce::CommandID>& ids)
 {
-    ids.addArray ({ Ids::quit, Ids::cut, Ids::copy, Ids::paste, Ids::selectAll });
+    ids.addArray ({Ids::quit, Ids::cut, Ids::copy, Ids::paste, Ids::selectAll});
 }
 
 void HubCommands::getCommandInfo (juce::CommandID id, juce::ApplicationCommandInfo& info)
@@ -89,11 +93,20 @@ bool HubCommands::perform (const InvocationInfo& invocation)
 
     switch (invocation.commandID)
     {
-        case Ids::cut: field->cutToClipboard(); return true;
-        case Ids::copy: field->copyToClipboard(); return true;
-        case Ids::paste: field->pasteFromClipboard(); return true;
-        case Ids::selectAll: field->selectAll(); return true;
-        default: return false;
+        case Ids::cut:
+            field->cutToClipboard();
+            return true;
+        case Ids::copy:
+            field->copyToClipboard();
+            return true;
+        case Ids::paste:
+            field->pasteFromClipboard();
+            return true;
+        case Ids::selectAll:
+            field->selectAll();
+            return true;
+        default:
+            return false;
     }
 }
 } // namespace tsh

@@ -2,8 +2,8 @@
 #include "Hub.h"
 #include "delivery/FetchPlan.h"
 #include "delivery/SessionDownload.h"
-#include "platform/UserFolders.h"
 #include "platform/MessageThread.h"
+#include "platform/UserFolders.h"
 #include "ui/SaveDestinationSheet.h"
 
 namespace tsh
@@ -14,7 +14,10 @@ namespace
     class SaveSheetHandle final : public SaveSheet
     {
     public:
-        explicit SaveSheetHandle (SaveDestinationSheet& shown) : sheet (&shown) {}
+        explicit SaveSheetHandle (SaveDestinationSheet& shown)
+            : sheet (&shown)
+        {
+        }
         void dismiss() override
         {
             if (sheet != nullptr)
@@ -39,7 +42,6 @@ void Hub::fetch (const Grant& grant, bool run)
     transfer->start();
 }
 
-
 void Hub::cancelTransfers()
 {
     auto running = transferMap; // cancelling removes each from the map
@@ -49,13 +51,14 @@ void Hub::cancelTransfers()
 
 void Hub::setDownloadStatus (const std::string& product, std::optional<std::string> status)
 {
-    library.downloadStatus.modify ([&] (auto& statuses)
-                                   {
-                                       if (status)
-                                           statuses[product] = std::move (*status);
-                                       else
-                                           statuses.erase (product);
-                                   });
+    library.downloadStatus.modify (
+        [&] (auto& statuses)
+        {
+            if (status)
+                statuses[product] = std::move (*status);
+            else
+                statuses.erase (product);
+        });
 }
 
 std::unique_ptr<SaveSheet> Hub::showSaveSheet (const std::string& proposedName,

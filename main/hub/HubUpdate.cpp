@@ -10,7 +10,10 @@ namespace tsh
 {
 namespace
 {
-    std::string upToDate (const std::string& version) { return "Tindle Sounds Hub " + version + " is up to date."; }
+    std::string upToDate (const std::string& version)
+    {
+        return "Tindle Sounds Hub " + version + " is up to date.";
+    }
     constexpr const char* checkFailed = "Could not check for a Hub update. Please try again.";
 
     /** The release an answer names: exactly 200, ending on the shop, a UTF-8 page with an installer link. */
@@ -35,9 +38,10 @@ void Hub::checkHubRelease (bool report)
     request.timeout = environment.releasePageTimeout;
     request.followRedirects = true;
     // Never an answer from a cache.
-    request.headers = { "Cache-Control: no-cache", "Pragma: no-cache" };
+    request.headers = {"Cache-Control: no-cache", "Pragma: no-cache"};
     // A newer check replaces the one in flight, whose answer is then dropped.
-    releaseCheck = environment.http.send (std::move (request), [this, report] (HttpResponse response)
+    releaseCheck = environment.http.send (std::move (request),
+                                          [this, report] (HttpResponse response)
                                           {
                                               auto release = releaseIn (response);
                                               if (! release)
@@ -61,7 +65,7 @@ void Hub::updateHub()
         return checkHubRelease (true);
     if (transferMap.contains (HubRelease::transferID))
         return;
-    Grant grant { HubRelease::transferID, "installer", release->version, "universal", release->url };
+    Grant grant{HubRelease::transferID, "installer", release->version, "universal", release->url};
     auto transfer = std::make_shared<Transfer> (static_cast<TransferHost&> (*this), grant, true, std::nullopt);
     transferMap[HubRelease::transferID] = transfer;
     transfer->start();

@@ -1,14 +1,14 @@
 // The controller's side of the web session: the navigation delegate, sign-out and clearing.
 #include "Hub.h"
+#include "account/AccountPanel.h"
+#include "account/AccountSheet.h"
 #include "platform/MessageThread.h"
+#include "platform/UserDefaults.h"
 #include "site/AccountForm.h"
 #include "site/SessionFlags.h"
 #include "site/SiteAddresses.h"
 #include "site/SiteContract.h"
 #include "site/WebSessionRules.h"
-#include "account/AccountPanel.h"
-#include "account/AccountSheet.h"
-#include "platform/UserDefaults.h"
 
 namespace tsh
 {
@@ -53,7 +53,7 @@ void Hub::decidePolicy (WebView& view, const NavigationResponse& response, Decid
             break;
         case ResponseOutcome::registrationFallback:
             account->update (AccountMode::empty, decision.message);
-            web->load ({ customerAreaAddress(), CachePolicy::protocolDefault, std::chrono::seconds (60) });
+            web->load ({customerAreaAddress(), CachePolicy::protocolDefault, std::chrono::seconds (60)});
             break;
         case ResponseOutcome::httpError:
             accountError (decision.message);
@@ -107,13 +107,14 @@ void Hub::signOut()
     }
     else
     {
-        engine().dataStore().allCookies (lifetime.wrap ([this, link = session->logout] (std::optional<std::vector<WebCookie>> cookies)
-                                                         {
-                                                             // A store that cannot list its cookies still gets cleared.
-                                                             if (cookies)
-                                                                 sendLogoutRequest (link, *cookies);
-                                                             clearAccountStore();
-                                                         }));
+        engine().dataStore().allCookies (lifetime.wrap (
+            [this, link = session->logout] (std::optional<std::vector<WebCookie>> cookies)
+            {
+                // A store that cannot list its cookies still gets cleared.
+                if (cookies)
+                    sendLogoutRequest (link, *cookies);
+                clearAccountStore();
+            }));
     }
 
     web = newWeb();
@@ -140,13 +141,14 @@ void Hub::clearAccountStore()
 {
     assertMessageThread();
     clearingAccount = true;
-    engine().dataStore().removeAllData (lifetime.wrap ([this] (bool removed)
-                                                       {
-                                                           // Unconfirmed (or no helper at all), the flag stays and the
-                                                           // next launch clears again.
-                                                           if (removed)
-                                                               environment.defaults.remove (SessionFlags::logoutPending);
-                                                           clearingAccount = false;
-                                                       }));
+    engine().dataStore().removeAllData (lifetime.wrap (
+        [this] (bool removed)
+        {
+            // Unconfirmed (or no helper at all), the flag stays and the
+            // next launch clears again.
+            if (removed)
+                environment.defaults.remove (SessionFlags::logoutPending);
+            clearingAccount = false;
+        }));
 }
 } // namespace tsh

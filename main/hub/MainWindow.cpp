@@ -10,10 +10,10 @@ MainWindow::MainWindow (std::unique_ptr<juce::Component> content, juce::MenuBarM
                         juce::ApplicationCommandManager& commandManager, Callbacks windowCallbacks)
     // Put on the desktop only once it is set up: each of the settings below would otherwise make
     // its X window anew, and the title bar's would show it early and then replace it.
-    : juce::DocumentWindow (title, currentPalette().background, juce::DocumentWindow::allButtons, false),
-      callbacks (std::move (windowCallbacks)),
-      menuModel (menus),
-      commands (commandManager)
+    : juce::DocumentWindow (title, currentPalette().background, juce::DocumentWindow::allButtons, false)
+    , callbacks (std::move (windowCallbacks))
+    , menuModel (menus)
+    , commands (commandManager)
 {
     setUsingNativeTitleBar (true);
     setMenuBar (&menus);
@@ -81,11 +81,12 @@ void MainWindow::paintOverChildren (juce::Graphics& g)
     paintedOnce = true;
     // Before its first paint JUCE places the window once more, writing over the limits it gave the
     // window manager without telling the window it moved: give them again once that paint is over.
-    juce::MessageManager::callAsync ([window = juce::Component::SafePointer<MainWindow> (this)]
-                                     {
-                                         if (window != nullptr)
-                                             window->applyLimits();
-                                     });
+    juce::MessageManager::callAsync (
+        [window = juce::Component::SafePointer<MainWindow> (this)]
+        {
+            if (window != nullptr)
+                window->applyLimits();
+        });
 }
 
 bool MainWindow::keyPressed (const juce::KeyPress& key)

@@ -20,8 +20,8 @@ public:
         std::function<void()> becameActive;
     };
 
-    MainWindow (std::unique_ptr<juce::Component> content, juce::MenuBarModel& menus,
-                juce::ApplicationCommandManager& commands, Callbacks);
+    MainWindow (std::unique_ptr<juce::Component> content, juce::MenuBarModel& menus, juce::ApplicationCommandManager& commands,
+                Callbacks);
     ~MainWindow() override;
 
     juce::MenuBarModel& menus() const { return menuModel; }

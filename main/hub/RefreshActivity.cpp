@@ -3,7 +3,8 @@
 namespace tsh
 {
 RefreshActivity::RefreshActivity (std::function<bool()> inFlight, std::chrono::milliseconds limit)
-    : catalogueInFlight (std::move (inFlight)), accountLimit (limit)
+    : catalogueInFlight (std::move (inFlight))
+    , accountLimit (limit)
 {
 }
 

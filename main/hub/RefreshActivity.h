@@ -24,7 +24,7 @@ public:
     */
     RefreshActivity (std::function<bool()> catalogueInFlight, std::chrono::milliseconds accountLimit);
 
-    Published<bool> busy { false };
+    Published<bool> busy{false};
 
     /** A refresh started; loadsAccount: it also loads the account library's page. */
     void begin (bool loadsAccount);

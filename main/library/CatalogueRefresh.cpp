@@ -6,7 +6,10 @@ namespace tsh
 {
 CatalogueRefresh::CatalogueRefresh (HttpClient& client, std::string catalogueUrl, std::chrono::milliseconds requestTimeout,
                                     Accepted onAccepted)
-    : http (client), url (std::move (catalogueUrl)), timeout (requestTimeout), accepted (std::move (onAccepted))
+    : http (client)
+    , url (std::move (catalogueUrl))
+    , timeout (requestTimeout)
+    , accepted (std::move (onAccepted))
 {
 }
 
@@ -27,7 +30,8 @@ void CatalogueRefresh::start()
     request = http.send (std::move (catalogueRequest), [this] (HttpResponse response) { answered (response); });
 }
 
-std::optional<std::vector<Product>> CatalogueRefresh::acceptedProducts (const HttpResponse& response, const std::string& catalogueUrl)
+std::optional<std::vector<Product>> CatalogueRefresh::acceptedProducts (const HttpResponse& response,
+                                                                        const std::string& catalogueUrl)
 {
     if (response.error || response.status != 200 || response.finalUrl != catalogueUrl || response.body.empty())
         return std::nullopt;

@@ -8,12 +8,12 @@ namespace tsh
 HubUpdateIndicatorState hubUpdateIndicator (const LibraryState& model)
 {
     if (auto status = model.downloadStatus->find (HubRelease::transferID); status != model.downloadStatus->end())
-        return { HubUpdateForm::progress, "Hub update " + status->second };
+        return {HubUpdateForm::progress, "Hub update " + status->second};
 
     if (! model.hubRelease->has_value())
-        return { HubUpdateForm::check, "Check for Hub update" };
+        return {HubUpdateForm::check, "Check for Hub update"};
 
-    return { HubUpdateForm::update, "Update Hub " + model.hubRelease.get()->version };
+    return {HubUpdateForm::update, "Update Hub " + model.hubRelease.get()->version};
 }
 
 bool updateButtonLit (double secondsSince1970, bool reduceMotion)

@@ -1,10 +1,10 @@
 #include "InstalledBundleScan.h"
-#include "records/ProductVersion.h"
 #include "platform/FileDigest.h"
 #include "platform/Folders.h"
 #include "platform/Parallel.h"
 #include "platform/PropertyList.h"
 #include "platform/SmallFileReader.h"
+#include "records/ProductVersion.h"
 
 #include <juce_core/juce_core.h>
 
@@ -18,8 +18,8 @@ namespace tsh
 namespace
 {
     // Searched under each install root in this order, each followed by its "Tindle" subfolder.
-    const std::array<const char*, 3> installFolders { "Applications", "Library/Audio/Plug-Ins/VST3",
-                                                      "Library/Audio/Plug-Ins/Components" };
+    const std::array<const char*, 3> installFolders{"Applications", "Library/Audio/Plug-Ins/VST3",
+                                                    "Library/Audio/Plug-Ins/Components"};
 
     /** Whether a file name ends in a bundle extension after a non-empty stem, as a path's extension() reads it. */
     bool hasBundleExtension (std::string_view name)
@@ -49,7 +49,7 @@ namespace
         std::vector<ProductNames> names;
         names.reserve (products.size());
         for (const auto& product : products)
-            names.push_back ({ &product, lowered (product.name), lowered (product.alias) });
+            names.push_back ({&product, lowered (product.name), lowered (product.alias)});
         return names;
     }
 
@@ -84,7 +84,11 @@ namespace
     /** One of the twelve folders, held open while its bundles are read. */
     struct ScanFolder
     {
-        explicit ScanFolder (std::filesystem::path where) : path (std::move (where)), opened (path) {}
+        explicit ScanFolder (std::filesystem::path where)
+            : path (std::move (where))
+            , opened (path)
+        {
+        }
 
         std::filesystem::path path;
         OpenFolder opened;
@@ -116,12 +120,12 @@ namespace
         SearchSpace space;
         for (const auto& root : roots)
             for (const char* folderName : installFolders)
-                for (auto path : { root / folderName, root / folderName / "Tindle" })
+                for (auto path : {root / folderName, root / folderName / "Tindle"})
                 {
                     auto& folder = space.folders.emplace_back (std::move (path));
                     for (auto& entry : folder.opened.list())
                         if (hasBundleExtension (entry.name))
-                            space.candidates.push_back ({ &folder, std::move (entry.name), entry.symbolicLink });
+                            space.candidates.push_back ({&folder, std::move (entry.name), entry.symbolicLink});
                 }
         return space;
     }
@@ -137,7 +141,8 @@ namespace
     };
 
     /** Settles the version of a verified effect's copy as far as its versions alone can, else names the executable to hash. */
-    void weighEvidence (BundleReading& reading, const EffectDownload& effect, const PropertyList& info, const Candidate& candidate)
+    void weighEvidence (BundleReading& reading, const EffectDownload& effect, const PropertyList& info,
+                        const Candidate& candidate)
     {
         switch (effect.evidenceOf (reading.version, info.string ("CFBundleVersion")))
         {
@@ -175,7 +180,8 @@ namespace
             return {};
         reading.version = std::move (*version);
 
-        auto effect = std::find_if (effects.begin(), effects.end(), [&] (const auto& e) { return e.product == reading.product->id; });
+        auto effect =
+            std::find_if (effects.begin(), effects.end(), [&] (const auto& e) { return e.product == reading.product->id; });
         if (effect != effects.end())
             weighEvidence (reading, *effect, *info, candidate);
         return reading;
@@ -196,22 +202,23 @@ namespace
         // nothing installed.
         if (candidates.empty())
             return readings;
-        std::atomic<size_t> next { 0 };
-        runOnCores (candidates.size(), [&]
-        {
-            constexpr size_t batchSize = 64;
-            SmallFileReader reader (method);
-            std::vector<FileInFolder> lists;
-            for (size_t first; (first = next.fetch_add (batchSize)) < candidates.size();)
-            {
-                // Named relative to the open folders: a folder's own path is not walked again for each bundle.
-                lists.clear();
-                for (size_t i = first; i < std::min (first + batchSize, candidates.size()); ++i)
-                    lists.push_back ({ &candidates[i].folder->opened, candidates[i].name + "/Contents/Info.plist" });
-                reader.read (lists, [&] (size_t k, std::optional<std::string_view> bytes)
-                             { readings[first + k] = readBundle (candidates[first + k], bytes, names, effects); });
-            }
-        });
+        std::atomic<size_t> next{0};
+        runOnCores (candidates.size(),
+                    [&]
+                    {
+                        constexpr size_t batchSize = 64;
+                        SmallFileReader reader (method);
+                        std::vector<FileInFolder> lists;
+                        for (size_t first; (first = next.fetch_add (batchSize)) < candidates.size();)
+                        {
+                            // Named relative to the open folders: a folder's own path is not walked again for each bundle.
+                            lists.clear();
+                            for (size_t i = first; i < std::min (first + batchSize, candidates.size()); ++i)
+                                lists.push_back ({&candidates[i].folder->opened, candidates[i].name + "/Contents/Info.plist"});
+                            reader.read (lists, [&] (size_t k, std::optional<std::string_view> bytes)
+                                         { readings[first + k] = readBundle (candidates[first + k], bytes, names, effects); });
+                        }
+                    });
         return readings;
     }
 

@@ -17,10 +17,10 @@ using RemovalTargets = std::map<std::string, std::vector<std::filesystem::path>>
 /** What a scan goes by besides the folders it lists. */
 struct ScanInputs
 {
-    const std::vector<Product>& products;                      // in catalogue order: the first match owns a bundle
+    const std::vector<Product>& products;                     // in catalogue order: the first match owns a bundle
     const std::map<std::string, std::string>& trustedBundles; // product id to the identifier a removable bundle carries
-    const std::vector<EffectDownload>& effects;                // verified releases that can prove a bundle's version
-    const std::vector<std::filesystem::path>& installRoots;    // the system root, then the user's home
+    const std::vector<EffectDownload>& effects;               // verified releases that can prove a bundle's version
+    const std::vector<std::filesystem::path>& installRoots;   // the system root, then the user's home
     SmallFileReader::Method reading = SmallFileReader::Method::batched;
 };
 

@@ -16,16 +16,19 @@ enum class LibraryFilter
 
 namespace LibraryFilters
 {
-    inline constexpr std::array<LibraryFilter, 3> allCases { LibraryFilter::allApps, LibraryFilter::installed,
-                                                             LibraryFilter::updates };
+    inline constexpr std::array<LibraryFilter, 3> allCases{LibraryFilter::allApps, LibraryFilter::installed,
+                                                           LibraryFilter::updates};
 
     constexpr std::string_view rawValue (LibraryFilter filter)
     {
         switch (filter)
         {
-            case LibraryFilter::allApps: return "All apps";
-            case LibraryFilter::installed: return "Installed";
-            case LibraryFilter::updates: return "Updates";
+            case LibraryFilter::allApps:
+                return "All apps";
+            case LibraryFilter::installed:
+                return "Installed";
+            case LibraryFilter::updates:
+                return "Updates";
         }
         return {};
     }

@@ -1,6 +1,6 @@
 #include "LibraryState.h"
-#include "records/ProductVersion.h"
 #include "delivery/GrantChoice.h"
+#include "records/ProductVersion.h"
 
 namespace tsh
 {

@@ -13,17 +13,20 @@ namespace
 
     bool matchesSearch (const Product& product, const juce::String& search)
     {
-        return search.isEmpty() || contains (product.name, search) || contains (product.category, search)
-            || contains (std::string (pluralLabel (product.type())), search);
+        return search.isEmpty() || contains (product.name, search) || contains (product.category, search) ||
+               contains (std::string (pluralLabel (product.type())), search);
     }
 
     bool passesFilter (const LibraryState& model, const Product& product, std::string_view hostArchitecture)
     {
         switch (model.filter.get())
         {
-            case LibraryFilter::allApps: return true;
-            case LibraryFilter::installed: return model.installed->contains (product.id);
-            case LibraryFilter::updates: return model.update (product, hostArchitecture);
+            case LibraryFilter::allApps:
+                return true;
+            case LibraryFilter::installed:
+                return model.installed->contains (product.id);
+            case LibraryFilter::updates:
+                return model.update (product, hostArchitecture);
         }
         return true;
     }
@@ -64,13 +67,13 @@ TableBody tableBody (std::vector<Product> filtered, bool groupByType)
 
     if (! groupByType)
     {
-        body.sections.push_back ({ std::nullopt, std::move (filtered) });
+        body.sections.push_back ({std::nullopt, std::move (filtered)});
         return body;
     }
 
-    for (auto type : { ProductType::instruments, ProductType::effects, ProductType::software })
+    for (auto type : {ProductType::instruments, ProductType::effects, ProductType::software})
     {
-        TableSection section { std::string (pluralLabel (type)), {} };
+        TableSection section{std::string (pluralLabel (type)), {}};
         for (const auto& product : filtered)
             if (product.type() == type)
                 section.products.push_back (product);

@@ -1,9 +1,9 @@
 #include "LibraryState.h"
-#include "records/CatalogueRules.h"
-#include "site/SiteContract.h"
 #include "platform/BundleResources.h"
 #include "platform/MessageThread.h"
 #include "platform/UserDefaults.h"
+#include "records/CatalogueRules.h"
+#include "site/SiteContract.h"
 
 #include <array>
 
@@ -12,12 +12,12 @@ namespace tsh
 namespace
 {
     // Bundles that may become removal targets only when they carry exactly these identifiers.
-    const std::array<std::pair<const char*, const char*>, 4> fixedTrustedBundles { {
-        { "kelphall", "audio.tindle.kelphall" },
-        { "fernloft", "audio.tonecarving.rack" },
-        { "tindle-swellforge", "audio.tindle.tonecarver" },
-        { "kelpbhall", "audio.tindle.stemden" },
-    } };
+    const std::array<std::pair<const char*, const char*>, 4> fixedTrustedBundles{{
+        {"kelphall", "audio.tindle.kelphall"},
+        {"fernloft", "audio.tonecarving.rack"},
+        {"tindle-swellforge", "audio.tindle.tonecarver"},
+        {"kelpbhall", "audio.tindle.stemden"},
+    }};
 
     juce::Image loadImage (const std::filesystem::path& file)
     {
@@ -47,12 +47,12 @@ std::optional<std::vector<Product>> LibraryState::catalogue (std::span<const cha
 }
 
 LibraryState::LibraryState (LibraryEnvironment env)
-    : environment (std::move (env)),
-      mascot (environment.defaults),
-      catalogueRefresh (environment.http, environment.catalogueUrl, environment.catalogueTimeout,
+    : environment (std::move (env))
+    , mascot (environment.defaults)
+    , catalogueRefresh (environment.http, environment.catalogueUrl, environment.catalogueTimeout,
                         [this] (std::vector<Product> accepted, const std::string& document)
-                        { catalogueAccepted (std::move (accepted), document); }),
-      uninstaller (*this, environment.trash)
+                        { catalogueAccepted (std::move (accepted), document); })
+    , uninstaller (*this, environment.trash)
 {
     ownObservations.push_back (session.observe ([this] (const auto&) { indexGrants(); }));
     auto countListingChange = [this] (const auto&) { ++listingChanges; };
@@ -107,9 +107,10 @@ void LibraryState::loadListSettings()
         productType = ProductTypes::fromRawValue (*stored).value_or (ProductType::all);
     groupByType = environment.defaults.boolFor (groupByTypeKey);
 
-    ownObservations.push_back (productType.observe ([this] (ProductType type)
-                                                    { environment.defaults.set (productTypeKey, std::string (ProductTypes::rawValue (type))); }));
-    ownObservations.push_back (groupByType.observe ([this] (bool grouped) { environment.defaults.set (groupByTypeKey, grouped); }));
+    ownObservations.push_back (productType.observe (
+        [this] (ProductType type) { environment.defaults.set (productTypeKey, std::string (ProductTypes::rawValue (type))); }));
+    ownObservations.push_back (
+        groupByType.observe ([this] (bool grouped) { environment.defaults.set (groupByTypeKey, grouped); }));
 }
 
 std::vector<Product> LibraryState::loadBuiltInList() const
@@ -117,22 +118,22 @@ std::vector<Product> LibraryState::loadBuiltInList() const
     auto bytes = environment.resources.read ("catalogue", "json");
     if (! bytes)
         return {};
-    return catalogue (*bytes).value_or (std::vector<Product> {});
+    return catalogue (*bytes).value_or (std::vector<Product>{});
 }
 
 std::vector<LibraryState::ArtworkFile> LibraryState::artworkFiles (const std::vector<Product>& builtIn) const
 {
     std::vector<ArtworkFile> files;
     if (auto icon = environment.resources.url ("TindleHub", "png"))
-        files.push_back ({ "Hub", *icon });
+        files.push_back ({"Hub", *icon});
 
     auto folder = environment.resources.folder();
     if (! folder)
         return files;
 
-    std::vector<std::string> names { "Tindle", "Kiko", "TrackNest", "Swellforge", "Driftforge" };
+    std::vector<std::string> names{"Tindle", "Kiko", "TrackNest", "Swellforge", "Driftforge"};
     // The basketball court's scenery and the mascot's throwing pose; "Kiko" above stands beside them.
-    names.insert (names.end(), { "Court", "KikoThrow" });
+    names.insert (names.end(), {"Court", "KikoThrow"});
     for (const auto& product : builtIn)
     {
         names.push_back ("brands/" + product.id);
@@ -143,7 +144,7 @@ std::vector<LibraryState::ArtworkFile> LibraryState::artworkFiles (const std::ve
         auto file = *folder / (name + ".png");
         std::error_code error;
         if (std::filesystem::is_regular_file (file, error))
-            files.push_back ({ name, file });
+            files.push_back ({name, file});
     }
     return files;
 }
@@ -166,8 +167,8 @@ void LibraryState::scan()
     assertMessageThread();
     // Emptied first: while a scan runs, and after one that did not finish, nothing stale may be moved.
     provenBundles.clear();
-    auto found = scanInstalledBundles ({ products, trusted, environment.effectDownloads(), environment.installRoots,
-                                         environment.bundleReading });
+    auto found = scanInstalledBundles (
+        {products, trusted, environment.effectDownloads(), environment.installRoots, environment.bundleReading});
     provenBundles = std::move (found.removalTargets);
     installed = std::move (found.installed);
 }

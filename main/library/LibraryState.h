@@ -5,18 +5,18 @@
 #include "LibraryFilter.h"
 #include "LibraryTab.h"
 #include "Uninstaller.h"
-#include "mascot/BuddyControl.h"
-#include "records/Grant.h"
-#include "records/HubRelease.h"
-#include "records/Product.h"
 #include "delivery/EffectDownload.h"
 #include "games/Games.h"
+#include "mascot/BuddyControl.h"
 #include "platform/HttpClient.h"
 #include "platform/InstallRoots.h"
 #include "platform/ProcessTranslation.h"
 #include "platform/Published.h"
 #include "platform/SmallFileReader.h"
 #include "platform/Trash.h"
+#include "records/Grant.h"
+#include "records/HubRelease.h"
+#include "records/Product.h"
 
 #include <juce_graphics/juce_graphics.h>
 
@@ -46,7 +46,7 @@ struct LibraryEnvironment
     const BundleResources& resources;
     HttpClient& http;
     std::string catalogueUrl;
-    std::chrono::milliseconds catalogueTimeout { 15'000 };
+    std::chrono::milliseconds catalogueTimeout{15'000};
 
     /** Where products are installed, in search order: the system root, then the user's home. */
     std::vector<std::filesystem::path> installRoots = standardInstallRoots();
@@ -165,14 +165,14 @@ public:
     Published<std::string> message;
     Published<std::optional<AccountLibrary>> session;
     Published<std::optional<HubRelease>> hubRelease;
-    Published<LibraryTab> tab { LibraryTab::library };
+    Published<LibraryTab> tab{LibraryTab::library};
     Published<std::string> search;
-    Published<LibraryFilter> filter { LibraryFilter::allApps };
-    Published<bool> uninstalling { false };
+    Published<LibraryFilter> filter{LibraryFilter::allApps};
+    Published<bool> uninstalling{false};
 
     // The list settings: read from the user-defaults store at start, and stored on every assignment.
-    Published<ProductType> productType { ProductType::all };
-    Published<bool> groupByType { false };
+    Published<ProductType> productType{ProductType::all};
+    Published<bool> groupByType{false};
 
 private:
     void loadInitialProducts();

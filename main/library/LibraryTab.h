@@ -14,7 +14,7 @@ enum class LibraryTab
 
 namespace LibraryTabs
 {
-    inline constexpr std::array<LibraryTab, 2> allCases { LibraryTab::library, LibraryTab::games };
+    inline constexpr std::array<LibraryTab, 2> allCases{LibraryTab::library, LibraryTab::games};
 
     constexpr std::string_view rawValue (LibraryTab tab)
     {

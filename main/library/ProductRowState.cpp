@@ -58,8 +58,8 @@ ProductCellState productCellState (const Artwork& artwork, const Product& produc
         const char* key;
         int size;
     };
-    for (auto icon : { AppIcon { "track-nest", "TrackNest", 22 }, AppIcon { "tindle-swellforge", "Swellforge", 27 },
-                       AppIcon { "tindle-driftforge", "Driftforge", 27 } })
+    for (auto icon : {AppIcon{"track-nest", "TrackNest", 22}, AppIcon{"tindle-swellforge", "Swellforge", 27},
+                      AppIcon{"tindle-driftforge", "Driftforge", 27}})
     {
         if (product.id == icon.id && hasArtwork (artwork, icon.key))
         {
@@ -80,7 +80,8 @@ ProductCellState productCellState (const Artwork& artwork, const Product& produc
     return cell;
 }
 
-ProductRowState productRowState (const LibraryState& model, const Product& product, std::string_view hostArchitecture, bool darkScheme)
+ProductRowState productRowState (const LibraryState& model, const Product& product, std::string_view hostArchitecture,
+                                 bool darkScheme)
 {
     ProductRowState row;
     row.product = product;

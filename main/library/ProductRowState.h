@@ -1,7 +1,7 @@
 #pragma once
 
-#include "records/Grant.h"
 #include "LibraryState.h"
+#include "records/Grant.h"
 #include "records/Product.h"
 
 #include <optional>
@@ -11,7 +11,8 @@
 namespace tsh
 {
 /** The uninstall button's help text. */
-inline constexpr const char* uninstallHelp = "Move installed bundles to the Trash. Keep licences, presets and separate sample libraries.";
+inline constexpr const char* uninstallHelp =
+    "Move installed bundles to the Trash. Keep licences, presets and separate sample libraries.";
 
 /** Shown in the installed column for a product that is not installed. */
 inline constexpr const char* notInstalledText = "\xe2\x80\x94"; // an em dash
@@ -19,9 +20,9 @@ inline constexpr const char* notInstalledText = "\xe2\x80\x94"; // an em dash
 /** How the first line of the product cell looks. */
 enum class ProductLead
 {
-    name,     // the name in the headline style
-    appIcon,  // an application icon of `iconSize` points, then the name
-    brand     // the brand image alone
+    name,    // the name in the headline style
+    appIcon, // an application icon of `iconSize` points, then the name
+    brand    // the brand image alone
 };
 
 struct ProductCellState

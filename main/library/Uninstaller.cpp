@@ -3,7 +3,11 @@
 
 namespace tsh
 {
-Uninstaller::Uninstaller (LibraryState& state, TrashBundles moveToTrash) : library (state), trash (std::move (moveToTrash)) {}
+Uninstaller::Uninstaller (LibraryState& state, TrashBundles moveToTrash)
+    : library (state)
+    , trash (std::move (moveToTrash))
+{
+}
 
 std::string Uninstaller::alertText (const std::optional<std::string>& error, const std::vector<std::filesystem::path>& stillThere)
 {

@@ -7,14 +7,11 @@
 
 namespace tsh
 {
-BuddyControl::BuddyControl (UserDefaults& defaults) : store (defaults)
+BuddyControl::BuddyControl (UserDefaults& defaults)
+    : store (defaults)
 {
-    store.registerDefaults ({ { enabledKey, true },
-                              { instrumentsKey, true },
-                              { singingKey, true },
-                              { activityKey, 1 },
-                              { volumeKey, 75 },
-                              { sizeKey, 100 } });
+    store.registerDefaults (
+        {{enabledKey, true}, {instrumentsKey, true}, {singingKey, true}, {activityKey, 1}, {volumeKey, 75}, {sizeKey, 100}});
     writeBack();
     readStoredSettings();
 }
@@ -79,8 +76,8 @@ void BuddyControl::play (std::int32_t action)
 std::vector<Observation> BuddyControl::observeChanges (std::function<void()> changed)
 {
     auto call = [shared = std::make_shared<std::function<void()>> (std::move (changed))] (const auto&) { (*shared)(); };
-    return { settings.observe (call), enabled.observe (call), instruments.observe (call),
-             singing.observe (call),  reduced.observe (call), closeUp.observe (call),
-             activity.observe (call), volume.observe (call),  size.observe (call) };
+    return {settings.observe (call), enabled.observe (call), instruments.observe (call),
+            singing.observe (call),  reduced.observe (call), closeUp.observe (call),
+            activity.observe (call), volume.observe (call),  size.observe (call)};
 }
 } // namespace tsh

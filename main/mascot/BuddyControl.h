@@ -43,15 +43,15 @@ public:
     BuddyControl (const BuddyControl&) = delete;
     BuddyControl& operator= (const BuddyControl&) = delete;
 
-    Published<bool> settings { false };
-    Published<bool> enabled { true };
-    Published<bool> instruments { true };
-    Published<bool> singing { true };
-    Published<bool> reduced { false };
-    Published<bool> closeUp { false };
-    Published<int> activity { 1 }; // 0 Calm, 1 Playful, 2 Lively
-    Published<int> volume { 75 };  // percent; 0 mutes
-    Published<int> size { 100 };   // percent of the 36 × 48 figure
+    Published<bool> settings{false};
+    Published<bool> enabled{true};
+    Published<bool> instruments{true};
+    Published<bool> singing{true};
+    Published<bool> reduced{false};
+    Published<bool> closeUp{false};
+    Published<int> activity{1}; // 0 Calm, 1 Playful, 2 Lively
+    Published<int> volume{75};  // percent; 0 mutes
+    Published<int> size{100};   // percent of the 36 × 48 figure
 
     /** Points the model at the host view the mascot layer shows now; it is dropped with the view. */
     void setStage (std::weak_ptr<const BuddyStageLink> host) { stage = std::move (host); }

@@ -74,8 +74,8 @@ namespace
         {
             if (! property.value.isObject() || views.size() >= LearnerPreferences::maximumFoundationViews)
                 continue;
-            views[property.name.toString().toStdString()] = { limitedProperty (property.value, "selected", 0, 0, 16),
-                                                              flagProperty (property.value, "open", false) };
+            views[property.name.toString().toStdString()] = {limitedProperty (property.value, "selected", 0, 0, 16),
+                                                             flagProperty (property.value, "open", false)};
         }
     }
 
@@ -92,7 +92,10 @@ std::filesystem::path LearnerPreferences::file()
     return tsh::userDataFolder() / "Tindle Sounds Hub" / "learner-preferences.json";
 }
 
-void LearnerPreferences::load() { load (file()); }
+void LearnerPreferences::load()
+{
+    load (file());
+}
 
 void LearnerPreferences::load (const std::filesystem::path& location)
 {

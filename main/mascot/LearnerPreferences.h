@@ -37,10 +37,10 @@ struct LearnerPreferences
     bool closeUp = false;
     bool instruments = true;
     bool singing = true;
-    int activity = 1;   // 0 Calm, 1 Playful, 2 Lively
-    int volume = 75;    // percent, 0 mutes
-    int size = 100;     // percent of the 36 × 48 figure, 50…300
-    int textSize = 16;  // 14…22
+    int activity = 1;  // 0 Calm, 1 Playful, 2 Lively
+    int volume = 75;   // percent, 0 mutes
+    int size = 100;    // percent of the 36 × 48 figure, 50…300
+    int textSize = 16; // 14…22
     bool reducedMotion = false;
     bool graphite = false;
     bool lightSkin = false;

@@ -16,7 +16,8 @@ BackgroundWork::~BackgroundWork()
 void BackgroundWork::run (Job job)
 {
     std::scoped_lock lock (mutex);
-    std::erase_if (workers, [] (Worker& worker)
+    std::erase_if (workers,
+                   [] (Worker& worker)
                    {
                        if (! *worker.finished)
                            return false;
@@ -24,11 +25,12 @@ void BackgroundWork::run (Job job)
                        return true;
                    });
     auto finished = std::make_shared<std::atomic<bool>> (false);
-    std::thread thread ([this, job = std::move (job), finished]
-                        {
-                            guard.post (job());
-                            *finished = true;
-                        });
-    workers.push_back ({ std::move (thread), std::move (finished) });
+    std::thread thread (
+        [this, job = std::move (job), finished]
+        {
+            guard.post (job());
+            *finished = true;
+        });
+    workers.push_back ({std::move (thread), std::move (finished)});
 }
 } // namespace tsh

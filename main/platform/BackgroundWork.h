@@ -27,7 +27,8 @@ public:
     BackgroundWork (const BackgroundWork&) = delete;
     BackgroundWork& operator= (const BackgroundWork&) = delete;
 
-    /** Runs the job on a worker, then what it returns on the message thread. The job reports its failures in what it returns; it does not throw. */
+    /** Runs the job on a worker, then what it returns on the message thread. The job reports its failures in what it returns; it
+     * does not throw. */
     void run (Job);
 
 private:

@@ -4,7 +4,10 @@
 
 namespace tsh
 {
-BundleResources::BundleResources (std::filesystem::path folder) : root (std::move (folder)) {}
+BundleResources::BundleResources (std::filesystem::path folder)
+    : root (std::move (folder))
+{
+}
 
 BundleResources BundleResources::besideExecutable()
 {

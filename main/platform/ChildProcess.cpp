@@ -18,7 +18,10 @@ namespace tsh
 {
 namespace
 {
-    std::error_code errorOf (int number) { return { number, std::generic_category() }; }
+    std::error_code errorOf (int number)
+    {
+        return {number, std::generic_category()};
+    }
 
     /** A pipe whose ends close themselves; both ends are close-on-exec in the parent. */
     struct Pipe
@@ -73,8 +76,8 @@ namespace
         set on the child after it started would come too late; so this forks, and the child does
         only what is safe between fork and exec. Returns the launch error, or nothing.
     */
-    std::error_code spawnWithFileLimit (pid_t& child, const std::string& program, char* const* argv,
-                                        int outputFd, int errorFd, uint64_t largestFile)
+    std::error_code spawnWithFileLimit (pid_t& child, const std::string& program, char* const* argv, int outputFd, int errorFd,
+                                        uint64_t largestFile)
     {
         Pipe execStatus; // the child's exec error, if any; closed by a successful exec
         if (auto error = execStatus.open())
@@ -86,17 +89,17 @@ namespace
         if (child == 0)
         {
             int nullFd = ::open ("/dev/null", O_RDWR);
-            const rlimit limit { largestFile, largestFile };
-            bool ready = nullFd >= 0 && ::dup2 (nullFd, STDIN_FILENO) >= 0
-                         && ::dup2 (outputFd >= 0 ? outputFd : nullFd, STDOUT_FILENO) >= 0
-                         && ::dup2 (errorFd >= 0 ? errorFd : nullFd, STDERR_FILENO) >= 0
-                         && ::setrlimit (RLIMIT_FSIZE, &limit) == 0
+            const rlimit limit{largestFile, largestFile};
+            bool ready = nullFd >= 0 && ::dup2 (nullFd, STDIN_FILENO) >= 0 &&
+                         ::dup2 (outputFd >= 0 ? outputFd : nullFd, STDOUT_FILENO) >= 0 &&
+                         ::dup2 (errorFd >= 0 ? errorFd : nullFd, STDERR_FILENO) >= 0 &&
+                         ::setrlimit (RLIMIT_FSIZE, &limit) == 0
                          // Ignored, a write beyond the limit fails instead of killing the tool with a core dump.
                          && ::signal (SIGXFSZ, SIG_IGN) != SIG_ERR;
             if (ready)
                 ::execve (program.c_str(), argv, environ);
             const int error = errno;
-            (void) ! ::write (execStatus.writeEnd, &error, sizeof (error));
+            (void)! ::write (execStatus.writeEnd, &error, sizeof (error));
             ::_exit (127);
         }
 
@@ -119,18 +122,18 @@ namespace
     // Reads both pipes until each is closed, so neither child stream can fill up and stall it.
     void drain (Pipe& outputPipe, std::string& output, Pipe& errorPipe, std::string& errors)
     {
-        std::array<char, 65536> buffer {};
+        std::array<char, 65536> buffer{};
         for (;;)
         {
-            std::array<pollfd, 2> watched {};
-            std::array<std::pair<Pipe*, std::string*>, 2> sources {};
+            std::array<pollfd, 2> watched{};
+            std::array<std::pair<Pipe*, std::string*>, 2> sources{};
             nfds_t count = 0;
-            for (auto [pipe, text] : { std::pair { &outputPipe, &output }, std::pair { &errorPipe, &errors } })
+            for (auto [pipe, text] : {std::pair{&outputPipe, &output}, std::pair{&errorPipe, &errors}})
             {
                 if (pipe->readEnd < 0)
                     continue;
-                watched[count] = { pipe->readEnd, POLLIN, 0 };
-                sources[count] = { pipe, text };
+                watched[count] = {pipe->readEnd, POLLIN, 0};
+                sources[count] = {pipe, text};
                 ++count;
             }
             if (count == 0)
@@ -164,10 +167,10 @@ ProcessResult runProcess (const ProcessRequest& request)
     Pipe outputPipe, errorPipe;
     if (request.captureOutput)
         if (auto error = outputPipe.open())
-            return { error };
+            return {error};
     if (request.captureErrors)
         if (auto error = errorPipe.open())
-            return { error };
+            return {error};
 
     SpawnActions spawn;
     auto* actions = &spawn.actions;
@@ -191,13 +194,14 @@ ProcessResult runProcess (const ProcessRequest& request)
     {
         const int outputFd = request.captureOutput ? outputPipe.writeEnd : -1;
         const int errorFd = request.errorsWithOutput && request.captureOutput ? outputPipe.writeEnd
-                            : request.captureErrors                            ? errorPipe.writeEnd
-                                                                                : -1;
-        if (auto failed = spawnWithFileLimit (child, request.program, argv.data(), outputFd, errorFd, *request.largestFileWritten))
-            return { failed };
+                            : request.captureErrors                           ? errorPipe.writeEnd
+                                                                              : -1;
+        if (auto failed =
+                spawnWithFileLimit (child, request.program, argv.data(), outputFd, errorFd, *request.largestFileWritten))
+            return {failed};
     }
     else if (int failed = ::posix_spawn (&child, request.program.c_str(), actions, nullptr, argv.data(), environ); failed != 0)
-        return { errorOf (failed) };
+        return {errorOf (failed)};
 
     // The parent's copies of the write ends must close, or the reads below never see the end.
     Pipe::closeEnd (outputPipe.writeEnd);
@@ -256,7 +260,7 @@ ConnectedProcess startConnectedProcess (const std::string& program, const std::v
 {
     int ends[2];
     if (::socketpair (AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0)
-        return { errorOf (errno) };
+        return {errorOf (errno)};
     FileDescriptor ours (ends[0]), theirs (ends[1]);
 
     // dup2 clears close-on-exec on the copies, so only the child's end reaches the program.
@@ -267,7 +271,7 @@ ConnectedProcess startConnectedProcess (const std::string& program, const std::v
     auto argv = argumentVector (program, arguments);
     pid_t child = -1;
     if (int failed = ::posix_spawn (&child, program.c_str(), &spawn.actions, nullptr, argv.data(), environ); failed != 0)
-        return { errorOf (failed) };
+        return {errorOf (failed)};
 
     ConnectedProcess started;
     started.process.emplace (child);

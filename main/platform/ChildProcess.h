@@ -4,10 +4,10 @@
 
 #include <chrono>
 #include <cstdint>
-#include <utility>
 #include <optional>
 #include <string>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include <sys/types.h>
@@ -17,11 +17,11 @@ namespace tsh
 /** One run of a system tool: a program at a fixed path and its arguments, never through a shell. */
 struct ProcessRequest
 {
-    std::string program;                 // absolute path of the executable
-    std::vector<std::string> arguments;  // without the program itself
-    bool captureOutput = false;          // collect standard output, else it goes to /dev/null
-    bool captureErrors = false;          // collect standard error, else it goes to /dev/null
-    bool errorsWithOutput = false;       // standard error into the output's own pipe, in order (with captureOutput)
+    std::string program;                // absolute path of the executable
+    std::vector<std::string> arguments; // without the program itself
+    bool captureOutput = false;         // collect standard output, else it goes to /dev/null
+    bool captureErrors = false;         // collect standard error, else it goes to /dev/null
+    bool errorsWithOutput = false;      // standard error into the output's own pipe, in order (with captureOutput)
     // The largest file the program may write; a write beyond it fails (EFBIG) and the program
     // goes on to fail by itself. No limit when absent.
     std::optional<uint64_t> largestFileWritten;
@@ -30,9 +30,9 @@ struct ProcessRequest
 /** How a run ended: the launch error, or the exit status (and what was captured). */
 struct ProcessResult
 {
-    std::error_code launchError;      // set when the program could not be started
-    std::optional<int> exitStatus;    // set when it exited normally
-    std::optional<int> signal;        // set when a signal ended it
+    std::error_code launchError;   // set when the program could not be started
+    std::optional<int> exitStatus; // set when it exited normally
+    std::optional<int> signal;     // set when a signal ended it
     std::string output;
     std::string errors;
 
@@ -50,9 +50,15 @@ ProcessResult runProcess (const ProcessRequest&);
 class RunningProcess
 {
 public:
-    explicit RunningProcess (pid_t child) : pid (child) {}
+    explicit RunningProcess (pid_t child)
+        : pid (child)
+    {
+    }
     ~RunningProcess();
-    RunningProcess (RunningProcess&& other) noexcept : pid (std::exchange (other.pid, -1)) {}
+    RunningProcess (RunningProcess&& other) noexcept
+        : pid (std::exchange (other.pid, -1))
+    {
+    }
     RunningProcess& operator= (RunningProcess&& other) noexcept
     {
         std::swap (pid, other.pid); // the other ends what this held
@@ -75,7 +81,7 @@ struct ConnectedProcess
 {
     std::error_code launchError; // set when the program could not be started; nothing else is then
     std::optional<RunningProcess> process;
-    FileDescriptor channel { -1 };
+    FileDescriptor channel{-1};
 
     bool launched() const { return ! launchError; }
 };

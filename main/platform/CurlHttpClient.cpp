@@ -13,14 +13,17 @@ namespace
 {
     struct SharedState
     {
-        std::atomic<bool> cancelled { false };
-        std::atomic<bool> finished { false };
+        std::atomic<bool> cancelled{false};
+        std::atomic<bool> finished{false};
     };
 
     class CurlTask final : public HttpTask
     {
     public:
-        explicit CurlTask (std::shared_ptr<SharedState> s) : state (std::move (s)) {}
+        explicit CurlTask (std::shared_ptr<SharedState> s)
+            : state (std::move (s))
+        {
+        }
         ~CurlTask() override { cancel(); }
         void cancel() override { state->cancelled = true; }
 
@@ -55,12 +58,15 @@ namespace
         return static_cast<Transfer*> (user)->state->cancelled ? 1 : 0;
     }
 
-    std::string text (const char* value) { return value != nullptr ? value : ""; }
+    std::string text (const char* value)
+    {
+        return value != nullptr ? value : "";
+    }
 
     HttpResponse perform (const HttpRequest& request, SharedState& state)
     {
         HttpResponse response;
-        Transfer transfer { {}, request.maximumBodySize, false, &state };
+        Transfer transfer{{}, request.maximumBodySize, false, &state};
 
         const auto& libcurl = curlLibrary();
         if (! libcurl.loaded())
@@ -124,9 +130,9 @@ namespace
         else
         {
             response.timedOut = result == CURLE_OPERATION_TIMEDOUT;
-            response.error = transfer.overflowed ? std::string ("The answer was larger than allowed.")
-                                                 : (errorText[0] != '\0' ? std::string (errorText)
-                                                                         : std::string (libcurl.easyStrerror (result)));
+            response.error = transfer.overflowed
+                                 ? std::string ("The answer was larger than allowed.")
+                                 : (errorText[0] != '\0' ? std::string (errorText) : std::string (libcurl.easyStrerror (result)));
         }
         return response;
     }
@@ -155,17 +161,19 @@ namespace
             reapFinishedWorkers();
 
             // The destructor joins every worker before the guard goes, so workers may use it.
-            std::thread thread ([this, request = std::move (request), completion = std::move (completion), state]() mutable
-                                {
-                                    auto response = perform (request, *state);
-                                    state->finished = true;
-                                    guard.post ([response = std::move (response), completion = std::move (completion), state]() mutable
-                                                {
-                                                    if (! state->cancelled)
-                                                        completion (std::move (response));
-                                                });
-                                });
-            workers.push_back ({ std::move (thread), state });
+            std::thread thread (
+                [this, request = std::move (request), completion = std::move (completion), state]() mutable
+                {
+                    auto response = perform (request, *state);
+                    state->finished = true;
+                    guard.post (
+                        [response = std::move (response), completion = std::move (completion), state]() mutable
+                        {
+                            if (! state->cancelled)
+                                completion (std::move (response));
+                        });
+                });
+            workers.push_back ({std::move (thread), state});
             return std::make_unique<CurlTask> (state);
         }
 
@@ -178,7 +186,8 @@ namespace
 
         void reapFinishedWorkers()
         {
-            std::erase_if (workers, [] (Worker& worker)
+            std::erase_if (workers,
+                           [] (Worker& worker)
                            {
                                if (! worker.state->finished)
                                    return false;

@@ -20,7 +20,8 @@ namespace
 
     bool endsWithIgnoringCase (std::string text, std::string_view suffix)
     {
-        std::transform (text.begin(), text.end(), text.begin(), [] (unsigned char c) { return static_cast<char> (std::tolower (c)); });
+        std::transform (text.begin(), text.end(), text.begin(),
+                        [] (unsigned char c) { return static_cast<char> (std::tolower (c)); });
         return text.size() >= suffix.size() && text.compare (text.size() - suffix.size(), suffix.size(), suffix) == 0;
     }
 

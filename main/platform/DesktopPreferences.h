@@ -37,5 +37,8 @@ DesktopPreferences desktopPreferencesFrom (const DesktopInterfaceValues&);
 DesktopInterfaceValues readDesktopInterface (const std::optional<std::filesystem::path>& schemaFolder = std::nullopt);
 
 /** The desktop's preferences as the program starts with them. */
-inline DesktopPreferences readDesktopPreferences() { return desktopPreferencesFrom (readDesktopInterface()); }
+inline DesktopPreferences readDesktopPreferences()
+{
+    return desktopPreferencesFrom (readDesktopInterface());
+}
 } // namespace tsh

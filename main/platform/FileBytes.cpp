@@ -34,24 +34,29 @@ std::optional<std::string> readRegularFile (const std::filesystem::path& file, s
 
 namespace
 {
-    std::error_code lastError() { return { errno, std::generic_category() }; }
+    std::error_code lastError()
+    {
+        return {errno, std::generic_category()};
+    }
 
     FileRead readExplained (int folder, const std::filesystem::path& file, size_t largest)
     {
         // Non-blocking open, so that a pipe in the file's place cannot stall the caller.
         FileDescriptor fd (::openat (folder, file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
         if (fd.get() < 0)
-            return { std::nullopt, lastError() };
+            return {std::nullopt, lastError()};
 
-        struct stat status {};
+        struct stat status
+        {
+        };
         if (::fstat (fd.get(), &status) != 0)
-            return { std::nullopt, lastError() };
+            return {std::nullopt, lastError()};
         if (S_ISDIR (status.st_mode))
-            return { std::nullopt, std::make_error_code (std::errc::is_a_directory) };
+            return {std::nullopt, std::make_error_code (std::errc::is_a_directory)};
         if (! S_ISREG (status.st_mode))
-            return { std::nullopt, std::make_error_code (std::errc::invalid_argument) };
+            return {std::nullopt, std::make_error_code (std::errc::invalid_argument)};
         if (static_cast<size_t> (status.st_size) > largest)
-            return { std::nullopt, std::make_error_code (std::errc::file_too_large) };
+            return {std::nullopt, std::make_error_code (std::errc::file_too_large)};
 
         // One spare byte beyond the size: a read that leaves it empty has met the end of the file,
         // which spares a second read for each of the thousands of small files a scan reads. A file
@@ -67,15 +72,15 @@ namespace
             if (got < 0 && errno == EINTR)
                 continue;
             if (got < 0)
-                return { std::nullopt, lastError() };
+                return {std::nullopt, lastError()};
             filled += static_cast<size_t> (got);
             if (filled > largest)
-                return { std::nullopt, std::make_error_code (std::errc::file_too_large) };
+                return {std::nullopt, std::make_error_code (std::errc::file_too_large)};
             if (static_cast<size_t> (got) < wanted)
                 break;
         }
         text.resize (filled);
-        return { std::move (text), {} };
+        return {std::move (text), {}};
     }
 } // namespace
 

@@ -9,13 +9,19 @@ namespace tsh
 class FileDescriptor
 {
 public:
-    explicit FileDescriptor (int descriptor) : fd (descriptor) {}
+    explicit FileDescriptor (int descriptor)
+        : fd (descriptor)
+    {
+    }
     ~FileDescriptor()
     {
         if (fd >= 0)
             ::close (fd);
     }
-    FileDescriptor (FileDescriptor&& other) noexcept : fd (std::exchange (other.fd, -1)) {}
+    FileDescriptor (FileDescriptor&& other) noexcept
+        : fd (std::exchange (other.fd, -1))
+    {
+    }
     FileDescriptor& operator= (FileDescriptor&& other) noexcept
     {
         std::swap (fd, other.fd); // the other closes what this held

@@ -8,9 +8,9 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
-#include <functional>
 #include <cerrno>
 #include <fcntl.h>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <sys/stat.h>
@@ -44,7 +44,8 @@ namespace
     class Sha256
     {
     public:
-        Sha256() : context (EVP_MD_CTX_new())
+        Sha256()
+            : context (EVP_MD_CTX_new())
         {
             if (context == nullptr || EVP_DigestInit_ex (context.get(), EVP_sha256(), nullptr) != 1)
                 throw std::bad_alloc();
@@ -64,7 +65,10 @@ namespace
         std::unique_ptr<EVP_MD_CTX, DigestContextFree> context;
     };
 
-    std::error_code lastError() { return { errno, std::generic_category() }; }
+    std::error_code lastError()
+    {
+        return {errno, std::generic_category()};
+    }
 
     // Reads of 128 KiB: few system calls, and each block still in the core's cache when it is
     // hashed. With several files hashed in step, 1 MiB blocks were measured a quarter slower.
@@ -84,18 +88,20 @@ namespace
         // regular file: a device such as /dev/zero would never end.
         FileDescriptor fd (::open (file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
         if (fd.get() < 0)
-            return { std::move (fd), lastError() };
+            return {std::move (fd), lastError()};
 
-        struct stat status {};
+        struct stat status
+        {
+        };
         if (::fstat (fd.get(), &status) != 0)
-            return { std::move (fd), lastError() };
+            return {std::move (fd), lastError()};
         if (S_ISDIR (status.st_mode))
-            return { std::move (fd), std::make_error_code (std::errc::is_a_directory) };
+            return {std::move (fd), std::make_error_code (std::errc::is_a_directory)};
         if (! S_ISREG (status.st_mode))
-            return { std::move (fd), std::make_error_code (std::errc::invalid_argument) };
+            return {std::move (fd), std::make_error_code (std::errc::invalid_argument)};
 
         ::posix_fadvise (fd.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
-        return { std::move (fd), {} };
+        return {std::move (fd), {}};
     }
 
     /** The next bytes of a file: how many, none at its end, or the error. */
@@ -117,12 +123,12 @@ namespace
         {
             auto got = readSome (fd, buffer.get());
             if (got < 0)
-                return { std::nullopt, lastError() };
+                return {std::nullopt, lastError()};
             if (got == 0)
                 break;
             sha.update (buffer.get(), static_cast<size_t> (got));
         }
-        return { sha.finish(), {} };
+        return {sha.finish(), {}};
     }
 
     /** A file to hash and the place for its answer. */
@@ -141,7 +147,11 @@ namespace
     class LaneHashing
     {
     public:
-        LaneHashing (std::function<std::optional<HashJob>()> takeNext, size_t laneCount) : take (std::move (takeNext)), lanes (laneCount) {}
+        LaneHashing (std::function<std::optional<HashJob>()> takeNext, size_t laneCount)
+            : take (std::move (takeNext))
+            , lanes (laneCount)
+        {
+        }
 
         void run()
         {
@@ -149,7 +159,8 @@ namespace
             for (;;)
             {
                 if (more)
-                    if (auto empty = std::find_if (lanes.begin(), lanes.end(), [] (const Lane& l) { return ! l.file; }); empty != lanes.end())
+                    if (auto empty = std::find_if (lanes.begin(), lanes.end(), [] (const Lane& l) { return ! l.file; });
+                        empty != lanes.end())
                         more = fill (*empty);
 
                 std::vector<Sha256Lane::Step> steps;
@@ -158,7 +169,7 @@ namespace
                 {
                     active = active || lane.file.has_value();
                     if (auto got = readInto (lane); got > 0)
-                        steps.push_back ({ lane.file->sha, { lane.buffer.get(), got } });
+                        steps.push_back ({lane.file->sha, {lane.buffer.get(), got}});
                 }
                 if (! active && ! more)
                     return;
@@ -196,8 +207,8 @@ namespace
             {
                 auto source = openToHash (job->file);
                 if (! source.error)
-                    return LaneFile { &job->digest, std::move (source.fd), {} };
-                job->digest = { std::nullopt, source.error };
+                    return LaneFile{&job->digest, std::move (source.fd), {}};
+                job->digest = {std::nullopt, source.error};
             }
             return std::nullopt;
         }
@@ -214,11 +225,11 @@ namespace
             if (got == 0)
             {
                 auto bytes = lane.file->sha.finish();
-                *lane.file->digest = { lowerHex (bytes.data(), bytes.size()), {} };
+                *lane.file->digest = {lowerHex (bytes.data(), bytes.size()), {}};
             }
             else
             {
-                *lane.file->digest = { std::nullopt, lastError() };
+                *lane.file->digest = {std::nullopt, lastError()};
             }
             lane.file.reset();
             return 0;
@@ -233,32 +244,33 @@ FileDigest sha256OfFile (const std::filesystem::path& file)
 {
     auto source = openToHash (file);
     if (source.error)
-        return { std::nullopt, source.error };
+        return {std::nullopt, source.error};
     return hashByReading (source.fd.get());
 }
 
 std::vector<FileDigest> sha256OfFiles (std::span<const std::filesystem::path> files)
 {
     std::vector<FileDigest> digests (files.size());
-    std::atomic<size_t> next { 0 };
+    std::atomic<size_t> next{0};
     auto take = [&]() -> std::optional<HashJob>
     {
         const size_t i = next.fetch_add (1);
-        return i < files.size() ? std::optional<HashJob> ({ files[i], digests[i] }) : std::nullopt;
+        return i < files.size() ? std::optional<HashJob> ({files[i], digests[i]}) : std::nullopt;
     };
 
     // Enough lanes per core to take the whole batch at once where that is possible: a file left
     // over for a later round would be hashed alone, at the slowest speed, while other cores idle.
     const size_t cores = std::max<size_t> (1, std::min<size_t> (files.size(), std::thread::hardware_concurrency()));
     const size_t lanes = std::clamp<size_t> ((files.size() + cores - 1) / cores, 1, Sha256Lane::maxTogether);
-    runOnCores (cores, [&]
-    {
-        if (Sha256Lane::available())
-            LaneHashing (take, lanes).run();
-        else
-            while (auto job = take())
-                job->digest = sha256OfFile (job->file);
-    });
+    runOnCores (cores,
+                [&]
+                {
+                    if (Sha256Lane::available())
+                        LaneHashing (take, lanes).run();
+                    else
+                        while (auto job = take())
+                            job->digest = sha256OfFile (job->file);
+                });
     return digests;
 }
 

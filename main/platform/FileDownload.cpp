@@ -39,14 +39,16 @@ namespace
         std::mutex mutex;
         std::optional<bool> followAnswer;
         std::optional<Destination> destinationAnswer;
-        std::atomic<bool> cancelled { false };
+        std::atomic<bool> cancelled{false};
         CURLM* multi = nullptr; // woken when an answer or the cancel arrives
     };
 
     class CurlFileDownload final : public FileDownload
     {
     public:
-        CurlFileDownload (DownloadRequest r, DownloadDelegate& d) : request (std::move (r)), delegate (d)
+        CurlFileDownload (DownloadRequest r, DownloadDelegate& d)
+            : request (std::move (r))
+            , delegate (d)
         {
             worker = std::thread ([this] { run(); });
         }
@@ -106,7 +108,7 @@ namespace
         {
             for (int hop = 0;; ++hop)
             {
-                current = Hop {};
+                current = Hop{};
                 auto failure = perform (multi, url);
                 if (shared->cancelled)
                     return std::string();
@@ -223,7 +225,7 @@ namespace
             self.lastActivity = Clock::now();
             if (line.starts_with ("HTTP/"))
             {
-                self.current = Hop {}; // a new answer (after an interim one) starts afresh
+                self.current = Hop{}; // a new answer (after an interim one) starts afresh
                 if (auto space = line.find (' '); space != std::string_view::npos)
                     self.current.status = std::strtol (std::string (line.substr (space + 1, 3)).c_str(), nullptr, 10);
             }
@@ -261,7 +263,7 @@ namespace
                 return CURL_WRITEFUNC_PAUSE;
             }
 
-            if (! file->write ({ data, bytes }))
+            if (! file->write ({data, bytes}))
             {
                 writeFailed = true;
                 return 0;
@@ -338,16 +340,18 @@ namespace
         template <typename Question, typename Answer>
         void post (Question question, std::optional<Answer> Shared::*slot)
         {
-            tell ([question = std::move (question), state = shared, slot]() mutable
-                  {
-                      question ([state, slot] (Answer answer)
-                                {
-                                    std::scoped_lock lock (state->mutex);
-                                    (*state).*slot = std::move (answer);
-                                    if (state->multi != nullptr)
-                                        curlLibrary().multiWakeup (state->multi);
-                                });
-                  });
+            tell (
+                [question = std::move (question), state = shared, slot]() mutable
+                {
+                    question (
+                        [state, slot] (Answer answer)
+                        {
+                            std::scoped_lock lock (state->mutex);
+                            (*state).*slot = std::move (answer);
+                            if (state->multi != nullptr)
+                                curlLibrary().multiWakeup (state->multi);
+                        });
+                });
         }
 
         void tell (std::function<void()> call) { guard.post (std::move (call)); }

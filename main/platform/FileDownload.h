@@ -42,7 +42,8 @@ public:
         The final answer arrived (also a redirect that was not followed). Answer with where the file
         goes, or with no value to refuse it, which ends the download without another call.
     */
-    virtual void decideDestination (const DownloadResponse&, std::function<void (std::optional<std::filesystem::path>)> answer) = 0;
+    virtual void decideDestination (const DownloadResponse&,
+                                    std::function<void (std::optional<std::filesystem::path>)> answer) = 0;
 
     /** Bytes written so far, a few times a second at most, and once at the end. */
     virtual void progressed (std::int64_t completed, std::optional<std::int64_t> expected) = 0;
@@ -58,7 +59,7 @@ struct DownloadRequest
 {
     Url url;
     /** How long the server may keep the download waiting (to connect, or between bytes). */
-    std::chrono::milliseconds timeout { 60'000 };
+    std::chrono::milliseconds timeout{60'000};
     /** The header fields (such as "Cookie: …") to send to an address; asked for every hop. */
     std::function<std::vector<std::string> (const Url&)> headersFor;
 };

@@ -32,9 +32,9 @@ namespace
         bytes[8] = static_cast<unsigned char> ((bytes[8] & 0x3f) | 0x80); // RFC 4122 variant
 
         char text[37];
-        std::snprintf (text, sizeof (text), "%02X%02X%02X%02X-%02X%02X-%02X%02X-%02X%02X-%02X%02X%02X%02X%02X%02X",
-                       bytes[0], bytes[1], bytes[2], bytes[3], bytes[4], bytes[5], bytes[6], bytes[7], bytes[8],
-                       bytes[9], bytes[10], bytes[11], bytes[12], bytes[13], bytes[14], bytes[15]);
+        std::snprintf (text, sizeof (text), "%02X%02X%02X%02X-%02X%02X-%02X%02X-%02X%02X-%02X%02X%02X%02X%02X%02X", bytes[0],
+                       bytes[1], bytes[2], bytes[3], bytes[4], bytes[5], bytes[6], bytes[7], bytes[8], bytes[9], bytes[10],
+                       bytes[11], bytes[12], bytes[13], bytes[14], bytes[15]);
         return text;
     }
 } // namespace
@@ -65,10 +65,12 @@ namespace
             if (entry->d_type == DT_UNKNOWN)
             {
                 // Some file systems do not fill the type in; ask for the entry itself.
-                struct stat status {};
+                struct stat status
+                {
+                };
                 link = ::fstatat (folderFd, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK (status.st_mode);
             }
-            entries.push_back ({ std::move (name), link });
+            entries.push_back ({std::move (name), link});
         }
 
         std::sort (entries.begin(), entries.end(), [] (const auto& a, const auto& b) { return a.name < b.name; });
@@ -89,7 +91,7 @@ OpenFolder::~OpenFolder()
 
 std::vector<FolderEntry> OpenFolder::list() const
 {
-    return isOpen() ? listDescriptor (fd) : std::vector<FolderEntry> {};
+    return isOpen() ? listDescriptor (fd) : std::vector<FolderEntry>{};
 }
 
 std::optional<std::string> OpenFolder::readRegularFile (const std::filesystem::path& relative, size_t largest) const

@@ -185,8 +185,7 @@ void HelperWebEngine::dispatch (const wire::Event& event)
                                      if (auto completion = take (clearRequests, cleared.id))
                                          completion (cleared.ok);
                                  },
-                                 [] (const wire::Ready&) {},
-                                 [] (const wire::PongEvent&) {},
+                                 [] (const wire::Ready&) {}, [] (const wire::PongEvent&) {},
                                  [this, &event] (const auto& aboutAView) { dispatchToView (aboutAView.view, event); }},
                 event);
 }

@@ -12,7 +12,7 @@ namespace tsh
 struct HttpRequest
 {
     std::string url;
-    std::chrono::milliseconds timeout { 60'000 };
+    std::chrono::milliseconds timeout{60'000};
     /** Redirects are never followed unless a caller asks; a redirect answer is then reported as it came. */
     bool followRedirects = false;
     std::vector<std::string> headers; // "Name: value"
@@ -22,9 +22,9 @@ struct HttpRequest
 
 struct HttpResponse
 {
-    long status = 0;               // 0 when no HTTP answer arrived
-    std::string finalUrl;          // the address the answer came from
-    std::string redirectLocation;  // the Location of a redirect answer that was not followed
+    long status = 0;              // 0 when no HTTP answer arrived
+    std::string finalUrl;         // the address the answer came from
+    std::string redirectLocation; // the Location of a redirect answer that was not followed
     std::string contentType;
     std::string body;
     std::optional<std::string> error; // transport failure (time-out, TLS, connection), in words

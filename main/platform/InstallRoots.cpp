@@ -18,7 +18,7 @@ std::filesystem::path homeFolder()
 
 std::vector<std::filesystem::path> standardInstallRoots()
 {
-    std::vector<std::filesystem::path> roots { "/" };
+    std::vector<std::filesystem::path> roots{"/"};
     if (auto home = homeFolder(); ! home.empty())
         roots.push_back (home);
     return roots;

@@ -22,7 +22,10 @@ void assertMessageThread();
 class LifetimeGuard
 {
 public:
-    LifetimeGuard() : alive (std::make_shared<bool> (true)) {}
+    LifetimeGuard()
+        : alive (std::make_shared<bool> (true))
+    {
+    }
     ~LifetimeGuard() { *alive = false; }
 
     LifetimeGuard (const LifetimeGuard&) = delete;
@@ -31,11 +34,12 @@ public:
     /** Posts to the message thread; the function runs only if the owner is still alive then. */
     void post (std::function<void()> function) const
     {
-        postToMessageThread ([flag = alive, function = std::move (function)]
-                             {
-                                 if (*flag)
-                                     function();
-                             });
+        postToMessageThread (
+            [flag = alive, function = std::move (function)]
+            {
+                if (*flag)
+                    function();
+            });
     }
 
     /**

@@ -33,7 +33,11 @@ namespace
     class ObjectTable
     {
     public:
-        ObjectTable (const unsigned char* data, const Trailer& t) : bytes (data), trailer (t) {}
+        ObjectTable (const unsigned char* data, const Trailer& t)
+            : bytes (data)
+            , trailer (t)
+        {
+        }
 
         /** The objects a container refers to, in order; empty for any other object; no value when malformed. */
         std::optional<std::vector<uint64_t>> references (uint64_t object) const
@@ -45,7 +49,7 @@ namespace
             const unsigned kind = marker >> 4;
             const bool array = kind == 0xA || kind == 0xC, dictionary = kind == 0xD;
             if (! array && ! dictionary)
-                return std::vector<uint64_t> {};
+                return std::vector<uint64_t>{};
 
             size_t position = *at + 1;
             auto count = countOf (marker, position);
@@ -104,12 +108,12 @@ namespace
         if (size < headerSize + trailerSize)
             return std::nullopt;
         const auto* end = bytes + size - trailerSize;
-        Trailer t { end[6], end[7], bigEndian (end + 8, 8), bigEndian (end + 16, 8), bigEndian (end + 24, 8) };
+        Trailer t{end[6], end[7], bigEndian (end + 8, 8), bigEndian (end + 16, 8), bigEndian (end + 24, 8)};
 
         const uint64_t tableRoom = size - trailerSize;
         const bool sizesValid = t.offsetSize >= 1 && t.offsetSize <= 8 && t.referenceSize >= 1 && t.referenceSize <= 8;
-        if (! sizesValid || t.objectCount == 0 || t.topObject >= t.objectCount || t.offsetTable < headerSize
-            || t.offsetTable > tableRoom || t.objectCount > (tableRoom - t.offsetTable) / t.offsetSize)
+        if (! sizesValid || t.objectCount == 0 || t.topObject >= t.objectCount || t.offsetTable < headerSize ||
+            t.offsetTable > tableRoom || t.objectCount > (tableRoom - t.offsetTable) / t.offsetSize)
             return std::nullopt;
         return t;
     }
@@ -192,7 +196,7 @@ namespace
             visits[object] = Visit::open;
             treeSize[object] = 1;
             height[object] = 1;
-            path.push_back ({ object, std::move (*references) });
+            path.push_back ({object, std::move (*references)});
             return path.size() <= deepestTree;
         };
 
@@ -230,7 +234,7 @@ namespace
 bool plistIsBounded (std::span<const char> data)
 {
     if (data.size() < magic.size() || std::memcmp (data.data(), magic.data(), magic.size()) != 0)
-        return xmlIsShallow ({ data.data(), data.size() });
+        return xmlIsShallow ({data.data(), data.size()});
     return binaryIsBounded (data);
 }
 } // namespace tsh

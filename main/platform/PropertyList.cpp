@@ -1,6 +1,6 @@
 #include "PropertyList.h"
-#include "PlistShape.h"
 #include "FileBytes.h"
+#include "PlistShape.h"
 
 #include <plist/plist.h>
 

@@ -17,7 +17,10 @@ class Observation
 {
 public:
     Observation() = default;
-    explicit Observation (std::shared_ptr<void> observer) : token (std::move (observer)) {}
+    explicit Observation (std::shared_ptr<void> observer)
+        : token (std::move (observer))
+    {
+    }
 
     void reset() { token.reset(); }
 
@@ -36,7 +39,10 @@ public:
     using Observer = std::function<void (const T&)>;
 
     Published() = default;
-    explicit Published (T initial) : value (std::move (initial)) {}
+    explicit Published (T initial)
+        : value (std::move (initial))
+    {
+    }
 
     Published (const Published&) = delete;
     Published& operator= (const Published&) = delete;
@@ -64,7 +70,7 @@ public:
     {
         auto shared = std::make_shared<Observer> (std::move (observer));
         observers.push_back (shared);
-        return Observation { shared };
+        return Observation{shared};
     }
 
 private:
@@ -80,7 +86,7 @@ private:
         std::erase_if (observers, [] (const auto& weak) { return weak.expired(); });
     }
 
-    T value {};
+    T value{};
     std::vector<std::weak_ptr<Observer>> observers;
 };
 } // namespace tsh

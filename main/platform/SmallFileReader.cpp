@@ -55,7 +55,7 @@ public:
     /** Reads up to `slots` files; those the ring could not settle are read a call per step. */
     void read (std::span<const FileInFolder> batch, size_t firstIndex, const Receiver& receive)
     {
-        std::array<Outcome, slots> outcomes {};
+        std::array<Outcome, slots> outcomes{};
         const unsigned prepared = prepare (batch);
         if (! run (prepared, outcomes))
         {
@@ -97,7 +97,8 @@ private:
         closing
     };
 
-    explicit Ring (bool losingCompletions) : losesCompletions (losingCompletions)
+    explicit Ring (bool losingCompletions)
+        : losesCompletions (losingCompletions)
     {
         started = setUp();
         if (started)
@@ -108,7 +109,7 @@ private:
     bool setUp()
     {
         // One thread submits and reaps; telling the kernel so spares it work on every batch.
-        io_uring_params params {};
+        io_uring_params params{};
         params.flags = IORING_SETUP_SINGLE_ISSUER | IORING_SETUP_DEFER_TASKRUN;
         if (io_uring_queue_init_params (entries, &ring, &params) != 0)
         {
@@ -144,8 +145,8 @@ private:
 
             // Opened without waiting, so that a pipe in a file's place cannot hold the batch up.
             auto* sqe = io_uring_get_sqe (&ring);
-            io_uring_prep_openat_direct (sqe, file.folder->descriptor(), file.relative.c_str(),
-                                         O_RDONLY | O_NONBLOCK | O_NOCTTY, 0, slot);
+            io_uring_prep_openat_direct (sqe, file.folder->descriptor(), file.relative.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY,
+                                         0, slot);
             sqe->flags |= IOSQE_IO_LINK; // no read when the open fails
             sqe->user_data = tag (k, opening);
 
@@ -221,7 +222,7 @@ private:
 
     static constexpr unsigned entries = 4 * slots; // three steps per file, rounded up to a power of two
 
-    io_uring ring {};
+    io_uring ring{};
     const bool losesCompletions;
     bool started = false, failed = false;
     std::unique_ptr<char[]> buffers;

@@ -49,7 +49,8 @@ public:
     SmallFileReader (const SmallFileReader&) = delete;
     SmallFileReader& operator= (const SmallFileReader&) = delete;
 
-    /** Whether batches go through io_uring; false when the kernel refuses it, the ring failed or a call per step was asked for. */
+    /** Whether batches go through io_uring; false when the kernel refuses it, the ring failed or a call per step was asked for.
+     */
     bool batches() const;
 
     /**

@@ -7,9 +7,18 @@ namespace tsh
 {
 namespace
 {
-    bool isAlpha (char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-    bool isDigit (char c) { return c >= '0' && c <= '9'; }
-    bool isHex (char c) { return isDigit (c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+    bool isAlpha (char c)
+    {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+    }
+    bool isDigit (char c)
+    {
+        return c >= '0' && c <= '9';
+    }
+    bool isHex (char c)
+    {
+        return isDigit (c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+    }
 
     bool isUriCharacter (char c)
     {
@@ -35,8 +44,8 @@ namespace
         if (scheme.empty() || ! isAlpha (scheme.front()))
             return false;
 
-        return std::all_of (scheme.begin(), scheme.end(), [] (char c)
-                            { return isAlpha (c) || isDigit (c) || c == '+' || c == '-' || c == '.'; });
+        return std::all_of (scheme.begin(), scheme.end(),
+                            [] (char c) { return isAlpha (c) || isDigit (c) || c == '+' || c == '-' || c == '.'; });
     }
 
     int hexValue (char c)
@@ -136,7 +145,8 @@ std::optional<Url> Url::parse (std::string_view text)
         rest = rest.substr (0, question);
     }
 
-    if (auto colon = rest.find (':'); colon != std::string_view::npos && rest.substr (0, colon).find ('/') == std::string_view::npos)
+    if (auto colon = rest.find (':');
+        colon != std::string_view::npos && rest.substr (0, colon).find ('/') == std::string_view::npos)
     {
         auto scheme = rest.substr (0, colon);
         if (! isValidScheme (scheme))
@@ -151,7 +161,7 @@ std::optional<Url> Url::parse (std::string_view text)
         rest = rest.substr (2);
         auto end = rest.find ('/');
         auto authority = rest.substr (0, end);
-        rest = end == std::string_view::npos ? std::string_view {} : rest.substr (end);
+        rest = end == std::string_view::npos ? std::string_view{} : rest.substr (end);
         url.authority = std::string (authority);
 
         if (auto at = authority.rfind ('@'); at != std::string_view::npos)
@@ -174,7 +184,7 @@ std::optional<Url> Url::parse (std::string_view text)
         {
             auto colon = authority.find (':');
             url.hostPart = std::string (authority.substr (0, colon));
-            portText = colon == std::string_view::npos ? std::string_view {} : authority.substr (colon + 1);
+            portText = colon == std::string_view::npos ? std::string_view{} : authority.substr (colon + 1);
         }
 
         if (url.hostPart.find_first_of ("[]") != std::string::npos && ! url.hostPart.starts_with ("["))
@@ -269,7 +279,7 @@ std::optional<Url> Url::resolve (std::string_view referenceText) const
     {
         if (! referenceText.empty())
             return std::nullopt;
-        reference = Url {};
+        reference = Url{};
     }
 
     std::string scheme, path;

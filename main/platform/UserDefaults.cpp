@@ -33,7 +33,10 @@ namespace
         return std::string (static_cast<const char*> (out.getData()), out.getDataSize());
     }
 
-    std::string describeErrno (const std::string& what) { return what + ": " + std::strerror (errno); }
+    std::string describeErrno (const std::string& what)
+    {
+        return what + ": " + std::strerror (errno);
+    }
 
     /** Writes all the bytes; false (errno set) when the disk is full or the write fails. */
     bool writeAll (int fd, std::string_view bytes)
@@ -78,7 +81,8 @@ namespace
     }
 } // namespace
 
-UserDefaults::UserDefaults (std::filesystem::path file) : path (std::move (file))
+UserDefaults::UserDefaults (std::filesystem::path file)
+    : path (std::move (file))
 {
     auto read = readRegularFileExplained (path, largestFile);
     if (read.missing() || read.error == std::errc::not_a_directory)
@@ -177,15 +181,27 @@ std::optional<std::string> UserDefaults::dataFor (std::string_view key) const
     return decodeBase64 (encoded->get<std::string>());
 }
 
-bool UserDefaults::set (std::string_view key, bool value) { return store (key, value); }
-bool UserDefaults::set (std::string_view key, std::string value) { return store (key, std::move (value)); }
-bool UserDefaults::set (std::string_view key, double value) { return store (key, value); }
+bool UserDefaults::set (std::string_view key, bool value)
+{
+    return store (key, value);
+}
+bool UserDefaults::set (std::string_view key, std::string value)
+{
+    return store (key, std::move (value));
+}
+bool UserDefaults::set (std::string_view key, double value)
+{
+    return store (key, value);
+}
 
-bool UserDefaults::set (std::string_view key, int value) { return store (key, value); }
+bool UserDefaults::set (std::string_view key, int value)
+{
+    return store (key, value);
+}
 
 bool UserDefaults::setData (std::string_view key, std::string_view bytes)
 {
-    return store (key, nlohmann::json { { dataKey, encodeBase64 (bytes) } });
+    return store (key, nlohmann::json{{dataKey, encodeBase64 (bytes)}});
 }
 
 bool UserDefaults::remove (std::string_view key)
@@ -206,8 +222,8 @@ bool UserDefaults::write()
     if (unreadable)
     {
         // Its settings may still be good for another run, or another user: they are not replaced by ours.
-        writeError = "the settings file " + path.string() + " could not be read (" + readError
-                     + "), so it is left as it is and changes last until the program quits";
+        writeError = "the settings file " + path.string() + " could not be read (" + readError +
+                     "), so it is left as it is and changes last until the program quits";
         return false;
     }
 

@@ -25,7 +25,8 @@ namespace
         if (g_getenv ("DBUS_SESSION_BUS_ADDRESS") == nullptr)
             return false;
         GError* error = nullptr;
-        std::unique_ptr<GDBusConnection, GObjectDeleter<GDBusConnection>> bus (g_bus_get_sync (G_BUS_TYPE_SESSION, nullptr, &error));
+        std::unique_ptr<GDBusConnection, GObjectDeleter<GDBusConnection>> bus (
+            g_bus_get_sync (G_BUS_TYPE_SESSION, nullptr, &error));
         if (bus == nullptr)
         {
             g_clear_error (&error);
@@ -34,10 +35,11 @@ namespace
         auto uri = std::unique_ptr<gchar, decltype (&g_free)> (g_filename_to_uri (file.c_str(), nullptr, nullptr), &g_free);
         if (uri == nullptr)
             return false;
-        const gchar* uris[] = { uri.get(), nullptr };
-        auto* reply = g_dbus_connection_call_sync (bus.get(), "org.freedesktop.FileManager1", "/org/freedesktop/FileManager1",
-                                                   "org.freedesktop.FileManager1", "ShowItems", g_variant_new ("(^ass)", uris, ""),
-                                                   nullptr, G_DBUS_CALL_FLAGS_NO_AUTO_START, fileManagerTimeoutMs, nullptr, &error);
+        const gchar* uris[] = {uri.get(), nullptr};
+        auto* reply =
+            g_dbus_connection_call_sync (bus.get(), "org.freedesktop.FileManager1", "/org/freedesktop/FileManager1",
+                                         "org.freedesktop.FileManager1", "ShowItems", g_variant_new ("(^ass)", uris, ""), nullptr,
+                                         G_DBUS_CALL_FLAGS_NO_AUTO_START, fileManagerTimeoutMs, nullptr, &error);
         if (reply == nullptr)
         {
             g_clear_error (&error);
@@ -50,7 +52,7 @@ namespace
 
 bool openWithDefaultApplication (const std::filesystem::path& file)
 {
-    return runProcess ({ opener, { file.string() } }).succeeded();
+    return runProcess ({opener, {file.string()}}).succeeded();
 }
 
 bool revealInFileManager (const std::filesystem::path& file)

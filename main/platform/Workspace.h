@@ -4,7 +4,8 @@
 
 namespace tsh
 {
-/** Opens a file with its default application through the desktop's opener ("/usr/bin/xdg-open"); true when it accepted. Blocks. */
+/** Opens a file with its default application through the desktop's opener ("/usr/bin/xdg-open"); true when it accepted. Blocks.
+ */
 bool openWithDefaultApplication (const std::filesystem::path&);
 
 /**

@@ -30,7 +30,10 @@ namespace
         return "product " + std::to_string (index + 1) + " (" + json (product.id).dump() + ")";
     }
 
-    CatalogueVerdict reject (std::string why) { return { std::nullopt, std::move (why) }; }
+    CatalogueVerdict reject (std::string why)
+    {
+        return {std::nullopt, std::move (why)};
+    }
 
     // Decodes without exceptions on the common path: a malformed product is reported, not thrown.
     std::optional<Product> decodeProduct (const json& item, std::string& why)
@@ -42,8 +45,12 @@ namespace
         }
 
         Product product;
-        if (! readRequiredStrings (item, { { "id", &product.id }, { "name", &product.name }, { "category", &product.category },
-                                           { "bundle", &product.bundle }, { "alias", &product.alias } },
+        if (! readRequiredStrings (item,
+                                   {{"id", &product.id},
+                                    {"name", &product.name},
+                                    {"category", &product.category},
+                                    {"bundle", &product.bundle},
+                                    {"alias", &product.alias}},
                                    why))
             return std::nullopt;
         return product;
@@ -85,8 +92,8 @@ namespace
 CatalogueVerdict checkCatalogue (std::span<const char> document)
 {
     if (document.size() > maximumCatalogueSize)
-        return reject ("the document is " + std::to_string (document.size()) + " bytes, more than "
-                       + std::to_string (maximumCatalogueSize));
+        return reject ("the document is " + std::to_string (document.size()) + " bytes, more than " +
+                       std::to_string (maximumCatalogueSize));
 
     std::string why;
     auto products = decodeArray (document, why);
@@ -113,7 +120,7 @@ CatalogueVerdict checkCatalogue (std::span<const char> document)
             return reject (describe (i, product) + ": id " + json (product.id).dump() + " must match ^[a-z0-9][a-z0-9-]*$");
     }
 
-    return { std::move (products), {} };
+    return {std::move (products), {}};
 }
 
 std::optional<std::vector<Product>> decodeProducts (std::span<const char> document)

@@ -44,7 +44,7 @@ std::optional<Grant> decodeGrant (const json& object)
         architecture = found->get<std::string>();
     }
 
-    return Grant { *product, *kind, *version, architecture, *url };
+    return Grant{*product, *kind, *version, architecture, *url};
 }
 
 std::optional<AccountLibrary> decodeAccountLibrary (const json& object)
@@ -59,7 +59,7 @@ std::optional<AccountLibrary> decodeAccountLibrary (const json& object)
     if (! account || ! logout || grants == object.end() || ! grants->is_array())
         return std::nullopt;
 
-    AccountLibrary library { *account, *logout, {} };
+    AccountLibrary library{*account, *logout, {}};
     for (const auto& item : *grants)
     {
         auto grant = decodeGrant (item);

@@ -21,8 +21,8 @@ struct Grant
 
     bool operator== (const Grant& other) const
     {
-        return product == other.product && kind == other.kind && version == other.version
-            && architecture == other.architecture && url == other.url;
+        return product == other.product && kind == other.kind && version == other.version && architecture == other.architecture &&
+               url == other.url;
     }
 };
 

@@ -9,7 +9,10 @@ namespace tsh
 class HubIssue : public std::runtime_error
 {
 public:
-    explicit HubIssue (const std::string& message) : std::runtime_error (message) {}
+    explicit HubIssue (const std::string& message)
+        : std::runtime_error (message)
+    {
+    }
 
     std::string message() const { return what(); }
 };

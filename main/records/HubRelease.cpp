@@ -1,6 +1,6 @@
 #include "HubRelease.h"
-#include "ProductVersion.h"
 #include "BuildSettings.h"
+#include "ProductVersion.h"
 
 namespace tsh
 {
@@ -10,16 +10,32 @@ namespace
     // per character of a run it takes, so a page with a long run of white space after "href"
     // overflowed the stack.
 
-    char lower (char c) { return c >= 'A' && c <= 'Z' ? static_cast<char> (c - 'A' + 'a') : c; }
-    bool isSpace (char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
-    bool isDigit (char c) { return c >= '0' && c <= '9'; }
-    bool isQuote (char c) { return c == '"' || c == '\''; }
+    char lower (char c)
+    {
+        return c >= 'A' && c <= 'Z' ? static_cast<char> (c - 'A' + 'a') : c;
+    }
+    bool isSpace (char c)
+    {
+        return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+    }
+    bool isDigit (char c)
+    {
+        return c >= '0' && c <= '9';
+    }
+    bool isQuote (char c)
+    {
+        return c == '"' || c == '\'';
+    }
 
     /** A reading position in the page. */
     class Reader
     {
     public:
-        Reader (std::string_view pageText, size_t start) : page (pageText), at (start) {}
+        Reader (std::string_view pageText, size_t start)
+            : page (pageText)
+            , at (start)
+        {
+        }
 
         size_t position() const { return at; }
 
@@ -98,7 +114,7 @@ namespace
         if (! reader.takeQuote())
             return std::nullopt;
 
-        return LinkMatch { page.substr (link, linkEnd - link), page.substr (version, versionEnd - version), reader.position() };
+        return LinkMatch{page.substr (link, linkEnd - link), page.substr (version, versionEnd - version), reader.position()};
     }
 } // namespace
 
@@ -118,7 +134,7 @@ std::optional<HubRelease> HubRelease::published (std::string_view page)
         auto url = Url::parse (match->link);
         if (! url)
             continue;
-        HubRelease release { std::string (match->version), *url };
+        HubRelease release{std::string (match->version), *url};
         if (! best)
         {
             best = std::move (release);

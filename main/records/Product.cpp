@@ -10,10 +10,14 @@ namespace ProductTypes
     {
         switch (type)
         {
-            case ProductType::all: return "All types";
-            case ProductType::instruments: return "Instruments";
-            case ProductType::effects: return "Effects";
-            case ProductType::software: return "Software";
+            case ProductType::all:
+                return "All types";
+            case ProductType::instruments:
+                return "Instruments";
+            case ProductType::effects:
+                return "Effects";
+            case ProductType::software:
+                return "Software";
         }
         return {};
     }
@@ -51,10 +55,10 @@ void from_json (const nlohmann::json& json, Product& product)
 
 void to_json (nlohmann::json& json, const Product& product)
 {
-    json = { { "id", product.id },
-             { "name", product.name },
-             { "category", product.category },
-             { "bundle", product.bundle },
-             { "alias", product.alias } };
+    json = {{"id", product.id},
+            {"name", product.name},
+            {"category", product.category},
+            {"bundle", product.bundle},
+            {"alias", product.alias}};
 }
 } // namespace tsh

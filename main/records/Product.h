@@ -20,8 +20,8 @@ enum class ProductType
 
 namespace ProductTypes
 {
-    inline constexpr std::array<ProductType, 4> allCases { ProductType::all, ProductType::instruments,
-                                                           ProductType::effects, ProductType::software };
+    inline constexpr std::array<ProductType, 4> allCases{ProductType::all, ProductType::instruments, ProductType::effects,
+                                                         ProductType::software};
 
     std::string_view rawValue (ProductType);
     std::optional<ProductType> fromRawValue (std::string_view);

@@ -27,7 +27,7 @@ namespace
 
 std::optional<std::array<std::int64_t, 4>> components (std::string_view version)
 {
-    std::array<std::int64_t, 4> result {};
+    std::array<std::int64_t, 4> result{};
     size_t count = 0;
 
     for (size_t start = 0;;)

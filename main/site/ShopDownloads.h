@@ -1,7 +1,7 @@
 #pragma once
 
-#include "records/Grant.h"
 #include "platform/WebView.h"
+#include "records/Grant.h"
 
 #include <chrono>
 #include <optional>

@@ -9,14 +9,21 @@ namespace
 {
     constexpr int labelGap = 8, sliderGap = 14;
 
-    juce::String utf8 (const std::string& text) { return juce::String::fromUTF8 (text.c_str()); }
+    juce::String utf8 (const std::string& text)
+    {
+        return juce::String::fromUTF8 (text.c_str());
+    }
 
     /** A label as wide as its widest value, so that the slider beside it never moves. */
-    int labelWidth (const std::string& widest) { return textWidth (TextStyle::body(), utf8 (widest)) + 2; }
+    int labelWidth (const std::string& widest)
+    {
+        return textWidth (TextStyle::body(), utf8 (widest)) + 2;
+    }
 } // namespace
 
 AimSlider::AimSlider (const juce::String& title, double minimum, double maximum, const juce::String& unit, const Palette& palette)
-    : juce::Slider (juce::Slider::LinearHorizontal, juce::Slider::NoTextBox), colours (palette)
+    : juce::Slider (juce::Slider::LinearHorizontal, juce::Slider::NoTextBox)
+    , colours (palette)
 {
     setTitle (title);
     setRange (minimum, maximum, 1.0);
@@ -50,8 +57,11 @@ void AimSlider::paint (juce::Graphics& g)
 }
 
 BasketballView::BasketballView (Games& games, const Palette& palette, CourtImages images)
-    : game (games), colours (palette), courtView (games, std::move (images)),
-      angleSlider ("Angle", 25.0, 75.0, juce::String::fromUTF8 ("\xc2\xb0"), palette), powerSlider ("Power", 45.0, 100.0, "%", palette)
+    : game (games)
+    , colours (palette)
+    , courtView (games, std::move (images))
+    , angleSlider ("Angle", 25.0, 75.0, juce::String::fromUTF8 ("\xc2\xb0"), palette)
+    , powerSlider ("Power", 45.0, 100.0, "%", palette)
 {
     setInterceptsMouseClicks (false, true);
     heading.setText ("Basketball", TextStyle::title(), colours.text, juce::Justification::centred);
@@ -65,25 +75,27 @@ BasketballView::BasketballView (Games& games, const Palette& palette, CourtImage
     focusByTabOnly (shootButton);
     focusByTabOnly (resetButton);
 
-    for (auto* child : std::initializer_list<juce::Component*> { &angleText, &angleSlider, &powerText, &powerSlider })
+    for (auto* child : std::initializer_list<juce::Component*>{&angleText, &angleSlider, &powerText, &powerSlider})
         sliders.addAndMakeVisible (child);
-    for (auto* child : std::initializer_list<juce::Component*> { &shootButton, &resetButton })
+    for (auto* child : std::initializer_list<juce::Component*>{&shootButton, &resetButton})
         buttons.addAndMakeVisible (child);
     sliders.setInterceptsMouseClicks (false, true);
     buttons.setInterceptsMouseClicks (false, true);
-    for (auto* child : std::initializer_list<juce::Component*> { &heading, &scoreLine, &courtView, &aimLine, &sliders, &buttons })
+    for (auto* child : std::initializer_list<juce::Component*>{&heading, &scoreLine, &courtView, &aimLine, &sliders, &buttons})
         addAndMakeVisible (child);
     refresh();
 }
 
 void BasketballView::refresh()
 {
-    scoreLine.setText (utf8 (BasketballTexts::scoreLine (game.scored, game.attempts, game.shotMessage)), TextStyle::body(), colours.text,
-                       juce::Justification::centred);
-    aimLine.setText (utf8 (BasketballTexts::aimLine (game.distance, game.wind)), TextStyle::monospacedDigits (TextStyle::callout()),
-                     colours.text, juce::Justification::centred);
-    angleText.setText (utf8 (BasketballTexts::angleLabel (game.angle)), TextStyle::body(), colours.text, juce::Justification::centredRight);
-    powerText.setText (utf8 (BasketballTexts::powerLabel (game.power)), TextStyle::body(), colours.text, juce::Justification::centredRight);
+    scoreLine.setText (utf8 (BasketballTexts::scoreLine (game.scored, game.attempts, game.shotMessage)), TextStyle::body(),
+                       colours.text, juce::Justification::centred);
+    aimLine.setText (utf8 (BasketballTexts::aimLine (game.distance, game.wind)),
+                     TextStyle::monospacedDigits (TextStyle::callout()), colours.text, juce::Justification::centred);
+    angleText.setText (utf8 (BasketballTexts::angleLabel (game.angle)), TextStyle::body(), colours.text,
+                       juce::Justification::centredRight);
+    powerText.setText (utf8 (BasketballTexts::powerLabel (game.power)), TextStyle::body(), colours.text,
+                       juce::Justification::centredRight);
     angleSlider.setValue (game.angle, juce::dontSendNotification);
     powerSlider.setValue (game.power, juce::dontSendNotification);
 
@@ -98,12 +110,12 @@ std::vector<GameLayout::Item> BasketballView::items (int courtHeight)
 {
     using namespace GameLayout;
     const auto body = lineHeight (TextStyle::body());
-    return { { &heading, heading.preferredWidth() + 2, lineHeight (TextStyle::title()) },
-             { &scoreLine, scoreLine.preferredWidth() + 2, body },
-             { &courtView, CourtView::maximumWidth, courtHeight },
-             { &aimLine, aimLine.preferredWidth() + 2, lineHeight (TextStyle::callout()) },
-             { &sliders, slidersWidth, controlHeight },
-             { &buttons, buttonWidth (shootButton) + 8 + buttonWidth (resetButton), controlHeight } };
+    return {{&heading, heading.preferredWidth() + 2, lineHeight (TextStyle::title())},
+            {&scoreLine, scoreLine.preferredWidth() + 2, body},
+            {&courtView, CourtView::maximumWidth, courtHeight},
+            {&aimLine, aimLine.preferredWidth() + 2, lineHeight (TextStyle::callout())},
+            {&sliders, slidersWidth, controlHeight},
+            {&buttons, buttonWidth (shootButton) + 8 + buttonWidth (resetButton), controlHeight}};
 }
 
 int BasketballView::fixedHeight()
@@ -134,7 +146,8 @@ void BasketballView::resized()
 void BasketballView::layOutSliders()
 {
     auto row = sliders.getLocalBounds();
-    const auto angleWidth = labelWidth (BasketballTexts::angleLabel (75)), powerWidth = labelWidth (BasketballTexts::powerLabel (100));
+    const auto angleWidth = labelWidth (BasketballTexts::angleLabel (75)),
+               powerWidth = labelWidth (BasketballTexts::powerLabel (100));
     const auto sliderWidth = std::max (0, (row.getWidth() - angleWidth - powerWidth - 2 * labelGap - sliderGap) / 2);
     const auto textHeight = GameLayout::lineHeight (TextStyle::body());
 

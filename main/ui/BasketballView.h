@@ -69,6 +69,6 @@ private:
     CourtView courtView;
     AimSlider angleSlider, powerSlider;
     juce::Component sliders, buttons;
-    juce::TextButton shootButton { "Shoot" }, resetButton { "Reset score" };
+    juce::TextButton shootButton{"Shoot"}, resetButton{"Reset score"};
 };
 } // namespace tsh

@@ -11,7 +11,9 @@ namespace
     class PopoverContent final : public juce::Component
     {
     public:
-        explicit PopoverContent (BuddyControl& settings) : control (settings), panel (settings)
+        explicit PopoverContent (BuddyControl& settings)
+            : control (settings)
+            , panel (settings)
         {
             addAndMakeVisible (panel);
             setSize (panel.getWidth(), panel.getHeight());
@@ -31,7 +33,8 @@ namespace
     };
 } // namespace
 
-BuddyBar::BuddyBar (BuddyControl& settings) : control (settings)
+BuddyBar::BuddyBar (BuddyControl& settings)
+    : control (settings)
 {
     kiko.setTooltip ("Customise Kiko");
     focusByTabOnly (kiko);
@@ -79,6 +82,7 @@ void BuddyBar::showOrDismissPopover()
     // Shown inside the window, pointing at the button.
     auto* parent = getTopLevelComponent();
     const auto anchor = parent != this ? parent->getLocalArea (&kiko, kiko.getLocalBounds()) : kiko.getScreenBounds();
-    popover = &juce::CallOutBox::launchAsynchronously (std::make_unique<PopoverContent> (control), anchor, parent != this ? parent : nullptr);
+    popover = &juce::CallOutBox::launchAsynchronously (std::make_unique<PopoverContent> (control), anchor,
+                                                       parent != this ? parent : nullptr);
 }
 } // namespace tsh

@@ -25,7 +25,7 @@ private:
     void showOrDismissPopover();
 
     BuddyControl& control;
-    juce::TextButton kiko { "Kiko" };
+    juce::TextButton kiko{"Kiko"};
     juce::Component::SafePointer<juce::CallOutBox> popover;
     Observation settingsObservation;
 };

@@ -12,7 +12,10 @@ namespace
         "Kiko occasionally comes close to the screen and laughs when you move the pointer. Reduce motion turns this off.";
 
     /** A picker's option shown as its number with "%": "75%". */
-    juce::String percent (int value) { return juce::String (value) + "%"; }
+    juce::String percent (int value)
+    {
+        return juce::String (value) + "%";
+    }
 
     void addOptions (juce::ComboBox& picker, std::initializer_list<std::pair<int, juce::String>> options)
     {
@@ -22,12 +25,19 @@ namespace
     }
 } // namespace
 
-BuddySettingsPanel::BuddySettingsPanel (BuddyControl& settings) : control (settings)
+BuddySettingsPanel::BuddySettingsPanel (BuddyControl& settings)
+    : control (settings)
 {
-    addOptions (activity, { { 0, "Calm" }, { 1, "Playful" }, { 2, "Lively" } });
-    addOptions (volume, { { 0, "Mute" }, { 25, percent (25) }, { 50, percent (50) }, { 75, percent (75) }, { 100, percent (100) } });
-    addOptions (size, { { 50, percent (50) },   { 75, percent (75) },   { 100, percent (100) }, { 125, percent (125) },
-                        { 150, percent (150) }, { 200, percent (200) }, { 250, percent (250) }, { 300, percent (300) } });
+    addOptions (activity, {{0, "Calm"}, {1, "Playful"}, {2, "Lively"}});
+    addOptions (volume, {{0, "Mute"}, {25, percent (25)}, {50, percent (50)}, {75, percent (75)}, {100, percent (100)}});
+    addOptions (size, {{50, percent (50)},
+                       {75, percent (75)},
+                       {100, percent (100)},
+                       {125, percent (125)},
+                       {150, percent (150)},
+                       {200, percent (200)},
+                       {250, percent (250)},
+                       {300, percent (300)}});
     comeCloser.setTooltip (closeUpHelp);
     comeCloser.setDescription (closeUpHelp);
 
@@ -42,7 +52,7 @@ BuddySettingsPanel::BuddySettingsPanel (BuddyControl& settings) : control (setti
 
     playCatch.onClick = [this] { control.play (BuddyAction::toggleCatch); };
     playTune.onClick = [this] { control.play (BuddyAction::tuneAndDance); };
-    for (auto* button : { &playCatch, &playTune })
+    for (auto* button : {&playCatch, &playTune})
     {
         focusByTabOnly (*button);
         addAndMakeVisible (*button);
@@ -87,9 +97,9 @@ void BuddySettingsPanel::refresh()
     volume.setSelectedId (control.volume + 1, juce::dontSendNotification);
     size.setSelectedId (control.size + 1, juce::dontSendNotification);
 
-    for (auto* item : std::initializer_list<juce::Component*> { &playInstruments, &sing, &reduceMotion, &comeCloser, &activity,
-                                                               &volume, &size, &playCatch, &playTune, &activityLabel, &volumeLabel,
-                                                               &sizeLabel })
+    for (auto* item :
+         std::initializer_list<juce::Component*>{&playInstruments, &sing, &reduceMotion, &comeCloser, &activity, &volume, &size,
+                                                 &playCatch, &playTune, &activityLabel, &volumeLabel, &sizeLabel})
         item->setEnabled (control.enabled);
 }
 
@@ -102,13 +112,18 @@ int BuddySettingsPanel::preferredHeight() const
 void BuddySettingsPanel::resized()
 {
     auto area = getLocalBounds().reduced (padding);
-    auto next = [&] { auto row = area.removeFromTop (rowHeight); area.removeFromTop (spacing); return row; };
+    auto next = [&]
+    {
+        auto row = area.removeFromTop (rowHeight);
+        area.removeFromTop (spacing);
+        return row;
+    };
 
-    for (auto* toggle : { &showKiko, &playInstruments, &sing, &reduceMotion, &comeCloser })
+    for (auto* toggle : {&showKiko, &playInstruments, &sing, &reduceMotion, &comeCloser})
         toggle->setBounds (next());
-    for (auto* picker : { &activity, &volume, &size })
+    for (auto* picker : {&activity, &volume, &size})
         picker->setBounds (next().withTrimmedLeft (labelWidth));
-    for (auto* button : { &playCatch, &playTune })
+    for (auto* button : {&playCatch, &playTune})
         button->setBounds (next());
 }
 

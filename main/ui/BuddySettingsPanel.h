@@ -28,11 +28,11 @@ public:
     std::unique_ptr<juce::ComponentTraverser> createKeyboardFocusTraverser() override;
 
     // The controls, for the tests.
-    juce::ToggleButton showKiko { "Show Kiko" }, playInstruments { "Play instruments" }, sing { "Sing" },
-        reduceMotion { "Reduce motion" }, comeCloser { "Come closer and laugh" };
-    juce::Label activityLabel { {}, "Activity" }, volumeLabel { {}, "Volume" }, sizeLabel { {}, "Size" };
+    juce::ToggleButton showKiko{"Show Kiko"}, playInstruments{"Play instruments"}, sing{"Sing"}, reduceMotion{"Reduce motion"},
+        comeCloser{"Come closer and laugh"};
+    juce::Label activityLabel{{}, "Activity"}, volumeLabel{{}, "Volume"}, sizeLabel{{}, "Size"};
     juce::ComboBox activity, volume, size;
-    juce::TextButton playCatch { "Play / stop Catch Kiko" }, playTune { "Play a tune and dance" };
+    juce::TextButton playCatch{"Play / stop Catch Kiko"}, playTune{"Play a tune and dance"};
 
 private:
     void bindToggle (juce::ToggleButton&, Published<bool>&);

@@ -5,8 +5,10 @@
 namespace tsh
 {
 BuddyStage::BuddyStage (BuddyControl& settings, std::function<bool()> desktopReducesMotion)
-    : control (settings), systemMotion (std::move (desktopReducesMotion)),
-      link (std::make_shared<BuddyStageLink> (BuddyStageLink { stageContainer.buddy(), &configureHubBuddy, &playHubBuddy, &resizeHubBuddy }))
+    : control (settings)
+    , systemMotion (std::move (desktopReducesMotion))
+    , link (std::make_shared<BuddyStageLink> (
+          BuddyStageLink{stageContainer.buddy(), &configureHubBuddy, &playHubBuddy, &resizeHubBuddy}))
 {
     setInterceptsMouseClicks (false, true);
     setTitle ("Kiko");
@@ -41,7 +43,7 @@ void BuddyStage::updateView()
         std::vector<double> flat;
         flat.reserve (obstacles.size() * 4);
         for (auto& r : obstacles)
-            flat.insert (flat.end(), { r.getX(), r.getY(), r.getWidth(), r.getHeight() });
+            flat.insert (flat.end(), {r.getX(), r.getY(), r.getWidth(), r.getHeight()});
         setBuddyObstacles (view->view, flat.data(), static_cast<int> (obstacles.size()));
     };
     stageContainer.update();

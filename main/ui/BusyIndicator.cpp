@@ -2,7 +2,9 @@
 
 namespace tsh
 {
-BusyIndicator::BusyIndicator (juce::Colour arcColour, bool reduceMotion) : colour (arcColour), stillWhenBusy (reduceMotion)
+BusyIndicator::BusyIndicator (juce::Colour arcColour, bool reduceMotion)
+    : colour (arcColour)
+    , stillWhenBusy (reduceMotion)
 {
     setInterceptsMouseClicks (false, false);
     setTitle ("Refreshing");

@@ -10,7 +10,11 @@ namespace
     class GridButton final : public juce::TextButton
     {
     public:
-        explicit GridButton (juce::Font labelFont) : font (std::move (labelFont)) { focusByTabOnly (*this); }
+        explicit GridButton (juce::Font labelFont)
+            : font (std::move (labelFont))
+        {
+            focusByTabOnly (*this);
+        }
 
         /** The label's colour even while disabled: a taken cell's mark stays readable. */
         std::optional<juce::Colour> steadyColour;
@@ -33,7 +37,8 @@ namespace
     };
 } // namespace
 
-ButtonGrid::ButtonGrid (size_t count, Shape gridShape, juce::Font font) : shape (gridShape)
+ButtonGrid::ButtonGrid (size_t count, Shape gridShape, juce::Font font)
+    : shape (gridShape)
 {
     // Clicks between the buttons belong to the panel behind, never to a button.
     setInterceptsMouseClicks (false, true);
@@ -160,8 +165,8 @@ void ButtonGrid::resized()
     for (size_t i = 0; i < buttons.size(); ++i)
     {
         const auto column = static_cast<int> (i) % shape.columns, row = static_cast<int> (i) / shape.columns;
-        const juce::Rectangle<int> slot (left + column * (shape.columnWidth + shape.columnGap), row * (shape.buttonHeight + shape.rowGap),
-                                         shape.columnWidth, shape.buttonHeight);
+        const juce::Rectangle<int> slot (left + column * (shape.columnWidth + shape.columnGap),
+                                         row * (shape.buttonHeight + shape.rowGap), shape.columnWidth, shape.buttonHeight);
         buttons[i]->setBounds (slot.withSizeKeepingCentre (shape.buttonWidth, shape.buttonHeight));
     }
 }

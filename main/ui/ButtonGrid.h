@@ -21,8 +21,8 @@ public:
     struct Shape
     {
         int columns;
-        int columnWidth;   // each column; a button is centred in its column
-        int columnGap;     // between columns
+        int columnWidth; // each column; a button is centred in its column
+        int columnGap;   // between columns
         int buttonWidth, buttonHeight;
         int rowGap;
     };
@@ -31,7 +31,7 @@ public:
     struct Cell
     {
         juce::String label;
-        juce::String title;  // the accessibility label; the label when empty
+        juce::String title; // the accessibility label; the label when empty
         bool enabled = true;
         std::optional<juce::Colour> labelColour; // the look's text colour when none
     };

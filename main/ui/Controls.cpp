@@ -27,7 +27,8 @@ int TextCell::preferredWidth() const
 namespace
 {
     /** Multi-line texts wrap word by word and are measured and drawn from the same layout. */
-    juce::TextLayout wrapped (const juce::String& text, const juce::Font& font, juce::Colour colour, juce::Justification where, int width)
+    juce::TextLayout wrapped (const juce::String& text, const juce::Font& font, juce::Colour colour, juce::Justification where,
+                              int width)
     {
         juce::AttributedString attributed (text);
         attributed.setFont (font);
@@ -62,7 +63,7 @@ std::vector<DrawnText> TextCell::drawnTexts() const
 {
     if (content.isEmpty())
         return {};
-    return { { content, colour, getLocalBounds() } };
+    return {{content, colour, getLocalBounds()}};
 }
 
 void TextCell::paint (juce::Graphics& g)
@@ -89,7 +90,11 @@ std::unique_ptr<juce::AccessibilityHandler> TextCell::createAccessibilityHandler
 {
     struct Handler final : juce::AccessibilityHandler
     {
-        explicit Handler (TextCell& cell) : juce::AccessibilityHandler (cell, juce::AccessibilityRole::staticText), owner (cell) {}
+        explicit Handler (TextCell& cell)
+            : juce::AccessibilityHandler (cell, juce::AccessibilityRole::staticText)
+            , owner (cell)
+        {
+        }
         juce::String getTitle() const override { return owner.getTitle().isNotEmpty() ? owner.getTitle() : owner.text(); }
         TextCell& owner;
     };
@@ -140,7 +145,8 @@ std::unique_ptr<juce::AccessibilityHandler> ArtworkView::createAccessibilityHand
     return std::make_unique<juce::AccessibilityHandler> (*this, juce::AccessibilityRole::image);
 }
 
-SegmentedPicker::SegmentedPicker (const juce::String& title, std::vector<std::string> options) : values (std::move (options))
+SegmentedPicker::SegmentedPicker (const juce::String& title, std::vector<std::string> options)
+    : values (std::move (options))
 {
     setTitle (title);
     setFocusContainerType (FocusContainerType::focusContainer);
@@ -209,7 +215,8 @@ void SegmentedPicker::resized()
     }
 }
 
-MenuButton::MenuButton (const juce::String& title) : juce::TextButton (title)
+MenuButton::MenuButton (const juce::String& title)
+    : juce::TextButton (title)
 {
     focusByTabOnly (*this);
 }

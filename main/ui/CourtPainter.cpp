@@ -24,9 +24,15 @@ namespace
     constexpr float throwingReleaseAt = 0.82f; // the release point, across the throwing pose
     constexpr float shadowLeft = 1.07f, shadowWidth = 1.05f;
 
-    juce::Colour grey (float level, float alpha = 1.0f) { return juce::Colour::fromFloatRGBA (level, level, level, alpha); }
+    juce::Colour grey (float level, float alpha = 1.0f)
+    {
+        return juce::Colour::fromFloatRGBA (level, level, level, alpha);
+    }
 
-    float clamp01 (double value) { return static_cast<float> (std::clamp (value, 0.0, 1.0)); }
+    float clamp01 (double value)
+    {
+        return static_cast<float> (std::clamp (value, 0.0, 1.0));
+    }
 
     void drawImage (juce::Graphics& g, const juce::Image& image, juce::Rectangle<float> area, float opacity)
     {
@@ -48,9 +54,10 @@ namespace
         support.lineTo (map.hoop + poleBehindRim * s, rimY - poleAboveRim * s);
         support.lineTo (map.hoop + rimRadius + 3.0f, rimY - armAboveRim * s);
         g.setColour (grey (0.19f));
-        g.strokePath (support, juce::PathStrokeType (std::max (0.095f * s, 3.0f), juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+        g.strokePath (support, juce::PathStrokeType (std::max (0.095f * s, 3.0f), juce::PathStrokeType::curved,
+                                                     juce::PathStrokeType::rounded));
 
-        const auto boardTopLeft = map.toCanvas ({ aim.distance + Court::boardBehindRim, Court::boardTop });
+        const auto boardTopLeft = map.toCanvas ({aim.distance + Court::boardBehindRim, Court::boardTop});
         const juce::Rectangle<float> board (boardTopLeft.x, boardTopLeft.y, boardDepth * s,
                                             static_cast<float> (Court::boardTop - Court::boardBottom) * s);
         g.setGradientFill (juce::ColourGradient (juce::Colours::white.withAlpha (0.8f), board.getTopLeft(),
@@ -65,7 +72,7 @@ namespace
         {
             const auto share = static_cast<float> (i) / 6.0f;
             const juce::Point<float> top (map.hoop - rimRadius + share * 2.0f * rimRadius, rimY + 1.0f);
-            for (auto k : { 2.0f * std::max (0.0f, share - 0.23f) - 1.0f, std::min (1.0f, 2.0f * (share + 0.23f) - 1.0f) })
+            for (auto k : {2.0f * std::max (0.0f, share - 0.23f) - 1.0f, std::min (1.0f, 2.0f * (share + 0.23f) - 1.0f)})
             {
                 net.startNewSubPath (top);
                 net.lineTo (map.hoop + k * netWaist * rimRadius, bottom);
@@ -75,7 +82,7 @@ namespace
         g.strokePath (net, juce::PathStrokeType (1.1f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
 
         g.setColour (juce::Colour::fromFloatRGBA (1.0f, 0.29f, 0.07f, 1.0f));
-        g.drawEllipse (juce::Rectangle<float> (2.0f * rimRadius, 5.0f).withCentre ({ map.hoop, rimY }), 3.0f);
+        g.drawEllipse (juce::Rectangle<float> (2.0f * rimRadius, 5.0f).withCentre ({map.hoop, rimY}), 3.0f);
     }
 
     void paintMascot (juce::Graphics& g, const CourtMapping& map, const CourtImages& images, float weight)
@@ -86,13 +93,14 @@ namespace
         g.fillEllipse (map.release - shadowLeft * s, map.ground - 3.0f, shadowWidth * s, 6.0f);
 
         if (weight < 1.0f)
-            drawImage (g, images.kiko, { map.release - standingLeft * s, top, standingWidth * s, figureHeight * s }, 1.0f - weight);
+            drawImage (g, images.kiko, {map.release - standingLeft * s, top, standingWidth * s, figureHeight * s}, 1.0f - weight);
 
         if (weight > 0.0f && images.throwing.isValid())
         {
             const auto height = figureHeight * s;
-            const auto width = static_cast<float> (images.throwing.getWidth()) * height / static_cast<float> (images.throwing.getHeight());
-            drawImage (g, images.throwing, { map.release - throwingReleaseAt * width, top, width, height }, weight);
+            const auto width =
+                static_cast<float> (images.throwing.getWidth()) * height / static_cast<float> (images.throwing.getHeight());
+            drawImage (g, images.throwing, {map.release - throwingReleaseAt * width, top, width, height}, weight);
         }
     }
 
@@ -103,7 +111,8 @@ namespace
 
         const auto ball = juce::Rectangle<float> (2.0f * radius, 2.0f * radius).withCentre ({});
         juce::ColourGradient shading (juce::Colour::fromFloatRGBA (1.0f, 0.68f, 0.25f, 1.0f), -0.4f * radius, -0.45f * radius,
-                                      juce::Colour::fromFloatRGBA (0.34f, 0.1f, 0.04f, 1.0f), -0.4f * radius + 1.6f * radius, -0.45f * radius, true);
+                                      juce::Colour::fromFloatRGBA (0.34f, 0.1f, 0.04f, 1.0f), -0.4f * radius + 1.6f * radius,
+                                      -0.45f * radius, true);
         shading.addColour (0.5, juce::Colour::fromFloatRGBA (0.8f, 0.31f, 0.075f, 1.0f));
         g.setGradientFill (shading);
         g.fillEllipse (ball);
@@ -121,7 +130,7 @@ namespace
         g.strokePath (diameters, juce::PathStrokeType (1.0f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
 
         juce::Path seams;
-        for (auto side : { -1.0f, 1.0f })
+        for (auto side : {-1.0f, 1.0f})
         {
             seams.startNewSubPath (side * 0.8f * radius, -radius);
             seams.quadraticTo (side * 0.15f * radius, 0.0f, side * 0.8f * radius, radius);
@@ -137,7 +146,7 @@ CourtImages CourtImages::from (const Artwork& artwork)
         auto found = artwork.find (key);
         return found != artwork.end() ? found->second : juce::Image();
     };
-    return { find ("Court"), find ("Kiko"), find ("KikoThrow") };
+    return {find ("Court"), find ("Kiko"), find ("KikoThrow")};
 }
 
 CourtMapping CourtMapping::forCanvas (float width, float height, double distance)
@@ -145,7 +154,7 @@ CourtMapping CourtMapping::forCanvas (float width, float height, double distance
     CourtMapping map;
     const auto boxWidth = std::max (width, sceneryRatio * height);
     const auto boxHeight = boxWidth / sceneryRatio;
-    map.box = { width - boxWidth, (height - boxHeight) * 0.5f, boxWidth, boxHeight };
+    map.box = {width - boxWidth, (height - boxHeight) * 0.5f, boxWidth, boxHeight};
     map.ground = map.box.getY() + groundInBox * boxHeight;
     map.scale = std::min (map.ground / metresAboveGround, width / metresAcross);
     map.hoop = map.box.getX() + hoopInBox * boxWidth;
@@ -155,7 +164,7 @@ CourtMapping CourtMapping::forCanvas (float width, float height, double distance
 
 juce::Point<float> CourtMapping::toCanvas (CourtPoint point) const
 {
-    return { release + static_cast<float> (point.x) * scale, ground - static_cast<float> (point.y) * scale };
+    return {release + static_cast<float> (point.x) * scale, ground - static_cast<float> (point.y) * scale};
 }
 
 bool CourtMapping::scaledByWidth (float width) const
@@ -171,7 +180,7 @@ CourtPoint ballPosition (const ShotAim& aim, double elapsed)
         // Down to the ground and back up into the hands, once.
         const auto q = elapsed / Court::dribbleTime;
         const auto r = q < 0.5 ? q : 1.0 - q;
-        ball = { 0.0, Court::ballRadius + (Court::releaseHeight - Court::ballRadius) * (1.0 - (2.0 * r) * (2.0 * r)) };
+        ball = {0.0, Court::ballRadius + (Court::releaseHeight - Court::ballRadius) * (1.0 - (2.0 * r) * (2.0 * r))};
     }
     else
     {

@@ -10,8 +10,8 @@ namespace tsh
 /** The court's pictures; any may be missing (invalid), and is then simply not drawn. */
 struct CourtImages
 {
-    juce::Image scenery; // "Court"
-    juce::Image kiko;    // "Kiko": standing, ready with the ball
+    juce::Image scenery;  // "Court"
+    juce::Image kiko;     // "Kiko": standing, ready with the ball
     juce::Image throwing; // "KikoThrow": the throwing pose, in profile
 
     static CourtImages from (const Artwork&);
@@ -26,10 +26,10 @@ struct CourtImages
 struct CourtMapping
 {
     juce::Rectangle<float> box;
-    float ground = 0.0f;   // the y of the ground line
-    float scale = 0.0f;    // points per metre
-    float hoop = 0.0f;     // the x of the rim's centre
-    float release = 0.0f;  // the x of the release point
+    float ground = 0.0f;  // the y of the ground line
+    float scale = 0.0f;   // points per metre
+    float hoop = 0.0f;    // the x of the rim's centre
+    float release = 0.0f; // the x of the release point
 
     static CourtMapping forCanvas (float width, float height, double distance);
 

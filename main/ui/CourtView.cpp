@@ -2,7 +2,9 @@
 
 namespace tsh
 {
-CourtView::CourtView (Games& games, CourtImages courtImages) : game (games), images (std::move (courtImages))
+CourtView::CourtView (Games& games, CourtImages courtImages)
+    : game (games)
+    , images (std::move (courtImages))
 {
     setTitle (accessibilityLabel);
     setInterceptsMouseClicks (false, false);

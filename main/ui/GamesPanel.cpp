@@ -19,8 +19,11 @@ namespace
 } // namespace
 
 GamesPanel::GamesPanel (Games& games, std::function<void()> laugh, const Palette& colours, CourtImages images)
-    : game (games), picker ("Game", gameNames()), ticTacToe (games, colours), hangman (games, colours, std::move (laugh)),
-      basketball (games, colours, std::move (images))
+    : game (games)
+    , picker ("Game", gameNames())
+    , ticTacToe (games, colours)
+    , hangman (games, colours, std::move (laugh))
+    , basketball (games, colours, std::move (images))
 {
     setInterceptsMouseClicks (false, true);
     picker.onChange = [this] (const std::string& name)
@@ -31,11 +34,11 @@ GamesPanel::GamesPanel (Games& games, std::function<void()> laugh, const Palette
 
     // The column takes the clicks between its controls, so that the wheel scrolls it and a click on
     // an empty spot takes the keyboard focus away, as anywhere else in the window.
-    for (auto* child : std::initializer_list<juce::Component*> { &picker, &ticTacToe, &hangman, &basketball })
+    for (auto* child : std::initializer_list<juce::Component*>{&picker, &ticTacToe, &hangman, &basketball})
         column.addChildComponent (child);
     picker.setVisible (true);
     // The mascot keeps clear of the column's controls, not of the space around them.
-    for (auto* reserved : std::initializer_list<juce::Component*> { &picker, &ticTacToe, &hangman, &basketball })
+    for (auto* reserved : std::initializer_list<juce::Component*>{&picker, &ticTacToe, &hangman, &basketball})
         reserveForHubControls (*reserved);
 
     scroller.setViewedComponent (&column, false);
@@ -69,9 +72,12 @@ juce::Component& GamesPanel::shownGame()
 {
     switch (game.tab.get())
     {
-        case GameTab::ticTacToe: return ticTacToe;
-        case GameTab::hangman: return hangman;
-        case GameTab::basketball: break;
+        case GameTab::ticTacToe:
+            return ticTacToe;
+        case GameTab::hangman:
+            return hangman;
+        case GameTab::basketball:
+            break;
     }
     return basketball;
 }
@@ -80,9 +86,12 @@ int GamesPanel::shownGameWidth()
 {
     switch (game.tab.get())
     {
-        case GameTab::ticTacToe: return ticTacToe.preferredWidth();
-        case GameTab::hangman: return hangman.preferredWidth();
-        case GameTab::basketball: break;
+        case GameTab::ticTacToe:
+            return ticTacToe.preferredWidth();
+        case GameTab::hangman:
+            return hangman.preferredWidth();
+        case GameTab::basketball:
+            break;
     }
     return basketball.preferredWidth();
 }
@@ -91,9 +100,12 @@ int GamesPanel::shownGameHeight (int offered)
 {
     switch (game.tab.get())
     {
-        case GameTab::ticTacToe: return ticTacToe.preferredHeight();
-        case GameTab::hangman: return hangman.preferredHeight();
-        case GameTab::basketball: break;
+        case GameTab::ticTacToe:
+            return ticTacToe.preferredHeight();
+        case GameTab::hangman:
+            return hangman.preferredHeight();
+        case GameTab::basketball:
+            break;
     }
     return basketball.preferredHeight (offered);
 }
@@ -110,7 +122,8 @@ void GamesPanel::resized()
     column.setSize (width, std::max (needed, available));
 
     auto area = column.getLocalBounds().withSizeKeepingCentre (width, needed);
-    picker.setBounds (area.removeFromTop (controlHeight).withSizeKeepingCentre (picker.preferredWidth (std::min (pickerWidth, width)), controlHeight));
+    picker.setBounds (area.removeFromTop (controlHeight)
+                          .withSizeKeepingCentre (picker.preferredWidth (std::min (pickerWidth, width)), controlHeight));
     area.removeFromTop (gap);
     shownGame().setBounds (area.withSizeKeepingCentre (std::min (width, shownGameWidth()), area.getHeight()));
 }
@@ -141,7 +154,8 @@ bool GamesPanel::keyPressed (const juce::KeyPress& key, juce::Component*)
     if (modifiers.isCommandDown() || modifiers.isCtrlDown() || modifiers.isAltDown())
         return false;
 
-    const auto character = key.getTextCharacter() != 0 ? key.getTextCharacter() : static_cast<juce::juce_wchar> (key.getKeyCode());
+    const auto character =
+        key.getTextCharacter() != 0 ? key.getTextCharacter() : static_cast<juce::juce_wchar> (key.getKeyCode());
     const auto typed = juce::CharacterFunctions::toUpperCase (character);
     if (typed < 'A' || typed > 'Z')
         return false;

@@ -43,7 +43,7 @@ public:
         HangmanView& hangman;
         BasketballView& basketball;
     };
-    Parts parts() { return { picker, scroller, ticTacToe, hangman, basketball }; }
+    Parts parts() { return {picker, scroller, ticTacToe, hangman, basketball}; }
 
 private:
     static constexpr int pickerWidth = 380;
@@ -64,6 +64,6 @@ private:
     juce::Component column;
     juce::Viewport scroller;
     std::vector<Observation> observations;
-    WindowKeys windowKeys { *this };
+    WindowKeys windowKeys{*this};
 };
 } // namespace tsh

@@ -7,7 +7,7 @@ namespace tsh
 namespace
 {
     // Nine columns of 35 points, three rows of letters; 387 points across.
-    constexpr ButtonGrid::Shape keyboardShape { 9, 35, 9, 35, 30, 6 };
+    constexpr ButtonGrid::Shape keyboardShape{9, 35, 9, 35, 30, 6};
     constexpr int slotGap = 6;
 
     /** The shown word's characters: each letter or hidden letter, without the spaces between. */
@@ -23,7 +23,8 @@ namespace
     }
 } // namespace
 
-HangmanWord::HangmanWord (const Palette& palette) : colours (palette)
+HangmanWord::HangmanWord (const Palette& palette)
+    : colours (palette)
 {
     setInterceptsMouseClicks (false, false);
 }
@@ -88,8 +89,11 @@ std::unique_ptr<juce::AccessibilityHandler> HangmanWord::createAccessibilityHand
 }
 
 HangmanView::HangmanView (Games& games, const Palette& palette, std::function<void()> laughAtMiss)
-    : game (games), colours (palette), laugh (std::move (laughAtMiss)), shownWord (palette),
-      letters (Hangman::alphabet.size(), keyboardShape, TextStyle::headline())
+    : game (games)
+    , colours (palette)
+    , laugh (std::move (laughAtMiss))
+    , shownWord (palette)
+    , letters (Hangman::alphabet.size(), keyboardShape, TextStyle::headline())
 {
     setInterceptsMouseClicks (false, true);
     focusByTabOnly (newWordButton);
@@ -97,7 +101,7 @@ HangmanView::HangmanView (Games& games, const Palette& palette, std::function<vo
     letters.afterLast = [this] { return &newWordButton; };
     newWordButton.onClick = [this] { game.newWord(); };
     heading.setText ("Hangman", TextStyle::title(), colours.text, juce::Justification::centred);
-    for (auto* child : std::initializer_list<juce::Component*> { &heading, &shownWord, &state, &letters, &newWordButton })
+    for (auto* child : std::initializer_list<juce::Component*>{&heading, &shownWord, &state, &letters, &newWordButton})
         addAndMakeVisible (child);
     refresh();
 }
@@ -136,11 +140,11 @@ void HangmanView::refresh()
 std::vector<GameLayout::Item> HangmanView::items()
 {
     using namespace GameLayout;
-    return { { &heading, heading.preferredWidth() + 2, lineHeight (TextStyle::title()) },
-             { &shownWord, shownWord.preferredWidth(), HangmanWord::preferredHeight() },
-             { &state, state.preferredWidth() + 2, lineHeight (TextStyle::body()) },
-             { &letters, letters.preferredWidth(), letters.preferredHeight() },
-             { &newWordButton, buttonWidth (newWordButton), controlHeight } };
+    return {{&heading, heading.preferredWidth() + 2, lineHeight (TextStyle::title())},
+            {&shownWord, shownWord.preferredWidth(), HangmanWord::preferredHeight()},
+            {&state, state.preferredWidth() + 2, lineHeight (TextStyle::body())},
+            {&letters, letters.preferredWidth(), letters.preferredHeight()},
+            {&newWordButton, buttonWidth (newWordButton), controlHeight}};
 }
 
 int HangmanView::preferredWidth()

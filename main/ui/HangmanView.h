@@ -75,6 +75,6 @@ private:
     TextCell heading, state;
     HangmanWord shownWord;
     ButtonGrid letters;
-    juce::TextButton newWordButton { "New word" };
+    juce::TextButton newWordButton{"New word"};
 };
 } // namespace tsh

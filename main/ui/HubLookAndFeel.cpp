@@ -37,14 +37,38 @@ namespace TextStyle
         }
     } // namespace
 
-    juce::Font title() { return sans (17.0f, "Bold"); }
-    juce::Font sheetHeading() { return sans (22.0f, "Semibold"); }
-    juce::Font headline() { return sans (11.5f, "Bold"); }
-    juce::Font body() { return sans (11.5f); }
-    juce::Font callout() { return sans (11.5f); }
-    juce::Font caption() { return sans (9.5f); }
-    juce::Font caption2() { return sans (9.0f); }
-    juce::Font control() { return sans (10.5f); }
+    juce::Font title()
+    {
+        return sans (17.0f, "Bold");
+    }
+    juce::Font sheetHeading()
+    {
+        return sans (22.0f, "Semibold");
+    }
+    juce::Font headline()
+    {
+        return sans (11.5f, "Bold");
+    }
+    juce::Font body()
+    {
+        return sans (11.5f);
+    }
+    juce::Font callout()
+    {
+        return sans (11.5f);
+    }
+    juce::Font caption()
+    {
+        return sans (9.5f);
+    }
+    juce::Font caption2()
+    {
+        return sans (9.0f);
+    }
+    juce::Font control()
+    {
+        return sans (10.5f);
+    }
 } // namespace TextStyle
 
 int textWidth (const juce::Font& font, const juce::String& text)
@@ -53,7 +77,8 @@ int textWidth (const juce::Font& font, const juce::String& text)
 }
 
 HubLookAndFeel::HubLookAndFeel (bool dark, std::optional<HubTypefaces> typefaces)
-    : colours (Palette::forScheme (dark)), faces (std::move (typefaces))
+    : colours (Palette::forScheme (dark))
+    , faces (std::move (typefaces))
 {
     applyColours();
     setDefaultSansSerifTypefaceName (HubTypefaces::family);
@@ -197,7 +222,8 @@ juce::Rectangle<int> HubLookAndFeel::getTooltipBounds (const juce::String& tipTe
     const auto width = static_cast<int> (std::ceil (layout.getWidth())) + 16;
     const auto height = static_cast<int> (std::ceil (layout.getHeight())) + 10;
     return juce::Rectangle<int> (screenPos.x > parentArea.getCentreX() ? screenPos.x - (width + 12) : screenPos.x + 24,
-                                 screenPos.y > parentArea.getCentreY() ? screenPos.y - (height + 6) : screenPos.y + 6, width, height)
+                                 screenPos.y > parentArea.getCentreY() ? screenPos.y - (height + 6) : screenPos.y + 6, width,
+                                 height)
         .constrainedWithin (parentArea);
 }
 
@@ -241,8 +267,8 @@ void HubLookAndFeel::drawButtonBackground (juce::Graphics& g, juce::Button& butt
     // Joined segments share their inner edges, as one control.
     const auto left = button.isConnectedOnLeft(), right = button.isConnectedOnRight();
     juce::Path shape;
-    shape.addRoundedRectangle (bounds.getX(), bounds.getY(), bounds.getWidth(), bounds.getHeight(), corner, corner,
-                               ! left, ! right, ! left, ! right);
+    shape.addRoundedRectangle (bounds.getX(), bounds.getY(), bounds.getWidth(), bounds.getHeight(), corner, corner, ! left,
+                               ! right, ! left, ! right);
     g.setColour (fill);
     g.fillPath (shape);
     g.setColour (colours.controlOutline.withMultipliedAlpha (button.isEnabled() ? 1.0f : 0.6f));
@@ -309,7 +335,8 @@ void HubLookAndFeel::drawTextEditorOutline (juce::Graphics& g, int width, int he
 {
     const auto focused = editor.hasKeyboardFocus (true) && ! editor.isReadOnly();
     g.setColour (editor.findColour (focused ? juce::TextEditor::focusedOutlineColourId : juce::TextEditor::outlineColourId));
-    g.drawRoundedRectangle (juce::Rectangle<int> (width, height).toFloat().reduced (focused ? 1.0f : 0.5f), 5.0f, focused ? 2.0f : 1.0f);
+    g.drawRoundedRectangle (juce::Rectangle<int> (width, height).toFloat().reduced (focused ? 1.0f : 0.5f), 5.0f,
+                            focused ? 2.0f : 1.0f);
 }
 
 void HubLookAndFeel::drawCallOutBoxBackground (juce::CallOutBox&, juce::Graphics& g, const juce::Path& outline, juce::Image&)

@@ -12,9 +12,9 @@ namespace tsh
 struct Palette
 {
     bool dark = false;
-    juce::Colour background;      // the window
+    juce::Colour background; // the window
     juce::Colour text;
-    juce::Colour secondaryText;   // headings, categories, hints, placeholders
+    juce::Colour secondaryText; // headings, categories, hints, placeholders
     juce::Colour separator;
     juce::Colour tableBackground;
     juce::Colour controlFill, controlOutline;
@@ -22,9 +22,9 @@ struct Palette
     juce::Colour fieldFill;
     juce::Colour disabledText;
     juce::Colour focusRing;
-    juce::Colour menuBar;         // the menu bar's background
-    juce::Colour sheet;           // the sign-in sheet and alerts
-    juce::Colour dimming;         // laid over the window while a sheet covers it
+    juce::Colour menuBar; // the menu bar's background
+    juce::Colour sheet;   // the sign-in sheet and alerts
+    juce::Colour dimming; // laid over the window while a sheet covers it
 
     static Palette forScheme (bool dark);
 };
@@ -39,13 +39,16 @@ namespace TextStyle
     juce::Font sheetHeading(); // the sign-in sheet's heading: 22 points, semibold
     juce::Font headline();     // product names, alert titles
     juce::Font body();
-    juce::Font callout();      // the message line
-    juce::Font caption();      // headings, versions, secondary texts
-    juce::Font caption2();     // the smallest caption: categories
-    juce::Font control();      // texts of small controls
+    juce::Font callout();  // the message line
+    juce::Font caption();  // headings, versions, secondary texts
+    juce::Font caption2(); // the smallest caption: categories
+    juce::Font control();  // texts of small controls
 
     /** The same font: its digits are already all as wide as one another, so counting texts keep their width. */
-    inline juce::Font monospacedDigits (juce::Font font) { return font; }
+    inline juce::Font monospacedDigits (juce::Font font)
+    {
+        return font;
+    }
 } // namespace TextStyle
 
 /** Draws every control of the program, in the palette of its colour scheme and with the Hub's typeface. */
@@ -60,7 +63,8 @@ public:
     juce::Typeface::Ptr getTypefaceForFont (const juce::Font&) override;
 
     juce::Font getTextButtonFont (juce::TextButton&, int buttonHeight) override;
-    void drawButtonBackground (juce::Graphics&, juce::Button&, const juce::Colour& background, bool highlighted, bool down) override;
+    void drawButtonBackground (juce::Graphics&, juce::Button&, const juce::Colour& background, bool highlighted,
+                               bool down) override;
     void drawButtonText (juce::Graphics&, juce::TextButton&, bool highlighted, bool down) override;
     void drawTickBox (juce::Graphics&, juce::Component&, float x, float y, float w, float h, bool ticked, bool enabled,
                       bool highlighted, bool down) override;
@@ -76,7 +80,8 @@ public:
     juce::Font getAlertWindowTitleFont() override;
     juce::Font getAlertWindowMessageFont() override;
     juce::Font getAlertWindowFont() override;
-    juce::Rectangle<int> getTooltipBounds (const juce::String& tipText, juce::Point<int> screenPos, juce::Rectangle<int> parentArea) override;
+    juce::Rectangle<int> getTooltipBounds (const juce::String& tipText, juce::Point<int> screenPos,
+                                           juce::Rectangle<int> parentArea) override;
     void drawTooltip (juce::Graphics&, const juce::String& text, int width, int height) override;
     void drawCallOutBoxBackground (juce::CallOutBox&, juce::Graphics&, const juce::Path&, juce::Image&) override;
 

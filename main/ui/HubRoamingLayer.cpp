@@ -3,7 +3,8 @@
 namespace tsh
 {
 HubRoamingLayer::HubRoamingLayer (BuddyControl& settings, std::function<bool()> desktopReducesMotion)
-    : control (settings), systemMotion (std::move (desktopReducesMotion))
+    : control (settings)
+    , systemMotion (std::move (desktopReducesMotion))
 {
     setInterceptsMouseClicks (false, true);
     setAccessible (false);

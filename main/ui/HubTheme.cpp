@@ -2,11 +2,14 @@
 
 namespace tsh
 {
-HubTheme::HubTheme (bool dark, const BundleResources& resources) : HubTheme (dark, loadHubTypefaces (resources))
+HubTheme::HubTheme (bool dark, const BundleResources& resources)
+    : HubTheme (dark, loadHubTypefaces (resources))
 {
 }
 
-HubTheme::HubTheme (bool dark, TypefaceLoad load) : problem (std::move (load.error)), lookAndFeel (dark, std::move (load.faces))
+HubTheme::HubTheme (bool dark, TypefaceLoad load)
+    : problem (std::move (load.error))
+    , lookAndFeel (dark, std::move (load.faces))
 {
     // Typefaces found under an earlier default would otherwise be reused for fonts drawn from now on.
     juce::Typeface::clearTypefaceCache();

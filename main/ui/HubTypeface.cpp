@@ -16,7 +16,10 @@ struct HubTypeface::Face
     FT_Library library = nullptr;
     FT_Face face = nullptr;
 
-    explicit Face (std::string data) : bytes (std::move (data)) {}
+    explicit Face (std::string data)
+        : bytes (std::move (data))
+    {
+    }
 
     ~Face()
     {
@@ -31,9 +34,10 @@ struct HubTypeface::Face
 
     bool open()
     {
-        return FT_Init_FreeType (&library) == 0
-            && FT_New_Memory_Face (library, reinterpret_cast<const FT_Byte*> (bytes.data()), static_cast<FT_Long> (bytes.size()), 0, &face) == 0
-            && FT_IS_SCALABLE (face);
+        return FT_Init_FreeType (&library) == 0 &&
+               FT_New_Memory_Face (library, reinterpret_cast<const FT_Byte*> (bytes.data()), static_cast<FT_Long> (bytes.size()),
+                                   0, &face) == 0 &&
+               FT_IS_SCALABLE (face);
     }
 
     /** Glyphs are measured in units of the font's line height (ascender to descender), as JUCE expects. */
@@ -50,7 +54,7 @@ namespace
 
         juce::Point<float> point (const FT_Vector* v) const
         {
-            return { static_cast<float> (v->x) * scale, -static_cast<float> (v->y) * scale };
+            return {static_cast<float> (v->x) * scale, -static_cast<float> (v->y) * scale};
         }
 
         static OutlineToPath& of (void* user) { return *static_cast<OutlineToPath*> (user); }
@@ -94,12 +98,12 @@ namespace
     std::optional<std::pair<float, float>> hyphenBar (FT_Face ft)
     {
         const auto hyphen = FT_Get_Char_Index (ft, '-');
-        if (hyphen == 0 || FT_Load_Glyph (ft, hyphen, FT_LOAD_NO_SCALE | FT_LOAD_NO_BITMAP | FT_LOAD_NO_HINTING) != 0
-            || ft->glyph->format != FT_GLYPH_FORMAT_OUTLINE)
+        if (hyphen == 0 || FT_Load_Glyph (ft, hyphen, FT_LOAD_NO_SCALE | FT_LOAD_NO_BITMAP | FT_LOAD_NO_HINTING) != 0 ||
+            ft->glyph->format != FT_GLYPH_FORMAT_OUTLINE)
             return std::nullopt;
-        FT_BBox box {};
+        FT_BBox box{};
         FT_Outline_Get_CBox (&ft->glyph->outline, &box);
-        return std::pair { static_cast<float> (box.yMin + box.yMax) * 0.5f, static_cast<float> (box.yMax - box.yMin) };
+        return std::pair{static_cast<float> (box.yMin + box.yMax) * 0.5f, static_cast<float> (box.yMax - box.yMin)};
     }
 
     /**
@@ -112,10 +116,11 @@ namespace
         const auto em = static_cast<float> (ft->units_per_EM);
         if (character == 0xff3f)
         {
-            const auto middle = static_cast<float> (ft->underline_position), thickness = static_cast<float> (ft->underline_thickness);
+            const auto middle = static_cast<float> (ft->underline_position),
+                       thickness = static_cast<float> (ft->underline_thickness);
             juce::Path line;
             line.addRectangle (0.08f * em * scale, -(middle + thickness * 0.5f) * scale, 0.84f * em * scale, thickness * scale);
-            return DrawnGlyph { line, em * scale };
+            return DrawnGlyph{line, em * scale};
         }
         if (character != 0x2190 && character != 0x2192)
             return std::nullopt;
@@ -134,20 +139,21 @@ namespace
         arrow.lineTo (advance - 0.1f * em, y);
         arrow.lineTo (advance - 0.1f * em - head, y + head);
         juce::Path outline;
-        juce::PathStrokeType (thickness * 0.85f, juce::PathStrokeType::mitered, juce::PathStrokeType::rounded).createStrokedPath (outline, arrow);
+        juce::PathStrokeType (thickness * 0.85f, juce::PathStrokeType::mitered, juce::PathStrokeType::rounded)
+            .createStrokedPath (outline, arrow);
         auto transform = juce::AffineTransform::scale (scale);
         if (character == 0x2190)
             transform = juce::AffineTransform::scale (-1.0f, 1.0f).translated (advance, 0.0f).scaled (scale);
         outline.applyTransform (transform);
-        return DrawnGlyph { outline, advance * scale };
+        return DrawnGlyph{outline, advance * scale};
     }
 } // namespace
 
-HubTypeface::HubTypeface (std::unique_ptr<Face> opened, const juce::String& faceStyle) : face (std::move (opened))
+HubTypeface::HubTypeface (std::unique_ptr<Face> opened, const juce::String& faceStyle)
+    : face (std::move (opened))
 {
     const auto* ft = face->face;
-    setCharacteristics (HubTypefaces::family, faceStyle,
-                        static_cast<float> (ft->ascender) * face->unitScale(), L' ');
+    setCharacteristics (HubTypefaces::family, faceStyle, static_cast<float> (ft->ascender) * face->unitScale(), L' ');
 }
 
 HubTypeface::~HubTypeface() = default;
@@ -171,12 +177,12 @@ bool HubTypeface::loadGlyphIfPossible (juce::juce_wchar character)
             addGlyph (character, drawn->outline, drawn->advance);
         return drawn.has_value();
     }
-    if (FT_Load_Glyph (ft, glyph, FT_LOAD_NO_SCALE | FT_LOAD_NO_BITMAP | FT_LOAD_NO_HINTING) != 0
-        || ft->glyph->format != FT_GLYPH_FORMAT_OUTLINE)
+    if (FT_Load_Glyph (ft, glyph, FT_LOAD_NO_SCALE | FT_LOAD_NO_BITMAP | FT_LOAD_NO_HINTING) != 0 ||
+        ft->glyph->format != FT_GLYPH_FORMAT_OUTLINE)
         return false;
 
-    OutlineToPath outline { {}, face->unitScale() };
-    FT_Outline_Funcs funcs {};
+    OutlineToPath outline{{}, face->unitScale()};
+    FT_Outline_Funcs funcs{};
     funcs.move_to = &OutlineToPath::moveTo;
     funcs.line_to = &OutlineToPath::lineTo;
     funcs.conic_to = &OutlineToPath::conicTo;
@@ -194,9 +200,10 @@ bool HubTypeface::loadGlyphIfPossible (juce::juce_wchar character)
         FT_UInt right = 0;
         for (auto code = FT_Get_First_Char (ft, &right); right != 0; code = FT_Get_Next_Char (ft, code, &right))
         {
-            FT_Vector kerning {};
+            FT_Vector kerning{};
             if (FT_Get_Kerning (ft, glyph, right, FT_KERNING_UNSCALED, &kerning) == 0 && kerning.x != 0)
-                addKerningPair (character, static_cast<juce::juce_wchar> (code), static_cast<float> (kerning.x) * face->unitScale());
+                addKerningPair (character, static_cast<juce::juce_wchar> (code),
+                                static_cast<float> (kerning.x) * face->unitScale());
         }
     }
     return true;
@@ -214,17 +221,17 @@ juce::Typeface::Ptr HubTypefaces::forFont (const juce::Font& font) const
 TypefaceLoad loadHubTypefaces (const BundleResources& resources)
 {
     HubTypefaces faces;
-    for (auto [weight, slot] : { std::pair { "Regular", &faces.regular }, std::pair { "Semibold", &faces.semibold },
-                                 std::pair { "Bold", &faces.bold } })
+    for (auto [weight, slot] :
+         {std::pair{"Regular", &faces.regular}, std::pair{"Semibold", &faces.semibold}, std::pair{"Bold", &faces.bold}})
     {
         const auto name = std::string ("fonts/OpenSans-") + weight;
         auto bytes = resources.read (name, "ttf");
         if (! bytes)
-            return { std::nullopt, "The typeface " + name + ".ttf is missing from the program's resources." };
+            return {std::nullopt, "The typeface " + name + ".ttf is missing from the program's resources."};
         *slot = HubTypeface::fromData (std::move (*bytes), weight);
         if (*slot == nullptr)
-            return { std::nullopt, "The typeface " + name + ".ttf cannot be read." };
+            return {std::nullopt, "The typeface " + name + ".ttf cannot be read."};
     }
-    return { std::move (faces), {} };
+    return {std::move (faces), {}};
 }
 } // namespace tsh

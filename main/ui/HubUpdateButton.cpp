@@ -10,14 +10,15 @@ namespace
     constexpr int horizontalPadding = 9, verticalPadding = 4;
 } // namespace
 
-HubUpdateButton::HubUpdateButton() : juce::Button ("Update Hub")
+HubUpdateButton::HubUpdateButton()
+    : juce::Button ("Update Hub")
 {
     focusByTabOnly (*this);
 }
 
 std::vector<DrawnText> HubUpdateButton::drawnTexts() const
 {
-    return { { getButtonText(), isLit ? yellow : black, getLocalBounds() } };
+    return {{getButtonText(), isLit ? yellow : black, getLocalBounds()}};
 }
 
 juce::Font HubUpdateButton::font()

@@ -1,17 +1,17 @@
 #include "LibraryScreen.h"
+#include "MessageLine.h"
+#include "ReservedAreas.h"
 #include "library/HubUpdateIndicator.h"
 #include "library/LibraryListing.h"
-#include "MessageLine.h"
 #include "library/ProductRowState.h"
-#include "ReservedAreas.h"
 
 namespace tsh
 {
 namespace
 {
-    constexpr int padding = 20;        // around the whole screen
-    constexpr int blockSpacing = 14;   // between the blocks of the stack
-    constexpr int itemSpacing = 8;     // between the items of a row
+    constexpr int padding = 20;      // around the whole screen
+    constexpr int blockSpacing = 14; // between the blocks of the stack
+    constexpr int itemSpacing = 8;   // between the items of a row
     constexpr int controlHeight = 24;
     constexpr int hubIconSize = 46;
     constexpr int searchFieldWidth = 220;
@@ -19,9 +19,15 @@ namespace
     constexpr int bottomBarHeight = 38;
     constexpr int logoWidth = 72, logoHeight = 38;
 
-    int lineHeight (const juce::Font& font) { return static_cast<int> (std::ceil (font.getHeight())); }
+    int lineHeight (const juce::Font& font)
+    {
+        return static_cast<int> (std::ceil (font.getHeight()));
+    }
 
-    int buttonWidth (const juce::Button& button) { return textWidth (TextStyle::control(), button.getButtonText()) + 24; }
+    int buttonWidth (const juce::Button& button)
+    {
+        return textWidth (TextStyle::control(), button.getButtonText()) + 24;
+    }
 
     std::vector<std::string> filterOptions()
     {
@@ -50,25 +56,26 @@ namespace
 } // namespace
 
 LibraryScreen::LibraryScreen (LibraryState& state, LibraryActions libraryActions, ScreenEnvironment screenEnvironment)
-    : model (state),
-      actions (std::move (libraryActions)),
-      environment (std::move (screenEnvironment)),
-      colours (Palette::forScheme (environment.darkScheme)),
-      filterPicker ("Library", filterOptions()),
-      typePicker ("Product type", typeOptions()),
-      searchField ("Find an app", colours),
-      refreshIndicator (colours.secondaryText, environment.reduceMotion),
-      table (model.artwork(), colours, actions),
-      gamesPanel (model.games(), [this] { call (actions.laughBuddy); }, colours, CourtImages::from (model.artwork())),
-      buddyBar (model.buddy()),
-      roamingLayer (model.buddy(), [this] { return environment.reduceMotion; })
+    : model (state)
+    , actions (std::move (libraryActions))
+    , environment (std::move (screenEnvironment))
+    , colours (Palette::forScheme (environment.darkScheme))
+    , filterPicker ("Library", filterOptions())
+    , typePicker ("Product type", typeOptions())
+    , searchField ("Find an app", colours)
+    , refreshIndicator (colours.secondaryText, environment.reduceMotion)
+    , table (model.artwork(), colours, actions)
+    , gamesPanel (
+          model.games(), [this] { call (actions.laughBuddy); }, colours, CourtImages::from (model.artwork()))
+    , buddyBar (model.buddy())
+    , roamingLayer (model.buddy(), [this] { return environment.reduceMotion; })
 {
     setOpaque (true);
     setSize (1000, 720);
     // Tab walks the screen's controls and comes round again; see ReadingOrderFocus for clicks.
     setFocusContainerType (FocusContainerType::keyboardFocusContainer);
-    for (auto* button : std::initializer_list<juce::Component*> { &createAccount, &signIn, &signOut, &libraryTab, &checkForUpdate,
-                                                                  &refreshButton, &gamesTab, &groupByType })
+    for (auto* button : std::initializer_list<juce::Component*>{&createAccount, &signIn, &signOut, &libraryTab, &checkForUpdate,
+                                                                &refreshButton, &gamesTab, &groupByType})
         focusByTabOnly (*button);
 
     messageLine.setMaximumLines (3);
@@ -78,10 +85,18 @@ LibraryScreen::LibraryScreen (LibraryState& state, LibraryActions libraryActions
     title.setText ("Tindle Sounds Hub", TextStyle::title(), colours.text);
     signIn.setColour (juce::TextButton::buttonColourId, colours.accent);
     signIn.setColour (juce::TextButton::textColourOffId, colours.onAccent);
-    createAccount.onClick = [this] { if (actions.login) actions.login (true); };
-    signIn.onClick = [this] { if (actions.login) actions.login (false); };
+    createAccount.onClick = [this]
+    {
+        if (actions.login)
+            actions.login (true);
+    };
+    signIn.onClick = [this]
+    {
+        if (actions.login)
+            actions.login (false);
+    };
     signOut.onClick = [this] { call (actions.logout); };
-    for (auto* child : std::initializer_list<juce::Component*> { &hubIcon, &title, &createAccount, &signIn, &accountName, &signOut })
+    for (auto* child : std::initializer_list<juce::Component*>{&hubIcon, &title, &createAccount, &signIn, &accountName, &signOut})
         header.addChildComponent (child);
     title.setVisible (true);
 
@@ -92,7 +107,8 @@ LibraryScreen::LibraryScreen (LibraryState& state, LibraryActions libraryActions
     localFiles.menu = [this] { return localFilesMenu(); };
     checkForUpdate.onClick = [this] { call (actions.updateHub); };
     updateHub.onClick = [this] { call (actions.updateHub); };
-    for (auto* child : std::initializer_list<juce::Component*> { &libraryTab, &localFiles, &checkForUpdate, &updateHub, &updateStatus })
+    for (auto* child :
+         std::initializer_list<juce::Component*>{&libraryTab, &localFiles, &checkForUpdate, &updateHub, &updateStatus})
         navigation.addChildComponent (child);
     libraryTab.setVisible (true);
     localFiles.setVisible (true);
@@ -115,12 +131,12 @@ LibraryScreen::LibraryScreen (LibraryState& state, LibraryActions libraryActions
             model.productType = *type;
     };
     groupByType.onClick = [this] { model.groupByType = groupByType.getToggleState(); };
-    for (auto* child : std::initializer_list<juce::Component*> { &filterPicker, &searchField, &refreshButton })
+    for (auto* child : std::initializer_list<juce::Component*>{&filterPicker, &searchField, &refreshButton})
         searchRow.addAndMakeVisible (child);
     searchRow.addChildComponent (refreshIndicator);
     if (environment.refreshing != nullptr)
         refreshObservation = environment.refreshing->observe ([this] (bool busy) { refreshIndicator.setBusy (busy); });
-    for (auto* child : std::initializer_list<juce::Component*> { &typePicker, &groupByType })
+    for (auto* child : std::initializer_list<juce::Component*>{&typePicker, &groupByType})
         typeRow.addAndMakeVisible (child);
 
     // Bottom bar: the mascot's settings bar goes on the left, the logo on the right, Games in the middle.
@@ -133,7 +149,7 @@ LibraryScreen::LibraryScreen (LibraryState& state, LibraryActions libraryActions
     bottomBar.addChildComponent (tindleLogo);
     bottomBar.addAndMakeVisible (gamesTab);
 
-    for (auto* block : std::initializer_list<juce::Component*> { &header, &navigation, &searchRow, &typeRow })
+    for (auto* block : std::initializer_list<juce::Component*>{&header, &navigation, &searchRow, &typeRow})
         addAndMakeVisible (block);
     addAndMakeVisible (table);
     addChildComponent (gamesPanel);
@@ -141,8 +157,8 @@ LibraryScreen::LibraryScreen (LibraryState& state, LibraryActions libraryActions
     addAndMakeVisible (bottomBar);
     addAndMakeVisible (roamingLayer);
 
-    for (auto* reserved : std::initializer_list<juce::Component*> { &header, &navigation, &searchRow, &typeRow, &messageLine,
-                                                                    &buddyBar, &tindleLogo, &gamesTab })
+    for (auto* reserved : std::initializer_list<juce::Component*>{&header, &navigation, &searchRow, &typeRow, &messageLine,
+                                                                  &buddyBar, &tindleLogo, &gamesTab})
         reserveForHubControls (*reserved);
 
     table.onLayoutChanged = [this] { publishReservedAreas(); };
@@ -346,21 +362,23 @@ void LibraryScreen::layOutHeader (juce::Rectangle<int> area)
     // The account controls keep their size; the title gets what is left.
     std::vector<juce::Component*> trailing;
     if (model.session->has_value())
-        trailing = { &accountName, &signOut };
+        trailing = {&accountName, &signOut};
     else
-        trailing = { &createAccount, &signIn };
+        trailing = {&createAccount, &signIn};
 
     for (auto it = trailing.rbegin(); it != trailing.rend(); ++it)
     {
         auto* item = *it;
-        const auto width = item == &accountName ? accountName.preferredWidth() + 1 : buttonWidth (*static_cast<juce::Button*> (item));
+        const auto width =
+            item == &accountName ? accountName.preferredWidth() + 1 : buttonWidth (*static_cast<juce::Button*> (item));
         item->setBounds (row.removeFromRight (width).withSizeKeepingCentre (width, controlHeight));
         row.removeFromRight (itemSpacing);
     }
 
-    title.setBounds (row.withWidth (std::min (row.getWidth(), title.preferredWidth() + 1))
-                         .withSizeKeepingCentre (std::min (row.getWidth(), title.preferredWidth() + 1), lineHeight (TextStyle::title()) + 2)
-                         .withX (row.getX()));
+    title.setBounds (
+        row.withWidth (std::min (row.getWidth(), title.preferredWidth() + 1))
+            .withSizeKeepingCentre (std::min (row.getWidth(), title.preferredWidth() + 1), lineHeight (TextStyle::title()) + 2)
+            .withX (row.getX()));
 }
 
 void LibraryScreen::layOutNavigation (juce::Rectangle<int> area)
@@ -395,7 +413,8 @@ void LibraryScreen::layOutType (juce::Rectangle<int> area)
 {
     auto row = area.withZeroOrigin();
     const auto toggleWidth = textWidth (TextStyle::control(), groupByType.getButtonText()) + 30;
-    const auto pickerWidth = std::min (typePickerWidth, std::max (typePicker.preferredWidth (typePickerWidth), row.getWidth() - toggleWidth - itemSpacing));
+    const auto pickerWidth = std::min (
+        typePickerWidth, std::max (typePicker.preferredWidth (typePickerWidth), row.getWidth() - toggleWidth - itemSpacing));
     typePicker.setBounds (takeLeft (row, pickerWidth, controlHeight));
     groupByType.setBounds (takeLeft (row, toggleWidth, controlHeight));
     typeRow.setBounds (area.withWidth (row.getX() - itemSpacing));
@@ -406,7 +425,8 @@ void LibraryScreen::layOutBottomBar (juce::Rectangle<int> area)
     bottomBar.setBounds (area);
     auto row = area.withZeroOrigin();
 
-    buddyBar.setBounds (row.withWidth (buddyBar.preferredWidth()).withSizeKeepingCentre (buddyBar.preferredWidth(), controlHeight).withX (0));
+    buddyBar.setBounds (
+        row.withWidth (buddyBar.preferredWidth()).withSizeKeepingCentre (buddyBar.preferredWidth(), controlHeight).withX (0));
     if (tindleLogo.isVisible())
         tindleLogo.setBounds (row.removeFromRight (logoWidth).withSizeKeepingCentre (logoWidth, logoHeight));
 
@@ -427,8 +447,8 @@ void LibraryScreen::parentHierarchyChanged()
 
 bool LibraryScreen::keyPressed (const juce::KeyPress& key, juce::Component*)
 {
-    if (key != juce::KeyPress (juce::KeyPress::returnKey) || ! signIn.isShowing() || ! signIn.isEnabled()
-        || signIn.isCurrentlyBlockedByAnotherModalComponent())
+    if (key != juce::KeyPress (juce::KeyPress::returnKey) || ! signIn.isShowing() || ! signIn.isEnabled() ||
+        signIn.isCurrentlyBlockedByAnotherModalComponent())
         return false;
     signIn.triggerClick();
     return true;
@@ -436,9 +456,35 @@ bool LibraryScreen::keyPressed (const juce::KeyPress& key, juce::Component*)
 
 LibraryScreen::Parts LibraryScreen::parts()
 {
-    return { hubIcon,      title,        createAccount, signIn,       accountName, signOut,    libraryTab, localFiles,
-             checkForUpdate, updateHub,  updateStatus,  filterPicker, searchField.editor(), searchField.clearButton(), refreshButton,
-             refreshIndicator, typePicker, groupByType, table,  gamesPanel,  messageLine,   buddyBar, tindleLogo, gamesTab,   roamingLayer,
-             header,       navigation,   searchRow,     typeRow,       bottomBar };
+    return {hubIcon,
+            title,
+            createAccount,
+            signIn,
+            accountName,
+            signOut,
+            libraryTab,
+            localFiles,
+            checkForUpdate,
+            updateHub,
+            updateStatus,
+            filterPicker,
+            searchField.editor(),
+            searchField.clearButton(),
+            refreshButton,
+            refreshIndicator,
+            typePicker,
+            groupByType,
+            table,
+            gamesPanel,
+            messageLine,
+            buddyBar,
+            tindleLogo,
+            gamesTab,
+            roamingLayer,
+            header,
+            navigation,
+            searchRow,
+            typeRow,
+            bottomBar};
 }
 } // namespace tsh

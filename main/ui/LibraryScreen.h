@@ -147,25 +147,25 @@ private:
     Block header, navigation, searchRow, typeRow, bottomBar;
     ArtworkView hubIcon;
     TextCell title, accountName, updateStatus, messageLine;
-    juce::TextButton createAccount { "Create account" }, signIn { "Sign in" }, signOut { "Sign out" };
-    juce::TextButton libraryTab { juce::String (std::string (LibraryTabs::rawValue (LibraryTab::library))) };
-    juce::TextButton gamesTab { juce::String (std::string (LibraryTabs::rawValue (LibraryTab::games))) };
-    juce::TextButton checkForUpdate { "Check for Hub update" }, refreshButton { "Refresh" };
-    MenuButton localFiles { "Local files" };
+    juce::TextButton createAccount{"Create account"}, signIn{"Sign in"}, signOut{"Sign out"};
+    juce::TextButton libraryTab{juce::String (std::string (LibraryTabs::rawValue (LibraryTab::library)))};
+    juce::TextButton gamesTab{juce::String (std::string (LibraryTabs::rawValue (LibraryTab::games)))};
+    juce::TextButton checkForUpdate{"Check for Hub update"}, refreshButton{"Refresh"};
+    MenuButton localFiles{"Local files"};
     HubUpdateButton updateHub;
     SegmentedPicker filterPicker;
     SegmentedPicker typePicker;
     SearchField searchField;
     BusyIndicator refreshIndicator;
-    juce::ToggleButton groupByType { "Group by type" };
+    juce::ToggleButton groupByType{"Group by type"};
     ProductTable table;
     GamesPanel gamesPanel;
     BuddyBar buddyBar;
     ArtworkView tindleLogo;
     HubRoamingLayer roamingLayer;
-    juce::TooltipWindow tooltips { this, 700 };
+    juce::TooltipWindow tooltips{this, 700};
 
-    WindowKeys windowKeys { *this };
+    WindowKeys windowKeys{*this};
     bool refreshing = false, refreshAgain = false;
 
     /**

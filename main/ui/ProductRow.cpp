@@ -6,20 +6,24 @@ namespace tsh
 {
 namespace
 {
-    constexpr int leadGap = 2;   // between the first line and the category
-    constexpr int iconGap = 8;   // between an application icon and the name
+    constexpr int leadGap = 2; // between the first line and the category
+    constexpr int iconGap = 8; // between an application icon and the name
     constexpr int brandWidth = 136, brandHeight = 27;
 
-    int lineHeight (const juce::Font& font) { return static_cast<int> (std::ceil (font.getHeight())); }
+    int lineHeight (const juce::Font& font)
+    {
+        return static_cast<int> (std::ceil (font.getHeight()));
+    }
 
     juce::Rectangle<int> column (size_t index, int rowHeight)
     {
-        return { TableColumns::left (index), 0, TableColumns::all[index].width, rowHeight };
+        return {TableColumns::left (index), 0, TableColumns::all[index].width, rowHeight};
     }
 } // namespace
 
 ProductCellView::ProductCellView (const std::map<std::string, juce::Image>& images, const Palette& colours)
-    : artwork (images), palette (colours)
+    : artwork (images)
+    , palette (colours)
 {
     setInterceptsMouseClicks (false, false);
 }
@@ -40,7 +44,7 @@ const juce::Image* ProductCellView::image() const
 ProductCellView::Layout ProductCellView::layout() const
 {
     const auto headline = TextStyle::headline(), caption = TextStyle::caption2();
-    Layout result { current.lead == ProductLead::name ? nullptr : image(), {}, {}, {} };
+    Layout result{current.lead == ProductLead::name ? nullptr : image(), {}, {}, {}};
 
     int leadHeight = lineHeight (headline);
     if (result.picture != nullptr)
@@ -70,8 +74,8 @@ std::vector<DrawnText> ProductCellView::drawnTexts() const
     const auto parts = layout();
     std::vector<DrawnText> texts;
     if (! parts.lead.isEmpty())
-        texts.push_back ({ current.name, palette.text, parts.lead });
-    texts.push_back ({ current.category, palette.secondaryText, parts.category });
+        texts.push_back ({current.name, palette.text, parts.lead});
+    texts.push_back ({current.category, palette.secondaryText, parts.category});
     return texts;
 }
 
@@ -83,7 +87,8 @@ void ProductCellView::paint (juce::Graphics& g)
     {
         const auto brand = current.lead == ProductLead::brand;
         g.drawImage (*parts.picture, parts.icon.toFloat(),
-                     brand ? juce::RectanglePlacement::xLeft | juce::RectanglePlacement::yMid : juce::RectanglePlacement::centred);
+                     brand ? juce::RectanglePlacement::xLeft | juce::RectanglePlacement::yMid
+                           : juce::RectanglePlacement::centred);
     }
 
     const auto texts = drawnTexts();
@@ -101,15 +106,19 @@ std::unique_ptr<juce::AccessibilityHandler> ProductCellView::createAccessibility
     return std::make_unique<juce::AccessibilityHandler> (*this, juce::AccessibilityRole::staticText);
 }
 
-ProductRow::ProductRow (const std::map<std::string, juce::Image>& artwork, const Palette& colours, const LibraryActions& libraryActions)
-    : palette (colours), actions (libraryActions), productView (artwork, colours)
+ProductRow::ProductRow (const std::map<std::string, juce::Image>& artwork, const Palette& colours,
+                        const LibraryActions& libraryActions)
+    : palette (colours)
+    , actions (libraryActions)
+    , productView (artwork, colours)
 {
     reserveForHubControls (*this);
     setFocusContainerType (FocusContainerType::focusContainer);
 
-    for (auto* child : std::initializer_list<juce::Component*> { &productView, &installedText, &downloadStatus, &download, &install, &uninstall })
+    for (auto* child :
+         std::initializer_list<juce::Component*>{&productView, &installedText, &downloadStatus, &download, &install, &uninstall})
         addChildComponent (child);
-    for (auto* button : { &download, &install, &uninstall })
+    for (auto* button : {&download, &install, &uninstall})
         focusByTabOnly (*button);
     productView.setVisible (true);
     installedText.setVisible (true);
@@ -178,7 +187,8 @@ void ProductRow::placeButton (juce::TextButton& button, size_t index)
 void ProductRow::resized()
 {
     productView.setBounds (column (0, cellRowHeight).reduced (0, 6));
-    installedText.setBounds (column (1, cellRowHeight).withSizeKeepingCentre (TableColumns::installed.width, lineHeight (TextStyle::caption()) + 2));
+    installedText.setBounds (
+        column (1, cellRowHeight).withSizeKeepingCentre (TableColumns::installed.width, lineHeight (TextStyle::caption()) + 2));
     downloadStatus.setBounds (column (2, cellRowHeight).reduced (0, 4));
     placeButton (download, 2);
     placeButton (install, 3);

@@ -78,6 +78,6 @@ private:
     ProductCellView productView;
     TextCell installedText;
     TextCell downloadStatus;
-    juce::TextButton download, install, uninstall { "Uninstall" };
+    juce::TextButton download, install, uninstall{"Uninstall"};
 };
 } // namespace tsh

@@ -5,7 +5,8 @@
 
 namespace tsh
 {
-ColumnHeadings::ColumnHeadings (const Palette& colours) : palette (colours)
+ColumnHeadings::ColumnHeadings (const Palette& colours)
+    : palette (colours)
 {
     for (const auto& column : TableColumns::all)
     {
@@ -57,8 +58,13 @@ void ProductTable::Content::paint (juce::Graphics& g)
                 g.fillRect (0, row->getBottom() - 1, getWidth(), 1);
 }
 
-ProductTable::ProductTable (const std::map<std::string, juce::Image>& images, const Palette& colours, const LibraryActions& libraryActions)
-    : artwork (images), palette (colours), actions (libraryActions), content (colours), columnHeadings (colours)
+ProductTable::ProductTable (const std::map<std::string, juce::Image>& images, const Palette& colours,
+                            const LibraryActions& libraryActions)
+    : artwork (images)
+    , palette (colours)
+    , actions (libraryActions)
+    , content (colours)
+    , columnHeadings (colours)
 {
     // The rows' buttons take the focus, by Tab; the table itself is no stop of its own.
     setWantsKeyboardFocus (false);
@@ -90,10 +96,10 @@ void ProductTable::show (const TableBody& body, const std::function<ProductRowSt
     for (const auto& section : body.sections)
     {
         if (section.heading)
-            next.push_back ({ *section.heading, {} });
+            next.push_back ({*section.heading, {}});
         for (const auto& product : section.products)
         {
-            next.push_back ({ {}, product.id });
+            next.push_back ({{}, product.id});
             shownIds.insert (product.id);
             if (rowFor (product).show (rowState (product)))
                 ++redrawn;
@@ -114,7 +120,8 @@ void ProductTable::show (const TableBody& body, const std::function<ProductRowSt
     layOut();
 }
 
-void ProductTable::showRows (const std::vector<std::string>& productIds, const std::function<ProductRowState (const Product&)>& rowState)
+void ProductTable::showRows (const std::vector<std::string>& productIds,
+                             const std::function<ProductRowState (const Product&)>& rowState)
 {
     redrawn = 0;
     for (const auto& id : productIds)

@@ -3,8 +3,8 @@
 #include "Controls.h"
 #include "HubLookAndFeel.h"
 #include "LibraryActions.h"
-#include "library/LibraryListing.h"
 #include "ProductRow.h"
+#include "library/LibraryListing.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -72,8 +72,8 @@ public:
 private:
     struct Entry
     {
-        std::string heading;    // a section heading, or
-        std::string productId;  // a product row
+        std::string heading;   // a section heading, or
+        std::string productId; // a product row
         bool operator== (const Entry&) const = default;
     };
 
@@ -81,7 +81,10 @@ private:
     class Content final : public juce::Component
     {
     public:
-        explicit Content (const Palette& colours) : palette (colours) {}
+        explicit Content (const Palette& colours)
+            : palette (colours)
+        {
+        }
         void paint (juce::Graphics&) override;
 
     private:

@@ -4,7 +4,7 @@ namespace tsh
 {
 namespace
 {
-    const juce::Identifier reservedProperty { "reservedForHubControls" };
+    const juce::Identifier reservedProperty{"reservedForHubControls"};
 
     void collect (const juce::Component& root, const juce::Component& view, juce::Rectangle<int> visibleInRoot,
                   std::vector<juce::Rectangle<double>>& areas)

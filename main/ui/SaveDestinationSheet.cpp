@@ -7,8 +7,8 @@ namespace tsh
 namespace
 {
     constexpr int margin = 16, buttonWidth = 96, buttonHeight = 28, headingHeight = 28;
-    constexpr int browserFlags = juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
-                               | juce::FileBrowserComponent::doNotClearFileNameOnRootChange;
+    constexpr int browserFlags = juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles |
+                                 juce::FileBrowserComponent::doNotClearFileNameOnRootChange;
 } // namespace
 
 SaveDestinationPanel::SaveDestinationPanel (const std::filesystem::path& folder, const std::string& proposedName)
@@ -16,7 +16,7 @@ SaveDestinationPanel::SaveDestinationPanel (const std::filesystem::path& folder,
 {
     setTitle ("Save");
     heading.setFont (juce::Font (22.0f, juce::Font::bold));
-    for (auto* child : std::initializer_list<juce::Component*> { &heading, &files, &cancelButton, &saveButton })
+    for (auto* child : std::initializer_list<juce::Component*>{&heading, &files, &cancelButton, &saveButton})
         addAndMakeVisible (child);
     // A click presses them but leaves the focus in the name field, where Return means "Save".
     focusByTabOnly (saveButton);

@@ -19,9 +19,9 @@ public:
 
     SaveDestinationPanel (const std::filesystem::path& folder, const std::string& proposedName);
 
-    juce::Label heading { {}, "Save" };
+    juce::Label heading{{}, "Save"};
     juce::FileBrowserComponent files;
-    juce::TextButton cancelButton { "Cancel" }, saveButton { "Save" };
+    juce::TextButton cancelButton{"Cancel"}, saveButton{"Save"};
 
     /** The browser's file name field. */
     juce::TextEditor* nameField() const;
@@ -54,7 +54,7 @@ public:
 
 private:
     void focusFirstControl() override;
-    juce::Rectangle<int> panelSize() const override { return { SaveDestinationPanel::width, SaveDestinationPanel::height }; }
+    juce::Rectangle<int> panelSize() const override { return {SaveDestinationPanel::width, SaveDestinationPanel::height}; }
 
     void fileDoubleClicked (const juce::File&) override { save(); }
     void selectionChanged() override {}

@@ -9,7 +9,9 @@ namespace
     constexpr float corner = 5.0f;
 } // namespace
 
-ClearSearchButton::ClearSearchButton (const Palette& colours) : juce::Button ("Clear search"), palette (colours)
+ClearSearchButton::ClearSearchButton (const Palette& colours)
+    : juce::Button ("Clear search")
+    , palette (colours)
 {
     setTitle ("Clear search");
     setTooltip ("Clear search");
@@ -38,7 +40,9 @@ void ClearSearchButton::paintButton (juce::Graphics& g, bool highlighted, bool d
     }
 }
 
-SearchField::SearchField (const juce::String& placeholder, const Palette& colours) : palette (colours), clear (colours)
+SearchField::SearchField (const juce::String& placeholder, const Palette& colours)
+    : palette (colours)
+    , clear (colours)
 {
     field.setPlaceholder (placeholder, palette.secondaryText);
     field.setFont (TextStyle::body());

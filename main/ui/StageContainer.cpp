@@ -4,7 +4,8 @@
 
 namespace tsh
 {
-StageContainer::StageContainer() : host (static_cast<juce::Component*> (makeHubBuddy()))
+StageContainer::StageContainer()
+    : host (static_cast<juce::Component*> (makeHubBuddy()))
 {
     setInterceptsMouseClicks (true, true);
     addAndMakeVisible (*host);

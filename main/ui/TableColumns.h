@@ -13,13 +13,13 @@ struct TableColumn
 
 namespace TableColumns
 {
-    inline constexpr TableColumn product { "Product", 146 };
-    inline constexpr TableColumn installed { "Installed version", 90 };
-    inline constexpr TableColumn download { "Download", 100 };
-    inline constexpr TableColumn install { "Install / update", 100 };
-    inline constexpr TableColumn uninstall { "Uninstall", 73 };
+    inline constexpr TableColumn product{"Product", 146};
+    inline constexpr TableColumn installed{"Installed version", 90};
+    inline constexpr TableColumn download{"Download", 100};
+    inline constexpr TableColumn install{"Install / update", 100};
+    inline constexpr TableColumn uninstall{"Uninstall", 73};
 
-    inline constexpr std::array<TableColumn, 5> all { product, installed, download, install, uninstall };
+    inline constexpr std::array<TableColumn, 5> all{product, installed, download, install, uninstall};
 
     /** Space between cells of a row. */
     inline constexpr int spacing = 6;

@@ -20,7 +20,7 @@ void TextField::setPlaceholder (const juce::String& text, juce::Colour colour)
 
 juce::Rectangle<int> TextField::placeholderArea() const
 {
-    return { getLeftIndent(), getTopIndent(), getWidth() - getLeftIndent(), getHeight() - getTopIndent() };
+    return {getLeftIndent(), getTopIndent(), getWidth() - getLeftIndent(), getHeight() - getTopIndent()};
 }
 
 void TextField::paintOverChildren (juce::Graphics& g)

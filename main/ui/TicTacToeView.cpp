@@ -5,17 +5,20 @@ namespace tsh
 namespace
 {
     // Three columns of 60 points, 198 points in all; each square 46 by 40 points.
-    constexpr ButtonGrid::Shape boardShape { 3, 60, 9, 46, 40, 6 };
+    constexpr ButtonGrid::Shape boardShape{3, 60, 9, 46, 40, 6};
 
     juce::String accessibleSquare (size_t index, Mark mark)
     {
         const auto text = TicTacToe::rawValue (mark);
-        return "Square " + juce::String (static_cast<int> (index) + 1) + ", " + (text.empty() ? juce::String ("empty") : juce::String (std::string (text)));
+        return "Square " + juce::String (static_cast<int> (index) + 1) + ", " +
+               (text.empty() ? juce::String ("empty") : juce::String (std::string (text)));
     }
 } // namespace
 
 TicTacToeView::TicTacToeView (Games& games, const Palette& palette)
-    : game (games), colours (palette), cells (9, boardShape, TextStyle::title())
+    : game (games)
+    , colours (palette)
+    , cells (9, boardShape, TextStyle::title())
 {
     setInterceptsMouseClicks (false, true);
     focusByTabOnly (newGameButton);
@@ -23,14 +26,15 @@ TicTacToeView::TicTacToeView (Games& games, const Palette& palette)
     cells.afterLast = [this] { return &newGameButton; };
     newGameButton.onClick = [this] { game.board = TicTacToe::emptyBoard; };
     heading.setText ("Tic-tac-toe", TextStyle::title(), colours.text, juce::Justification::centred);
-    for (auto* child : std::initializer_list<juce::Component*> { &heading, &state, &cells, &newGameButton })
+    for (auto* child : std::initializer_list<juce::Component*>{&heading, &state, &cells, &newGameButton})
         addAndMakeVisible (child);
     refresh();
 }
 
 void TicTacToeView::refresh()
 {
-    state.setText (juce::String (std::string (TicTacToe::status (game.board))), TextStyle::body(), colours.text, juce::Justification::centred);
+    state.setText (juce::String (std::string (TicTacToe::status (game.board))), TextStyle::body(), colours.text,
+                   juce::Justification::centred);
 
     const auto& board = game.board.get();
     const auto over = Games::winner (board).has_value();
@@ -53,10 +57,10 @@ void TicTacToeView::refresh()
 std::vector<GameLayout::Item> TicTacToeView::items()
 {
     using namespace GameLayout;
-    return { { &heading, heading.preferredWidth() + 2, lineHeight (TextStyle::title()) },
-             { &state, state.preferredWidth() + 2, lineHeight (TextStyle::body()) },
-             { &cells, cells.preferredWidth(), cells.preferredHeight() },
-             { &newGameButton, buttonWidth (newGameButton), controlHeight } };
+    return {{&heading, heading.preferredWidth() + 2, lineHeight (TextStyle::title())},
+            {&state, state.preferredWidth() + 2, lineHeight (TextStyle::body())},
+            {&cells, cells.preferredWidth(), cells.preferredHeight()},
+            {&newGameButton, buttonWidth (newGameButton), controlHeight}};
 }
 
 int TicTacToeView::preferredWidth()

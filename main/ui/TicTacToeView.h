@@ -35,6 +35,6 @@ private:
     Palette colours;
     TextCell heading, state;
     ButtonGrid cells;
-    juce::TextButton newGameButton { "New game" };
+    juce::TextButton newGameButton{"New game"};
 };
 } // namespace tsh

@@ -5,10 +5,14 @@ namespace tsh
 namespace
 {
     constexpr int buttonWidth = 80, buttonHeight = 26;
-    int lineHeight (const juce::Font& font) { return static_cast<int> (std::ceil (font.getHeight())); }
+    int lineHeight (const juce::Font& font)
+    {
+        return static_cast<int> (std::ceil (font.getHeight()));
+    }
 } // namespace
 
-AlertPanel::AlertPanel (const juce::String& titleText, const juce::String& messageText, const Palette& colours) : palette (colours)
+AlertPanel::AlertPanel (const juce::String& titleText, const juce::String& messageText, const Palette& colours)
+    : palette (colours)
 {
     setTitle (titleText);
     setWantsKeyboardFocus (true);
@@ -29,7 +33,8 @@ AlertPanel::AlertPanel (const juce::String& titleText, const juce::String& messa
 int AlertPanel::preferredHeight() const
 {
     const auto textWidth = width - 2 * inset;
-    return inset + lineHeight (TextStyle::headline()) + spacing + message.preferredHeight (textWidth) + 2 * spacing + buttonHeight + inset;
+    return inset + lineHeight (TextStyle::headline()) + spacing + message.preferredHeight (textWidth) + 2 * spacing +
+           buttonHeight + inset;
 }
 
 void AlertPanel::resized()
@@ -62,8 +67,10 @@ void AlertPanel::dismiss()
     onDismiss();
 }
 
-WindowAlert::WindowAlert (const juce::String& title, const juce::String& message, juce::Component& parentWindow, const Palette& palette)
-    : WindowSheet (content, parentWindow, palette.dimming), content (title, message, palette)
+WindowAlert::WindowAlert (const juce::String& title, const juce::String& message, juce::Component& parentWindow,
+                          const Palette& palette)
+    : WindowSheet (content, parentWindow, palette.dimming)
+    , content (title, message, palette)
 {
     setName (title);
     setTitle (title);

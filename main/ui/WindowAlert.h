@@ -17,7 +17,7 @@ public:
     AlertPanel (const juce::String& title, const juce::String& message, const Palette&);
 
     TextCell title, message;
-    juce::TextButton ok { "OK" };
+    juce::TextButton ok{"OK"};
 
     /** Called once, by the button, Return or Escape. */
     std::function<void()> onDismiss;

@@ -11,7 +11,10 @@ namespace tsh
 class WindowKeys
 {
 public:
-    explicit WindowKeys (juce::KeyListener& keyListener) : listener (keyListener) {}
+    explicit WindowKeys (juce::KeyListener& keyListener)
+        : listener (keyListener)
+    {
+    }
     ~WindowKeys() { follow (nullptr); }
 
     WindowKeys (const WindowKeys&) = delete;

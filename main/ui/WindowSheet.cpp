@@ -6,7 +6,9 @@ namespace tsh
 /** Keeps the sheet over the content when the window or its content moves or is resized. */
 struct WindowSheet::Follower final : juce::ComponentListener
 {
-    explicit Follower (WindowSheet& s) : sheet (s), covered (&s.coveredArea())
+    explicit Follower (WindowSheet& s)
+        : sheet (s)
+        , covered (&s.coveredArea())
     {
         sheet.window.addComponentListener (this);
         if (covered != &sheet.window)
@@ -33,7 +35,9 @@ bool isOnMenuBarOf (const juce::Component& window, const juce::Component* target
 }
 
 WindowSheet::WindowSheet (juce::Component& content, juce::Component& parentWindow, juce::Colour dim)
-    : panel (content), window (parentWindow), dimming (dim)
+    : panel (content)
+    , window (parentWindow)
+    , dimming (dim)
 {
     // The panel may be a member of a subclass, not built yet: it is added when the sheet begins.
     setFocusContainerType (FocusContainerType::keyboardFocusContainer);
@@ -97,7 +101,7 @@ std::unique_ptr<juce::ComponentTraverser> WindowSheet::createKeyboardFocusTraver
 void WindowSheet::resized()
 {
     auto size = panelSize();
-    panel.setBounds (size.withCentre ({ getWidth() / 2, 0 }).withY (std::max (0, getHeight() / 8)));
+    panel.setBounds (size.withCentre ({getWidth() / 2, 0}).withY (std::max (0, getHeight() / 8)));
 }
 
 void WindowSheet::paint (juce::Graphics& g)

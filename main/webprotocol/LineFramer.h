@@ -18,7 +18,10 @@ public:
     /** Far above any real message (a page's text, a list of links), small enough to stop a runaway peer. */
     static constexpr size_t defaultLineLimit = 16 << 20;
 
-    explicit LineFramer (size_t lineLimit = defaultLineLimit) : limit (lineLimit) {}
+    explicit LineFramer (size_t lineLimit = defaultLineLimit)
+        : limit (lineLimit)
+    {
+    }
 
     /** Adds bytes as they were read; false once a line has outgrown the limit. */
     bool append (std::string_view bytes);
@@ -34,8 +37,8 @@ public:
 private:
     size_t limit;
     std::string buffer;
-    size_t start = 0;    // where the next unread line begins
-    size_t scanned = 0;  // how far newlines have been looked for
+    size_t start = 0;   // where the next unread line begins
+    size_t scanned = 0; // how far newlines have been looked for
     bool overflow = false;
 };
 } // namespace tsh::webprotocol

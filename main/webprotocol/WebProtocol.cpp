@@ -103,7 +103,8 @@ namespace
             {
                 if (! found->is_number_integer())
                     return false;
-                if (found->is_number_unsigned() && found->get<std::uint64_t>() > static_cast<std::uint64_t> (std::numeric_limits<long>::max()))
+                if (found->is_number_unsigned() &&
+                    found->get<std::uint64_t>() > static_cast<std::uint64_t> (std::numeric_limits<long>::max()))
                     return false;
             }
             else if (! integersFit (field, *found))
@@ -121,7 +122,7 @@ namespace
         {
             if (messageName<Message>() != name)
                 return false;
-            if (integersFit (json (Message {}), object))
+            if (integersFit (json (Message{}), object))
                 decoded = object.get<Message>();
             return true;
         };
@@ -148,9 +149,15 @@ namespace
 } // namespace
 
 // Messages without fields are empty objects.
-void to_json (json& object, const Quit&) { object = json::object(); }
+void to_json (json& object, const Quit&)
+{
+    object = json::object();
+}
 void from_json (const json&, Quit&) {}
-void to_json (json& object, const Ready&) { object = json::object(); }
+void to_json (json& object, const Ready&)
+{
+    object = json::object();
+}
 void from_json (const json&, Ready&) {}
 
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT (NewView, view)
@@ -166,7 +173,8 @@ NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT (ClearData, id)
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT (Ping, id)
 
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT (ActionEvent, view, decision, url, newWindow, download)
-NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT (ResponseEvent, view, decision, url, http, status, disposition, mainFrame, canShow)
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT (ResponseEvent, view, decision, url, http, status, disposition, mainFrame,
+                                                 canShow)
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT (AddressEvent, view, url)
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT (FinishedEvent, view, url)
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT (FailedEvent, view, provisional, error, url)

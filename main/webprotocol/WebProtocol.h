@@ -154,7 +154,8 @@ struct Quit
     bool operator== (const Quit&) const = default;
 };
 
-using Command = std::variant<NewView, CloseView, Load, LoadAction, Stop, Evaluate, Call, Answer, ListCookies, ClearData, Ping, Quit>;
+using Command =
+    std::variant<NewView, CloseView, Load, LoadAction, Stop, Evaluate, Call, Answer, ListCookies, ClearData, Ping, Quit>;
 
 // Events ----------------------------------------------------------------------------------------
 

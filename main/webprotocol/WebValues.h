@@ -19,10 +19,9 @@ enum class NavigationPolicy
 };
 
 // An answer the helper does not know reads as cancel: nothing loads on a misunderstanding.
-NLOHMANN_JSON_SERIALIZE_ENUM (NavigationPolicy,
-                              {{NavigationPolicy::cancel, "cancel"},
-                               {NavigationPolicy::allow, "allow"},
-                               {NavigationPolicy::download, "download"}})
+NLOHMANN_JSON_SERIALIZE_ENUM (NavigationPolicy, {{NavigationPolicy::cancel, "cancel"},
+                                                 {NavigationPolicy::allow, "allow"},
+                                                 {NavigationPolicy::download, "download"}})
 
 enum class CachePolicy
 {

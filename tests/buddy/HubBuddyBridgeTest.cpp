@@ -18,8 +18,8 @@ namespace
 
     struct Bridge : testing::Test
     {
-        juce::DocumentWindow window { "Kiko", juce::Colours::white, 0 };
-        std::unique_ptr<juce::Component> host { static_cast<juce::Component*> (makeHubBuddy()) };
+        juce::DocumentWindow window{"Kiko", juce::Colours::white, 0};
+        std::unique_ptr<juce::Component> host{static_cast<juce::Component*> (makeHubBuddy())};
 
         void* view() { return host.get(); }
         HubBuddyView& hostView() { return *static_cast<HubBuddyView*> (host.get()); }
@@ -56,15 +56,15 @@ namespace
         {
             configure (100, true, true);
             for (int i = 0; i < 130 && ! buddy().closeUpRunning(); ++i)
-                buddy().step (stage(), { 300, 200 + i % 2 }, 0.0f, 115.0);
+                buddy().step (stage(), {300, 200 + i % 2}, 0.0f, 115.0);
             ASSERT_TRUE (buddy().closeUpRunning());
         }
     };
 
     TEST_F (Bridge, BeforeTheHostIsInAWindowEveryCallDoesNothing)
     {
-        std::unique_ptr<juce::Component> loose { static_cast<juce::Component*> (makeHubBuddy()) };
-        const std::vector<double> rectangle { 0, 0, 50, 50 };
+        std::unique_ptr<juce::Component> loose{static_cast<juce::Component*> (makeHubBuddy())};
+        const std::vector<double> rectangle{0, 0, 50, 50};
         configureHubBuddy (loose.get(), 1, 1, 1, 1, 75, 150, 0, 0);
         playHubBuddy (loose.get(), 1);
         setBuddyObstacles (loose.get(), rectangle.data(), 1);
@@ -76,7 +76,7 @@ namespace
 
     TEST_F (Bridge, ObstaclesAreFlooredAndGrownAndReused)
     {
-        obstacles ({ 10.4, 20.6, 30.2, 5.0, 200, 300, 0, 0 });
+        obstacles ({10.4, 20.6, 30.2, 5.0, 200, 300, 0, 0});
         ASSERT_EQ (stage().obstacles.size(), 2u);
         auto* first = stage().obstacles[0].get();
         EXPECT_EQ (first->getBounds(), juce::Rectangle<int> (10, 20, 32, 6));
@@ -84,7 +84,7 @@ namespace
         EXPECT_FALSE (interceptsClicks (*first));
         EXPECT_EQ (first->getParentComponent(), &stage());
 
-        obstacles ({ 1, 2, 3, 4 });
+        obstacles ({1, 2, 3, 4});
         ASSERT_EQ (stage().obstacles.size(), 1u);
         EXPECT_EQ (stage().obstacles[0].get(), first) << "components are reused";
         EXPECT_EQ (first->getBounds(), juce::Rectangle<int> (1, 2, 4, 5));
@@ -102,8 +102,8 @@ namespace
             double x, y;
             int hit;
         };
-        for (const auto& c : { Case { 100, 100, 1 }, Case { 135, 147, 1 }, Case { 135.9, 147.9, 1 }, Case { 99.9, 120, 0 },
-                               Case { 136, 120, 0 }, Case { 120, 148, 0 }, Case { 120, 99, 0 } })
+        for (const auto& c : {Case{100, 100, 1}, Case{135, 147, 1}, Case{135.9, 147.9, 1}, Case{99.9, 120, 0}, Case{136, 120, 0},
+                              Case{120, 148, 0}, Case{120, 99, 0}})
             EXPECT_EQ (buddyHit (view(), c.x, c.y), c.hit) << c.x << ", " << c.y;
 
         buddy().setVisible (false);
@@ -128,7 +128,7 @@ namespace
         configureHubBuddy (view(), 1, 1, 1, 1, 75, 200, 0, 1);
         EXPECT_EQ (buddy().getBounds(), stage().getLocalBounds()) << "the close-up keeps the whole stage";
         configureHubBuddy (view(), 1, 1, 1, 1, 75, 200, 0, 0); // close-up off: it ends at the next tick
-        buddy().step (stage(), { 300, 200 }, 0.0f, 115.0);
+        buddy().step (stage(), {300, 200}, 0.0f, 115.0);
         EXPECT_EQ (buddy().getWidth(), 72);
         EXPECT_EQ (buddy().getHeight(), 96);
     }
@@ -183,15 +183,15 @@ namespace
     TEST_F (Bridge, TouchingAnObstacleHidesTheMascotExceptDuringACloseUp)
     {
         buddy().setBounds (100, 100, 36, 48);
-        obstacles ({ 139, 100, 10, 10 }); // 3 px to the right of the mascot: clear of its margin
+        obstacles ({139, 100, 10, 10}); // 3 px to the right of the mascot: clear of its margin
         EXPECT_TRUE (buddy().isVisible());
-        obstacles ({ 137, 100, 10, 10 }); // inside the 2-px margin
+        obstacles ({137, 100, 10, 10}); // inside the 2-px margin
         EXPECT_FALSE (buddy().isVisible());
 
         buddy().setVisible (true);
         obstacles ({});
         startCloseUp();
-        obstacles ({ 10, 10, 100, 100 });
+        obstacles ({10, 10, 100, 100});
         EXPECT_TRUE (buddy().isVisible());
     }
 
@@ -220,11 +220,12 @@ namespace
         announceWindowActivity (window);
         EXPECT_TRUE (hostView().clockRunning());
 
-        juce::DocumentWindow other { "Other", juce::Colours::grey, 0 };
+        juce::DocumentWindow other{"Other", juce::Colours::grey, 0};
         other.setBounds (650, 0, 200, 200);
         other.setVisible (true);
         other.toFront (true);
-        ASSERT_TRUE (tsh::test::pumpUntil ([&] { return other.isActiveWindow() && ! window.isActiveWindow(); }, std::chrono::seconds (5)));
+        ASSERT_TRUE (
+            tsh::test::pumpUntil ([&] { return other.isActiveWindow() && ! window.isActiveWindow(); }, std::chrono::seconds (5)));
         announceWindowActivity (window);
         EXPECT_FALSE (hostView().clockRunning());
 

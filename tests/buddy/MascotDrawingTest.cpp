@@ -26,11 +26,14 @@ namespace
     using Pose = WindowBuddy::Pose;
 
     /** The mascot's bounds at a size setting in percent. */
-    juce::Rectangle<int> sized (int percent) { return { 0, 0, percent * 36 / 100, percent * 48 / 100 }; }
+    juce::Rectangle<int> sized (int percent)
+    {
+        return {0, 0, percent * 36 / 100, percent * 48 / 100};
+    }
 
     // A close-up: the mascot covers a 320 × 240 layer and grows from its spot at (200, 150).
-    const juce::Rectangle<int> layer { 0, 0, 320, 240 };
-    const juce::Rectangle<int> homeSpot { 200, 150, 36, 48 };
+    const juce::Rectangle<int> layer{0, 0, 320, 240};
+    const juce::Rectangle<int> homeSpot{200, 150, 36, 48};
 
     // A stand-in portrait of three plain bands: head, body, legs.
     const juce::Colour headBand (0xff0000ff), bodyBand (0xff00ff00), legBand (0xffff00ff), headFile (0xffffff00);
@@ -47,8 +50,8 @@ namespace
     {
         auto image = plain (legBand, standInWidth, standInHeight);
         const auto bands = PortraitBands::of (image);
-        image.clear ({ 0, 0, standInWidth, bands.headCut }, headBand);
-        image.clear ({ 0, bands.headCut, standInWidth, bands.legTop - bands.headCut }, bodyBand);
+        image.clear ({0, 0, standInWidth, bands.headCut}, headBand);
+        image.clear ({0, bands.headCut, standInWidth, bands.legTop - bands.headCut}, bodyBand);
         return image;
     }
 
@@ -63,8 +66,8 @@ namespace
 
     bool isMostly (juce::Colour pixel, juce::Colour colour)
     {
-        return pixel.getAlpha() > 230 && std::abs (pixel.getRed() - colour.getRed()) < 40 && std::abs (pixel.getGreen() - colour.getGreen()) < 40
-               && std::abs (pixel.getBlue() - colour.getBlue()) < 40;
+        return pixel.getAlpha() > 230 && std::abs (pixel.getRed() - colour.getRed()) < 40 &&
+               std::abs (pixel.getGreen() - colour.getGreen()) < 40 && std::abs (pixel.getBlue() - colour.getBlue()) < 40;
     }
 
     /** The smallest rectangle holding every pixel of the area that is mostly the colour. */
@@ -74,7 +77,7 @@ namespace
         for (int y = area.getY(); y < area.getBottom(); ++y)
             for (int x = area.getX(); x < area.getRight(); ++x)
                 if (isMostly (image.getPixelAt (x, y), colour))
-                    box = box.isEmpty() ? juce::Rectangle<int> (x, y, 1, 1) : box.getUnion ({ x, y, 1, 1 });
+                    box = box.isEmpty() ? juce::Rectangle<int> (x, y, 1, 1) : box.getUnion ({x, y, 1, 1});
         return box;
     }
 
@@ -99,16 +102,17 @@ namespace
                 x += red * (column + 0.5);
                 y += red * (row + 0.5);
             }
-        return weight > 0 ? juce::Point<float> (static_cast<float> (x / weight), static_cast<float> (y / weight)) : juce::Point<float>();
+        return weight > 0 ? juce::Point<float> (static_cast<float> (x / weight), static_cast<float> (y / weight))
+                          : juce::Point<float>();
     }
 
     struct Drawing : testing::Test
     {
         // The program's typeface for the texts, as the program draws them.
-        tsh::HubTheme theme { false, tsh::BundleResources (TSH_BUILD_RESOURCES) };
+        tsh::HubTheme theme{false, tsh::BundleResources (TSH_BUILD_RESOURCES)};
         LearnerPreferences preferences;
         double clock = 100000;
-        WindowBuddy buddy { preferences, juce::Random (1), [this] { return clock; } };
+        WindowBuddy buddy{preferences, juce::Random (1), [this] { return clock; }};
         tsh::test::TempFolder folder;
         int folders = 0;
 
@@ -138,32 +142,37 @@ namespace
 
     std::vector<Picture> everyPose()
     {
-        std::vector<Picture> pictures {
-            { "standing-100", sized (100), {} },
-            { "standing-300", sized (300), {} },
-            { "walking-rising-300", sized (300), { .tick = 3, .walking = true } },
-            { "walking-falling-300", sized (300), { .tick = 9, .walking = true } },
-            { "gaze-right-300", sized (300), { .gaze = { 1, 0 } } },
-            { "gaze-up-left-300", sized (300), { .gaze = { -0.7f, -0.7f } } },
-            { "wink-300", sized (300), { .expression = 1, .expressionShowing = true } },
-            { "squint-300", sized (300), { .expression = 2, .expressionShowing = true } },
-            { "wide-eyes-300", sized (300), { .expression = 3, .expressionShowing = true } },
-            { "got-me-300", sized (300), { .performing = true, .caught = true, .sinceCue = 1000, .instrument = 3 } },
-            { "ha-300", sized (300), { .performing = true, .sinceCue = 2000, .instrument = 3 } },
-            { "ha-caught-300", sized (300), { .performing = true, .caught = true, .sinceCue = 3500, .instrument = 3 } },
-            { "instrument-guitar-100", sized (100), { .performing = true, .sinceCue = 500, .instrument = 4 } },
-            { "dance-move-2-100", sized (100), { .dancing = true, .danceMove = 2, .beats = 4.4, .groove = 0.09f } },
+        std::vector<Picture> pictures{
+            {"standing-100", sized (100), {}},
+            {"standing-300", sized (300), {}},
+            {"walking-rising-300", sized (300), {.tick = 3, .walking = true}},
+            {"walking-falling-300", sized (300), {.tick = 9, .walking = true}},
+            {"gaze-right-300", sized (300), {.gaze = {1, 0}}},
+            {"gaze-up-left-300", sized (300), {.gaze = {-0.7f, -0.7f}}},
+            {"wink-300", sized (300), {.expression = 1, .expressionShowing = true}},
+            {"squint-300", sized (300), {.expression = 2, .expressionShowing = true}},
+            {"wide-eyes-300", sized (300), {.expression = 3, .expressionShowing = true}},
+            {"got-me-300", sized (300), {.performing = true, .caught = true, .sinceCue = 1000, .instrument = 3}},
+            {"ha-300", sized (300), {.performing = true, .sinceCue = 2000, .instrument = 3}},
+            {"ha-caught-300", sized (300), {.performing = true, .caught = true, .sinceCue = 3500, .instrument = 3}},
+            {"instrument-guitar-100", sized (100), {.performing = true, .sinceCue = 500, .instrument = 4}},
+            {"dance-move-2-100", sized (100), {.dancing = true, .danceMove = 2, .beats = 4.4, .groove = 0.09f}},
         };
-        const char* instruments[] { "saxophone", "flute", "keyboard", "drums", "guitar", "xylophone", "trumpet", "bass" };
+        const char* instruments[]{"saxophone", "flute", "keyboard", "drums", "guitar", "xylophone", "trumpet", "bass"};
         for (int i = 0; i < 8; ++i)
-            pictures.push_back ({ juce::String ("instrument-") + instruments[i] + "-300", sized (300), { .performing = true, .sinceCue = 500, .instrument = i } });
+            pictures.push_back ({juce::String ("instrument-") + instruments[i] + "-300",
+                                 sized (300),
+                                 {.performing = true, .sinceCue = 500, .instrument = i}});
         for (int move = 0; move < 5; ++move)
-            pictures.push_back ({ "dance-move-" + juce::String (move) + "-300", sized (300), { .dancing = true, .danceMove = move, .beats = 4.4, .groove = 0.09f } });
-        for (int frame : { 0, 35, 69, 70, 81, 82, 94 })
-            pictures.push_back ({ "close-up-frame-" + juce::String (frame), layer, { .approachFrame = frame, .home = homeSpot } });
+            pictures.push_back ({"dance-move-" + juce::String (move) + "-300",
+                                 sized (300),
+                                 {.dancing = true, .danceMove = move, .beats = 4.4, .groove = 0.09f}});
+        for (int frame : {0, 35, 69, 70, 81, 82, 94})
+            pictures.push_back ({"close-up-frame-" + juce::String (frame), layer, {.approachFrame = frame, .home = homeSpot}});
         // Between ticks the frame is interpolated: 20 ms after frame 35 is frame 35.5.
-        pictures.push_back ({ "close-up-frame-35-and-a-half", layer, { .approachFrame = 35, .home = homeSpot, .sinceApproachStep = 20 } });
-        pictures.push_back ({ "close-up-frame-10-gaze", layer, { .gaze = { 1, -1 }, .approachFrame = 10, .home = homeSpot } });
+        pictures.push_back (
+            {"close-up-frame-35-and-a-half", layer, {.approachFrame = 35, .home = homeSpot, .sinceApproachStep = 20}});
+        pictures.push_back ({"close-up-frame-10-gaze", layer, {.gaze = {1, -1}, .approachFrame = 10, .home = homeSpot}});
         return pictures;
     }
 } // namespace
@@ -183,7 +192,7 @@ TEST_F (Drawing, EveryPoseMatchesItsReference)
 
 TEST_F (Drawing, WithTheInstrumentsOffASoundPoseShowsNoInstrument)
 {
-    const Pose playing { .performing = true, .sinceCue = 500, .instrument = 2 };
+    const Pose playing{.performing = true, .sinceCue = 500, .instrument = 2};
     const auto withInstrument = draw (playing, sized (300));
     preferences.instruments = false;
     const auto without = draw (playing, sized (300));
@@ -194,12 +203,12 @@ TEST_F (Drawing, WithTheInstrumentsOffASoundPoseShowsNoInstrument)
 
 TEST_F (Drawing, WithoutItsPortraitTheMascotDrawsNothing)
 {
-    useAssets ({ { "generated/kiko-head-retina.png", plain (headFile, 480, 408) } });
-    const std::vector<Picture> poses {
-        { "standing", sized (100), {} },
-        { "performing", sized (300), { .performing = true, .caught = true, .sinceCue = 500 } },
-        { "dancing", sized (300), { .dancing = true, .danceMove = 1, .beats = 1.5, .groove = 0.09f } },
-        { "close-up", layer, { .approachFrame = 70, .home = homeSpot } },
+    useAssets ({{"generated/kiko-head-retina.png", plain (headFile, 480, 408)}});
+    const std::vector<Picture> poses{
+        {"standing", sized (100), {}},
+        {"performing", sized (300), {.performing = true, .caught = true, .sinceCue = 500}},
+        {"dancing", sized (300), {.dancing = true, .danceMove = 1, .beats = 1.5, .groove = 0.09f}},
+        {"close-up", layer, {.approachFrame = 70, .home = homeSpot}},
     };
     for (auto& pose : poses)
         EXPECT_TRUE (isTransparent (draw (pose.pose, pose.bounds))) << pose.name;
@@ -208,12 +217,12 @@ TEST_F (Drawing, WithoutItsPortraitTheMascotDrawsNothing)
 TEST_F (Drawing, APortraitTooSmallForItsBandsStillDrawsEveryPose)
 {
     // One pixel: the body band and the close-up's body have no rows, the dance pieces no columns.
-    useAssets ({ { "generated/kiko-portrait-source.png", plain (headBand, 1, 1) } });
-    const std::vector<Picture> poses {
-        { "standing", sized (300), {} },
-        { "walking", sized (300), { .tick = 3, .walking = true, .expression = 1, .expressionShowing = true } },
-        { "dancing", sized (300), { .dancing = true, .danceMove = 3, .beats = 1.5, .groove = 0.09f } },
-        { "close-up", layer, { .approachFrame = 50, .home = homeSpot } },
+    useAssets ({{"generated/kiko-portrait-source.png", plain (headBand, 1, 1)}});
+    const std::vector<Picture> poses{
+        {"standing", sized (300), {}},
+        {"walking", sized (300), {.tick = 3, .walking = true, .expression = 1, .expressionShowing = true}},
+        {"dancing", sized (300), {.dancing = true, .danceMove = 3, .beats = 1.5, .groove = 0.09f}},
+        {"close-up", layer, {.approachFrame = 50, .home = homeSpot}},
     };
     for (auto& pose : poses)
         EXPECT_FALSE (isTransparent (draw (pose.pose, pose.bounds))) << pose.name;
@@ -221,10 +230,10 @@ TEST_F (Drawing, APortraitTooSmallForItsBandsStillDrawsEveryPose)
 
 TEST_F (Drawing, ThePortraitMayGoByItsOlderName)
 {
-    useAssets ({ { "generated/kiko-portrait-source.png", bandedPortrait() } });
+    useAssets ({{"generated/kiko-portrait-source.png", bandedPortrait()}});
     const auto underItsName = draw ({}, sized (300));
 
-    useAssets ({ { "generated/window-buddy.png", bandedPortrait() } });
+    useAssets ({{"generated/window-buddy.png", bandedPortrait()}});
     const auto underTheOlderName = draw ({}, sized (300));
 
     EXPECT_FALSE (isTransparent (underTheOlderName));
@@ -233,14 +242,15 @@ TEST_F (Drawing, ThePortraitMayGoByItsOlderName)
 
 TEST_F (Drawing, TheCloseUpHeadComesFromItsOwnFileElseFromThePortrait)
 {
-    const Pose closeUp { .approachFrame = 70, .home = homeSpot };
+    const Pose closeUp{.approachFrame = 70, .home = homeSpot};
 
-    useAssets ({ { "generated/kiko-portrait-source.png", bandedPortrait() }, { "generated/kiko-head-retina.png", plain (headFile, 480, 408) } });
+    useAssets ({{"generated/kiko-portrait-source.png", bandedPortrait()},
+                {"generated/kiko-head-retina.png", plain (headFile, 480, 408)}});
     const auto withHeadFile = draw (closeUp, layer);
     EXPECT_GT (countOf (withHeadFile, headFile), 5000);
     EXPECT_LT (countOf (withHeadFile, headBand), 600) << "only the portrait's head rows below the close-up's cut";
 
-    useAssets ({ { "generated/kiko-portrait-source.png", bandedPortrait() } });
+    useAssets ({{"generated/kiko-portrait-source.png", bandedPortrait()}});
     const auto cutFromThePortrait = draw (closeUp, layer);
     EXPECT_EQ (countOf (cutFromThePortrait, headFile), 0);
     EXPECT_GT (countOf (cutFromThePortrait, headBand), 5000);
@@ -259,16 +269,34 @@ TEST_F (Drawing, EachPartLandsWhereItsRulePutsIt)
         float leftLegEnd, rightLegEnd;
         juce::Point<float> eyes;
     };
-    const Case cases[] {
-        { "at rest the head fills (3, 2, 30, 26) and the legs end at 46", {}, false, { 3, 2, 30, 26 }, 46, 46, { 18.4f, 16 } },
-        { "walking at sin(3 × 0.55) ≈ 1: up 2 units, the left leg 10 long, the right 8", { .tick = 3, .walking = true }, false, { 3, 0, 30, 26 }, 45, 43, { 18.4f, 14 } },
-        { "walking at sin(9 × 0.55) ≈ −1: up 2 units, the left leg 8 long, the right 10", { .tick = 9, .walking = true }, false, { 3, 0, 30, 26 }, 43, 45, { 18.4f, 14 } },
-        { "walking at sin(0.55) ≈ 0.5: up 1 unit", { .tick = 1, .walking = true }, false, { 3, 1, 30, 26 }, 46, 44, { 18.4f, 15 } },
-        { "with reduced motion walking does not bob", { .tick = 3, .walking = true }, true, { 3, 2, 30, 26 }, 46, 46, { 18.4f, 16 } },
-        { "looking right moves the head 1.2 units and the eyes 1.65", { .gaze = { 1, 0 } }, false, { 4.2f, 2, 30, 26 }, 46, 46, { 20.05f, 16 } },
-        { "looking down moves the head 0.7 units and the eyes 1", { .gaze = { 0, 1 } }, false, { 3, 2.7f, 30, 26 }, 46, 46, { 18.4f, 17 } },
+    const Case cases[]{
+        {"at rest the head fills (3, 2, 30, 26) and the legs end at 46", {}, false, {3, 2, 30, 26}, 46, 46, {18.4f, 16}},
+        {"walking at sin(3 × 0.55) ≈ 1: up 2 units, the left leg 10 long, the right 8",
+         {.tick = 3, .walking = true},
+         false,
+         {3, 0, 30, 26},
+         45,
+         43,
+         {18.4f, 14}},
+        {"walking at sin(9 × 0.55) ≈ −1: up 2 units, the left leg 8 long, the right 10",
+         {.tick = 9, .walking = true},
+         false,
+         {3, 0, 30, 26},
+         43,
+         45,
+         {18.4f, 14}},
+        {"walking at sin(0.55) ≈ 0.5: up 1 unit", {.tick = 1, .walking = true}, false, {3, 1, 30, 26}, 46, 44, {18.4f, 15}},
+        {"with reduced motion walking does not bob", {.tick = 3, .walking = true}, true, {3, 2, 30, 26}, 46, 46, {18.4f, 16}},
+        {"looking right moves the head 1.2 units and the eyes 1.65",
+         {.gaze = {1, 0}},
+         false,
+         {4.2f, 2, 30, 26},
+         46,
+         46,
+         {20.05f, 16}},
+        {"looking down moves the head 0.7 units and the eyes 1", {.gaze = {0, 1}}, false, {3, 2.7f, 30, 26}, 46, 46, {18.4f, 17}},
     };
-    useAssets ({ { "generated/kiko-portrait-source.png", bandedPortrait() } });
+    useAssets ({{"generated/kiko-portrait-source.png", bandedPortrait()}});
     constexpr float unit = 3;
     for (auto& c : cases)
     {
@@ -284,10 +312,12 @@ TEST_F (Drawing, EachPartLandsWhereItsRulePutsIt)
         EXPECT_NEAR (head.getBottom(), expected.getBottom(), 1.0f);
 
         const auto half = image.getWidth() / 2;
-        EXPECT_NEAR (static_cast<float> (boxOf (image, legBand, image.getBounds().withWidth (half)).getBottom()), c.leftLegEnd * unit, 1.0f);
-        EXPECT_NEAR (static_cast<float> (boxOf (image, legBand, image.getBounds().withTrimmedLeft (half)).getBottom()), c.rightLegEnd * unit, 1.0f);
+        EXPECT_NEAR (static_cast<float> (boxOf (image, legBand, image.getBounds().withWidth (half)).getBottom()),
+                     c.leftLegEnd * unit, 1.0f);
+        EXPECT_NEAR (static_cast<float> (boxOf (image, legBand, image.getBounds().withTrimmedLeft (half)).getBottom()),
+                     c.rightLegEnd * unit, 1.0f);
 
-        const auto eyes = eyesCentre (image, { 36, 30, 42, 36 });
+        const auto eyes = eyesCentre (image, {36, 30, 42, 36});
         EXPECT_NEAR (eyes.x, c.eyes.x * unit, 0.3f);
         EXPECT_NEAR (eyes.y, c.eyes.y * unit, 0.3f);
     }
@@ -295,18 +325,21 @@ TEST_F (Drawing, EachPartLandsWhereItsRulePutsIt)
 
 TEST (PictureComparison, ToleratesRoundingButNotAChangedBlockOfPixels)
 {
-    const auto reference = test::readPng (juce::File (TSH_PROJECT_SOURCE_DIR).getChildFile ("tests/buddy/reference/standing-300.png"));
+    const auto reference =
+        test::readPng (juce::File (TSH_PROJECT_SOURCE_DIR).getChildFile ("tests/buddy/reference/standing-300.png"));
     ASSERT_TRUE (reference.isValid());
 
     auto rounded = reference.createCopy();
     for (int y = 0; y < rounded.getHeight(); ++y)
         for (int x = 0; x < rounded.getWidth(); ++x)
             if (auto pixel = rounded.getPixelAt (x, y); pixel.getAlpha() == 255)
-                rounded.setPixelAt (x, y, juce::Colour (static_cast<juce::uint8> (std::max (0, pixel.getRed() - 2)), pixel.getGreen(), pixel.getBlue()));
+                rounded.setPixelAt (x, y,
+                                    juce::Colour (static_cast<juce::uint8> (std::max (0, pixel.getRed() - 2)), pixel.getGreen(),
+                                                  pixel.getBlue()));
     EXPECT_TRUE (test::comparePictures (rounded, reference).matches());
 
     auto changed = reference.createCopy();
-    changed.clear ({ 50, 40, 3, 3 }, juce::Colours::orange);
+    changed.clear ({50, 40, 3, 3}, juce::Colours::orange);
     EXPECT_FALSE (test::comparePictures (changed, reference).matches());
 
     EXPECT_FALSE (test::comparePictures (reference.rescaled (107, 144), reference).matches()) << "a different size";
@@ -321,12 +354,16 @@ TEST (CloseUpPose, StandsOnTheFeetLineAsWideAsTheLayerAndRoomAllow)
         float maxWidth, headFraction;
         juce::Rectangle<float> pose;
     };
-    const Case cases[] {
-        { "a layer much larger than the figure: the largest width", { -1000, -1000, 3000, 3000 }, 80, 0.577f, { -22, 46 - 98.0946f, 80, 98.0946f } },
-        { "never narrower than 30, which is 44 tall", { -1000, -1000, 3000, 3000 }, 10, 0.577f, { 3, 2, 30, 44 } },
-        { "a figure 30 wide is 44 tall whatever the head's share", { -1000, -1000, 3000, 3000 }, 30, 0.2f, { 3, 2, 30, 44 } },
-        { "50 units of room above the feet", { -100, -4, 236, 60 }, 200, 0.577f, { 18 - 35.25f / 2, -4, 35.25f, 50 } },
-        { "a layer narrower than the largest width", { -10, -1000, 50, 2000 }, 200, 0.577f, { -4, 0, 44, 0 } },
+    const Case cases[]{
+        {"a layer much larger than the figure: the largest width",
+         {-1000, -1000, 3000, 3000},
+         80,
+         0.577f,
+         {-22, 46 - 98.0946f, 80, 98.0946f}},
+        {"never narrower than 30, which is 44 tall", {-1000, -1000, 3000, 3000}, 10, 0.577f, {3, 2, 30, 44}},
+        {"a figure 30 wide is 44 tall whatever the head's share", {-1000, -1000, 3000, 3000}, 30, 0.2f, {3, 2, 30, 44}},
+        {"50 units of room above the feet", {-100, -4, 236, 60}, 200, 0.577f, {18 - 35.25f / 2, -4, 35.25f, 50}},
+        {"a layer narrower than the largest width", {-10, -1000, 50, 2000}, 200, 0.577f, {-4, 0, 44, 0}},
     };
     for (auto& c : cases)
     {
@@ -348,7 +385,9 @@ TEST (PortraitCuts, MirrorTheArmsAndClearTheHandOnce)
     juce::Image portrait (juce::Image::ARGB, 51, 100, true);
     for (int y = 0; y < 100; ++y)
         for (int x = 0; x < 51; ++x)
-            portrait.setPixelAt (x, y, juce::Colour (static_cast<juce::uint8> (4 * x), static_cast<juce::uint8> (2 * y), 255, static_cast<juce::uint8> (255)));
+            portrait.setPixelAt (x, y,
+                                 juce::Colour (static_cast<juce::uint8> (4 * x), static_cast<juce::uint8> (2 * y), 255,
+                                               static_cast<juce::uint8> (255)));
     const auto from = [&] (int x, int y) { return portrait.getPixelAt (x, y); };
     const auto clear = juce::Colour();
 
@@ -369,19 +408,19 @@ TEST (PortraitCuts, MirrorTheArmsAndClearTheHandOnce)
         juce::Point<int> at;
         juce::Colour expected;
     };
-    const Case cases[] {
-        { "the body's left half is the body band as it is", body, { 10, 0 }, from (10, 59) },
-        { "its middle column of an odd width is itself", body, { 25, 5 }, from (25, 64) },
-        { "its right half is the left half mirrored", body, { 40, 21 }, from (10, 80) },
-        { "the head's corner where a hand may reach is cleared", head, { 42, 55 }, clear },
-        { "to the head's last row and right edge", head, { 50, 58 }, clear },
-        { "left of the corner the head is as it is", head, { 41, 55 }, from (41, 55) },
-        { "above the corner too", head, { 42, 54 }, from (42, 54) },
-        { "the close-up's right arm is the left one mirrored", closeUp, { 33, 54 }, from (17, 54) },
-        { "to its corner", closeUp, { 50, 87 }, from (0, 87) },
-        { "left of the arm the close-up is as it is", closeUp, { 32, 54 }, from (32, 54) },
-        { "below the arm too", closeUp, { 33, 88 }, from (33, 88) },
-        { "above the arm too", closeUp, { 33, 53 }, from (33, 53) },
+    const Case cases[]{
+        {"the body's left half is the body band as it is", body, {10, 0}, from (10, 59)},
+        {"its middle column of an odd width is itself", body, {25, 5}, from (25, 64)},
+        {"its right half is the left half mirrored", body, {40, 21}, from (10, 80)},
+        {"the head's corner where a hand may reach is cleared", head, {42, 55}, clear},
+        {"to the head's last row and right edge", head, {50, 58}, clear},
+        {"left of the corner the head is as it is", head, {41, 55}, from (41, 55)},
+        {"above the corner too", head, {42, 54}, from (42, 54)},
+        {"the close-up's right arm is the left one mirrored", closeUp, {33, 54}, from (17, 54)},
+        {"to its corner", closeUp, {50, 87}, from (0, 87)},
+        {"left of the arm the close-up is as it is", closeUp, {32, 54}, from (32, 54)},
+        {"below the arm too", closeUp, {33, 88}, from (33, 88)},
+        {"above the arm too", closeUp, {33, 53}, from (33, 53)},
     };
     for (auto& c : cases)
         EXPECT_EQ (c.cut.getPixelAt (c.at.x, c.at.y), c.expected) << c.reason;

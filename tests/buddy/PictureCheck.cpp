@@ -6,15 +6,24 @@ namespace tn::ui::test
 {
 namespace
 {
-    juce::File referenceFolder() { return juce::File (TSH_PROJECT_SOURCE_DIR).getChildFile ("tests/buddy/reference"); }
-    juce::File snapshotFolder() { return juce::File (TSH_SNAPSHOT_DIR).getChildFile ("mascot"); }
+    juce::File referenceFolder()
+    {
+        return juce::File (TSH_PROJECT_SOURCE_DIR).getChildFile ("tests/buddy/reference");
+    }
+    juce::File snapshotFolder()
+    {
+        return juce::File (TSH_SNAPSHOT_DIR).getChildFile ("mascot");
+    }
 
-    juce::Image argb (const juce::Image& image) { return image.convertedToFormat (juce::Image::ARGB); }
+    juce::Image argb (const juce::Image& image)
+    {
+        return image.convertedToFormat (juce::Image::ARGB);
+    }
 
     int step (juce::PixelARGB a, juce::PixelARGB b)
     {
-        return std::max ({ std::abs (a.getAlpha() - b.getAlpha()), std::abs (a.getRed() - b.getRed()),
-                           std::abs (a.getGreen() - b.getGreen()), std::abs (a.getBlue() - b.getBlue()) });
+        return std::max ({std::abs (a.getAlpha() - b.getAlpha()), std::abs (a.getRed() - b.getRed()),
+                          std::abs (a.getGreen() - b.getGreen()), std::abs (a.getBlue() - b.getBlue())});
     }
 
     /** The pixels that are off in red over a faint copy of the expected picture. */
@@ -27,7 +36,8 @@ namespace
         g.drawImageAt (expected, 0, 0);
         for (int y = 0; y < expected.getHeight(); ++y)
             for (int x = 0; x < expected.getWidth(); ++x)
-                if (step (actual.getPixelAt (x, y).getPixelARGB(), expected.getPixelAt (x, y).getPixelARGB()) > PictureDifference::tolerance)
+                if (step (actual.getPixelAt (x, y).getPixelARGB(), expected.getPixelAt (x, y).getPixelARGB()) >
+                    PictureDifference::tolerance)
                     picture.setPixelAt (x, y, juce::Colours::red);
         return picture;
     }
@@ -36,7 +46,8 @@ namespace
 PictureDifference comparePictures (const juce::Image& actualPicture, const juce::Image& expectedPicture)
 {
     PictureDifference difference;
-    difference.sameSize = actualPicture.isValid() && expectedPicture.isValid() && actualPicture.getBounds() == expectedPicture.getBounds();
+    difference.sameSize =
+        actualPicture.isValid() && expectedPicture.isValid() && actualPicture.getBounds() == expectedPicture.getBounds();
     if (! difference.sameSize)
         return difference;
 
@@ -75,9 +86,9 @@ testing::AssertionResult matchesReference (const juce::Image& picture, const juc
     writePng (picture, snapshotFolder().getChildFile (name + "-actual.png"));
     if (difference.sameSize)
         writePng (differencePicture (argb (picture), argb (expected)), snapshotFolder().getChildFile (name + "-difference.png"));
-    return testing::AssertionFailure() << name << ": " << (difference.sameSize ? "" : "a different size, ") << difference.pixelsOff
-                                       << " pixels off (largest step " << difference.largestStep << "); see "
-                                       << snapshotFolder().getFullPathName();
+    return testing::AssertionFailure() << name << ": " << (difference.sameSize ? "" : "a different size, ")
+                                       << difference.pixelsOff << " pixels off (largest step " << difference.largestStep
+                                       << "); see " << snapshotFolder().getFullPathName();
 }
 
 juce::Image readPng (const juce::File& file)

@@ -32,7 +32,7 @@ namespace
     std::string playedBytes (const std::filesystem::path& file)
     {
         std::ifstream in (file, std::ios::binary);
-        return { std::istreambuf_iterator<char> (in), std::istreambuf_iterator<char>() };
+        return {std::istreambuf_iterator<char> (in), std::istreambuf_iterator<char>()};
     }
 
     // ALSA's null device takes samples as fast as they come, so a short wait sends the whole clip.
@@ -40,12 +40,12 @@ namespace
     {
         tsh::test::TempFolder folder;
         const auto played = folder / "played.raw";
-        folder.write ("alsa/asoundrc", "pcm.!default { type file; slave.pcm \"null\"; file \"" + played.string()
-                                           + "\"; format \"raw\" }\n");
+        folder.write ("alsa/asoundrc",
+                      "pcm.!default { type file; slave.pcm \"null\"; file \"" + played.string() + "\"; format \"raw\" }\n");
         // ALSA reads the user's configuration from here the first time a device is opened.
         ::setenv ("XDG_CONFIG_HOME", folder.path().c_str(), 1);
 
-        for (const auto volume : { 0, 75 })
+        for (const auto volume : {0, 75})
         {
             {
                 BuddyPlayer player;

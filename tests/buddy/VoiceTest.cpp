@@ -41,9 +41,9 @@ namespace
             int cue, samples;
             double soundFrom, soundTo; // where the clip is not silent
         };
-        for (const auto& c : { Case { 1, 3528, 0.0, 0.16 }, Case { 2, 3528, 0.0, 0.16 }, Case { 3, 3528, 0.0, 0.16 },
-                               Case { 4, 46305, 0.0, 2.1 }, Case { 11, 46305, 0.0, 2.1 }, Case { 12, 83349, 0.0, 3.78 },
-                               Case { 19, 83349, 0.0, 3.78 }, Case { 20, 83349, 0.0, 0.42 } })
+        for (const auto& c :
+             {Case{1, 3528, 0.0, 0.16}, Case{2, 3528, 0.0, 0.16}, Case{3, 3528, 0.0, 0.16}, Case{4, 46305, 0.0, 2.1},
+              Case{11, 46305, 0.0, 2.1}, Case{12, 83349, 0.0, 3.78}, Case{19, 83349, 0.0, 3.78}, Case{20, 83349, 0.0, 0.42}})
         {
             const auto clip = render (c.cue);
             EXPECT_EQ (clip.getNumSamples(), c.samples) << c.cue;
@@ -61,14 +61,14 @@ namespace
     TEST (Voice, LoudnessFollowsTheVolumeAndMuteIsSilence)
     {
         // Chirps never exceed 0.055 at full volume: about 0.041 at 75 %.
-        for (const auto volume : { 100, 75, 25 })
+        for (const auto volume : {100, 75, 25})
         {
             const auto chirp = peak (render (1, volume));
             EXPECT_LE (chirp, 0.055f * volume / 100.0f + 1e-6f) << volume;
             EXPECT_GT (chirp, 0.04f * volume / 100.0f) << volume;
         }
         EXPECT_NEAR (peak (render (4, 100)) / peak (render (4, 50)), 2.0f, 0.01f);
-        for (const auto cue : { 1, 4, 12, 20 })
+        for (const auto cue : {1, 4, 12, 20})
             EXPECT_EQ (peak (render (cue, 0)), 0.0f) << cue;
     }
 
@@ -85,7 +85,8 @@ namespace
         const auto firstNotes = static_cast<int> (4 * 0.28 * rate) - 10;
         for (int i = 0; i < firstNotes; i += 97)
             ASSERT_FLOAT_EQ (both.getSample (0, i), instrumentOnly.getSample (0, i)) << i;
-        EXPECT_NE (both.getSample (0, static_cast<int> (4.5 * 0.28 * rate)), instrumentOnly.getSample (0, static_cast<int> (4.5 * 0.28 * rate)));
+        EXPECT_NE (both.getSample (0, static_cast<int> (4.5 * 0.28 * rate)),
+                   instrumentOnly.getSample (0, static_cast<int> (4.5 * 0.28 * rate)));
     }
 
     TEST (Voice, TheLaughsSecondHaStartsLower)
@@ -104,7 +105,7 @@ namespace
     TEST (Voice, TheWavFileHasItsHeaderAndSixteenBitSamples)
     {
         juce::AudioBuffer<float> clip (1, 5);
-        const float samples[] = { 0.0f, 0.5f, -0.5f, 2.0f, -2.0f };
+        const float samples[] = {0.0f, 0.5f, -0.5f, 2.0f, -2.0f};
         clip.copyFrom (0, 0, samples, 5);
         const auto wav = wavBytes (clip);
         ASSERT_EQ (wav.getSize(), 44u + 2 * 5);
@@ -123,8 +124,8 @@ namespace
         EXPECT_EQ (le16 (34), 16);
         EXPECT_EQ (std::string (bytes + 36, 4), "data");
         EXPECT_EQ (le32 (40), 10);
-        EXPECT_EQ ((std::vector<short> { le16 (44), le16 (46), le16 (48), le16 (50), le16 (52) }),
-                   (std::vector<short> { 0, 16383, -16383, 32767, -32767 }));
+        EXPECT_EQ ((std::vector<short>{le16 (44), le16 (46), le16 (48), le16 (50), le16 (52)}),
+                   (std::vector<short>{0, 16383, -16383, 32767, -32767}));
     }
 } // namespace
 } // namespace tn::ui

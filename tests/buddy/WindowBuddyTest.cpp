@@ -67,10 +67,11 @@ namespace
     /** The library window's blocks at 1000 × 720: header, rows of controls, seven table rows, the bottom bar. */
     std::vector<juce::Rectangle<double>> libraryObstacles()
     {
-        std::vector<juce::Rectangle<double>> areas { { 20, 20, 960, 46 }, { 20, 80, 402.5, 24 }, { 20, 118, 520, 24 }, { 20, 156, 541, 24 } };
+        std::vector<juce::Rectangle<double>> areas{
+            {20, 20, 960, 46}, {20, 80, 402.5, 24}, {20, 118, 520, 24}, {20, 156, 541, 24}};
         for (int row = 0; row < 7; ++row)
             areas.emplace_back (20, 221 + 54 * row, 533, 54);
-        areas.insert (areas.end(), { { 20, 662, 50, 38 }, { 908, 662, 72, 38 }, { 465, 669, 70, 24 } });
+        areas.insert (areas.end(), {{20, 662, 50, 38}, {908, 662, 72, 38}, {465, 669, 70, 24}});
         return areas;
     }
 
@@ -78,21 +79,34 @@ namespace
     juce::Point<int> sweepingPointer (int tick)
     {
         const auto t = tick / 90.0;
-        return { 500 + static_cast<int> (430 * std::sin (t)), 360 + static_cast<int> (320 * std::sin (t * 0.7)) };
+        return {500 + static_cast<int> (430 * std::sin (t)), 360 + static_cast<int> (320 * std::sin (t * 0.7))};
     }
 
     juce::MouseEvent clickOn (juce::Component& target, juce::ModifierKeys buttons)
     {
         const auto centre = target.getLocalBounds().getCentre().toFloat();
         const auto now = juce::Time::getCurrentTime();
-        return { juce::Desktop::getInstance().getMainMouseSource(), centre, buttons, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, &target, &target,
-                 now, centre, now, 1, false };
+        return {juce::Desktop::getInstance().getMainMouseSource(),
+                centre,
+                buttons,
+                0.0f,
+                0.0f,
+                0.0f,
+                0.0f,
+                0.0f,
+                &target,
+                &target,
+                now,
+                centre,
+                now,
+                1,
+                false};
     }
 
     TEST_F (Motion, NeverStandsOnAReservedRectangleAndStillGetsAround)
     {
         preferences.activity = 2;
-        for (const auto seed : { 1, 2, 3 })
+        for (const auto seed : {1, 2, 3})
         {
             make (1000, 720, libraryObstacles(), seed);
             std::set<std::pair<int, int>> spots;
@@ -103,8 +117,9 @@ namespace
                 if (! buddy().isVisible() || buddy().closeUpRunning())
                     continue;
                 ++visibleTicks;
-                spots.insert ({ buddy().getX(), buddy().getY() });
-                ASSERT_FALSE (overlapsAnObstacle()) << "seed " << seed << ", tick " << i << " at " << buddy().getBounds().toString();
+                spots.insert ({buddy().getX(), buddy().getY()});
+                ASSERT_FALSE (overlapsAnObstacle())
+                    << "seed " << seed << ", tick " << i << " at " << buddy().getBounds().toString();
                 ASSERT_TRUE (stage->getLocalBounds().contains (buddy().getBounds().expanded (2)));
             }
             EXPECT_GT (visibleTicks, 5000) << seed;
@@ -122,14 +137,14 @@ namespace
             juce::Rectangle<int> bounds;
         };
         const Case cases[] = {
-            { 400, 400, { -50, -50 }, true, { 356, 262, 36, 48 } },  // 8 px from the right, 90 px above the bottom
-            { 400, 400, { 370, 280 }, true, { 356, 110, 36, 48 } },   // the pointer is at the lower spot: high up instead
-            { 400, 200, { -50, -50 }, false, {} },                    // too low for the fallback spot
-            { 40, 400, { -50, -50 }, false, {} },                     // too narrow
+            {400, 400, {-50, -50}, true, {356, 262, 36, 48}}, // 8 px from the right, 90 px above the bottom
+            {400, 400, {370, 280}, true, {356, 110, 36, 48}}, // the pointer is at the lower spot: high up instead
+            {400, 200, {-50, -50}, false, {}},                // too low for the fallback spot
+            {40, 400, {-50, -50}, false, {}},                 // too narrow
         };
         for (const auto& c : cases)
         {
-            make (c.width, c.height, { { 0, 0, static_cast<double> (c.width), static_cast<double> (c.height) } });
+            make (c.width, c.height, {{0, 0, static_cast<double> (c.width), static_cast<double> (c.height)}});
             buddy().relocate (*stage, c.pointer);
             EXPECT_EQ (buddy().isVisible(), c.visible) << c.width << "x" << c.height;
             if (c.visible)
@@ -147,7 +162,7 @@ namespace
         make (300, 300);
         for (int i = 0; i < 200; ++i)
         {
-            const juce::Point<int> pointer { 40 + i % 220, 150 };
+            const juce::Point<int> pointer{40 + i % 220, 150};
             buddy().relocate (*stage, pointer);
             ASSERT_TRUE (buddy().isVisible());
             ASSERT_FALSE (buddy().getBounds().expanded (25).contains (pointer)) << i;
@@ -158,13 +173,13 @@ namespace
     TEST_F (Motion, CloseUpNeedsAPointerMoveAndLaughsAtFrameSeventyOnlyWhenSinging)
     {
         preferences.closeUp = true;
-        for (const auto singing : { true, false })
+        for (const auto singing : {true, false})
         {
             preferences.singing = singing;
             preferences.instruments = false; // no spontaneous phrase gets in the way
             cues.clear();
             make (600, 500);
-            const juce::Point<int> resting { 500, 400 };
+            const juce::Point<int> resting{500, 400};
             // Past the first spontaneous jump (tick 140), so the close-up ends before the next one.
             for (int i = 0; i < 150; ++i)
                 tick (resting);
@@ -194,22 +209,22 @@ namespace
         make (600, 500);
         buddy().setTopLeftPosition (300, 200); // room to grow around its spot
         for (int i = 0; i < 130; ++i)
-            tick ({ 500, 400 + i % 2 });
+            tick ({500, 400 + i % 2});
         ASSERT_TRUE (buddy().closeUpRunning());
         const auto home = buddy().homeSpot();
 
         preferences.closeUp = false;
         preferences.size = 150;
-        tick ({ 500, 400 });
+        tick ({500, 400});
         EXPECT_FALSE (buddy().closeUpRunning());
-        expectBackHome ({ home.getX() - 9, home.getY() - 12, 54, 72 });
+        expectBackHome ({home.getX() - 9, home.getY() - 12, 54, 72});
     }
 
     TEST_F (Motion, CatchOnCalmPausesAfterEveryThirdDodge)
     {
         preferences.activity = 0;
         make (800, 600);
-        tick ({ -10, -10 });
+        tick ({-10, -10});
         buddy().setCatch (true);
         EXPECT_TRUE (interceptsClicks (buddy()));
 
@@ -225,13 +240,13 @@ namespace
         std::vector<int> pauses;
         for (size_t i = 1; i < dodgeTicks.size(); ++i)
             pauses.push_back (dodgeTicks[i] - dodgeTicks[i - 1]);
-        EXPECT_EQ (pauses, (std::vector<int> { 6, 6, 35, 6, 6, 35 }));
+        EXPECT_EQ (pauses, (std::vector<int>{6, 6, 35, 6, 6, 35}));
     }
 
     TEST_F (Motion, OnlyALeftClickDuringCatchCatchesKiko)
     {
         make (800, 600);
-        tick ({ -10, -10 });
+        tick ({-10, -10});
         buddy().mouseDown (clickOn (buddy(), juce::ModifierKeys::leftButtonModifier));
         EXPECT_FALSE (buddy().caught) << "the Catch game is off";
 
@@ -250,10 +265,10 @@ namespace
 
         // The celebration lasts 3.78 s, then Kiko goes back to idling.
         for (int i = 0; i < 112; ++i)
-            tick ({ -10, -10 });
+            tick ({-10, -10});
         EXPECT_TRUE (buddy().performing);
         for (int i = 0; i < 3; ++i)
-            tick ({ -10, -10 });
+            tick ({-10, -10});
         EXPECT_FALSE (buddy().performing);
         EXPECT_FALSE (buddy().caught);
     }
@@ -263,7 +278,7 @@ namespace
         preferences.reducedMotion = true;
         preferences.closeUp = true;
         make (800, 600);
-        tick ({ -10, -10 });
+        tick ({-10, -10});
         const auto spot = buddy().getBounds();
         for (int i = 0; i < 1500; ++i)
             tick (sweepingPointer (i), i < 600 ? 0.09f : 0.0f); // a tune plays for a while, too
@@ -280,7 +295,7 @@ namespace
         std::vector<int> moves;
         for (int i = 0; i < 900; ++i)
         {
-            tick ({ -10, -10 }, 0.09f);
+            tick ({-10, -10}, 0.09f);
             ASSERT_TRUE (buddy().isDancing());
             if (moves.empty() || moves.back() != buddy().currentDanceMove())
                 moves.push_back (buddy().currentDanceMove());
@@ -290,10 +305,10 @@ namespace
 
         // The groove fades for about 0.39 s after the tune stops.
         for (int i = 0; i < 11; ++i)
-            tick ({ -10, -10 });
+            tick ({-10, -10});
         EXPECT_TRUE (buddy().isDancing());
-        tick ({ -10, -10 });
-        tick ({ -10, -10 });
+        tick ({-10, -10});
+        tick ({-10, -10});
         EXPECT_FALSE (buddy().isDancing());
     }
 
@@ -303,12 +318,12 @@ namespace
         make (800, 600);
         voiceFree = false;
         for (int i = 0; i < 3000; ++i)
-            tick ({ -10, -10 });
+            tick ({-10, -10});
         EXPECT_TRUE (cues.empty());
 
         voiceFree = true;
         for (int i = 0; i < 6000; ++i)
-            tick ({ -10, -10 });
+            tick ({-10, -10});
         ASSERT_GT (cues.size(), 8u);
         for (size_t i = 0; i < cues.size(); ++i)
         {

@@ -1,10 +1,10 @@
-#include "BuildSettings.h"
 #include "delivery/EffectDownload.h"
-#include "records/HubIssue.h"
+#include "BuildSettings.h"
 #include "platform/BundleResources.h"
 #include "platform/ChildProcess.h"
 #include "platform/FileBytes.h"
 #include "platform/FileDigest.h"
+#include "records/HubIssue.h"
 #include "support/BundleFixture.h"
 #include "support/HostileFiles.h"
 #include "support/TempFolder.h"
@@ -28,16 +28,21 @@ namespace
 
     std::string upper (std::string text)
     {
-        std::transform (text.begin(), text.end(), text.begin(), [] (unsigned char c) { return static_cast<char> (std::toupper (c)); });
+        std::transform (text.begin(), text.end(), text.begin(),
+                        [] (unsigned char c) { return static_cast<char> (std::toupper (c)); });
         return text;
     }
 
     json entryJson()
     {
-        return { { "product", "tindle-swellforge" }, { "productID", "4821" },
-                 { "downloadID", "7c1e5a2b-3f4d-4e8a-9b61-0d2f8c4a6e13" }, { "archive", "Swellforge-1.3.0.zip" },
-                 { "architecture", "universal" }, { "version", "1.3.0" }, { "archiveSHA256", std::string (64, 'a') },
-                 { "packageSHA256", std::string (64, 'b') } };
+        return {{"product", "tindle-swellforge"},
+                {"productID", "4821"},
+                {"downloadID", "7c1e5a2b-3f4d-4e8a-9b61-0d2f8c4a6e13"},
+                {"archive", "Swellforge-1.3.0.zip"},
+                {"architecture", "universal"},
+                {"version", "1.3.0"},
+                {"archiveSHA256", std::string (64, 'a')},
+                {"packageSHA256", std::string (64, 'b')}};
     }
 
     TEST (EffectList, DecodesEveryKey)
@@ -47,7 +52,7 @@ namespace
         item["bundleBuildVersion"] = "1300";
         item["bundleExecutableSHA256"] = std::string (64, 'c');
         item["somethingNew"] = 42; // unknown keys are ignored
-        auto verdict = EffectDownload::check (json::array ({ item, entryJson() }).dump());
+        auto verdict = EffectDownload::check (json::array ({item, entryJson()}).dump());
 
         ASSERT_TRUE (verdict.accepted()) << verdict.failure;
         ASSERT_EQ (verdict.entries->size(), 2u);
@@ -71,30 +76,33 @@ namespace
     {
         auto withNull = entryJson();
         withNull["bundleBuildVersion"] = nullptr; // an optional key may be null
-        EXPECT_TRUE (EffectDownload::check (json::array ({ withNull }).dump()).accepted());
+        EXPECT_TRUE (EffectDownload::check (json::array ({withNull}).dump()).accepted());
         EXPECT_TRUE (EffectDownload::check ("[]").accepted());
 
-        std::vector<std::pair<std::string, std::string>> cases {
-            { "not json", "the document is not valid JSON" },
-            { json (entryJson()).dump(), "the document is not a JSON array" },
-            { json::array ({ entryJson(), 7 }).dump(), "entry 2 is not an object" },
+        std::vector<std::pair<std::string, std::string>> cases{
+            {"not json", "the document is not valid JSON"},
+            {json (entryJson()).dump(), "the document is not a JSON array"},
+            {json::array ({entryJson(), 7}).dump(), "entry 2 is not an object"},
         };
-        for (const char* key : { "product", "productID", "downloadID", "archive", "architecture", "version", "archiveSHA256", "packageSHA256" })
+        for (const char* key :
+             {"product", "productID", "downloadID", "archive", "architecture", "version", "archiveSHA256", "packageSHA256"})
         {
             auto missing = entryJson();
             missing.erase (key);
             const std::string named = std::string (key) == "product" ? "entry 2" : "entry 2 (\"tindle-swellforge\")";
-            cases.push_back ({ json::array ({ entryJson(), missing }).dump(), named + " lacks the key \"" + key + "\"" });
+            cases.push_back ({json::array ({entryJson(), missing}).dump(), named + " lacks the key \"" + key + "\""});
             auto wrong = entryJson();
             wrong[key] = 1;
-            cases.push_back ({ json::array ({ wrong }).dump(), std::string ("entry 1") + (std::string (key) == "product" ? "" : " (\"tindle-swellforge\")")
-                                                                   + " has a non-string \"" + key + "\"" });
+            cases.push_back ({json::array ({wrong}).dump(),
+                              std::string ("entry 1") + (std::string (key) == "product" ? "" : " (\"tindle-swellforge\")") +
+                                  " has a non-string \"" + key + "\""});
         }
-        for (const char* key : { "bundleShortVersion", "bundleBuildVersion", "bundleExecutableSHA256" })
+        for (const char* key : {"bundleShortVersion", "bundleBuildVersion", "bundleExecutableSHA256"})
         {
             auto wrong = entryJson();
             wrong[key] = json::array();
-            cases.push_back ({ json::array ({ entryJson(), wrong }).dump(), std::string ("entry 2 (\"tindle-swellforge\") has a non-string \"") + key + "\"" });
+            cases.push_back ({json::array ({entryJson(), wrong}).dump(),
+                              std::string ("entry 2 (\"tindle-swellforge\") has a non-string \"") + key + "\""});
         }
 
         for (const auto& [document, failure] : cases)
@@ -114,7 +122,7 @@ namespace
         ASSERT_FALSE (expected.entries->empty());
 
         // First use from two threads at once: one list, the same for both.
-        const std::vector<EffectDownload>* seen[2] {};
+        const std::vector<EffectDownload>* seen[2]{};
         std::thread a ([&] { seen[0] = &EffectDownload::catalogue(); });
         std::thread b ([&] { seen[1] = &EffectDownload::catalogue(); });
         a.join();
@@ -141,28 +149,28 @@ namespace
 
     TEST (EffectDownloadLink, MatchesOnlyItsShopLink)
     {
-        auto entry = *EffectDownload::check (json::array ({ entryJson() }).dump()).entries->begin();
+        auto entry = *EffectDownload::check (json::array ({entryJson()}).dump()).entries->begin();
         const std::string site = "https://" + std::string (build::siteHost);
         const std::string key = "7c1e5a2b-3f4d-4e8a-9b61-0d2f8c4a6e13";
 
-        const std::vector<std::pair<std::string, bool>> cases {
-            { site + "/?download_file=4821&key=" + key, true },
-            { site + "?download_file=4821&key=" + key, true },
-            { site + "/?order=wc_order_1&key=" + key + "&download_file=4821&email=a%40b.example", true },
-            { "https://www." + std::string (build::siteHost) + "/?download_file=4821&key=" + key, true },
-            { site + "/?download_file=%34821&key=" + key, true }, // compared after percent-decoding
-            { site + "/?download_file=4821&key=" + key + "x", false },
-            { site + "/?download_file=4821&key=" + key.substr (0, 8), false },
-            { site + "/?download_file=4821", false },
-            { site + "/?download_file=4822&key=" + key, false },
-            { site + "/?Download_File=4821&key=" + key, false },
-            { site + "/?download_file=4821&KEY=" + key, false },
-            { site + "/shop/?download_file=4821&key=" + key, false },
-            { site + "/index.php?download_file=4821&key=" + key, false },
-            { site + "/", false },
-            { "http://" + std::string (build::siteHost) + "/?download_file=4821&key=" + key, false },
-            { "https://evil.example/?download_file=4821&key=" + key, false },
-            { site + ":8443/?download_file=4821&key=" + key, false },
+        const std::vector<std::pair<std::string, bool>> cases{
+            {site + "/?download_file=4821&key=" + key, true},
+            {site + "?download_file=4821&key=" + key, true},
+            {site + "/?order=wc_order_1&key=" + key + "&download_file=4821&email=a%40b.example", true},
+            {"https://www." + std::string (build::siteHost) + "/?download_file=4821&key=" + key, true},
+            {site + "/?download_file=%34821&key=" + key, true}, // compared after percent-decoding
+            {site + "/?download_file=4821&key=" + key + "x", false},
+            {site + "/?download_file=4821&key=" + key.substr (0, 8), false},
+            {site + "/?download_file=4821", false},
+            {site + "/?download_file=4822&key=" + key, false},
+            {site + "/?Download_File=4821&key=" + key, false},
+            {site + "/?download_file=4821&KEY=" + key, false},
+            {site + "/shop/?download_file=4821&key=" + key, false},
+            {site + "/index.php?download_file=4821&key=" + key, false},
+            {site + "/", false},
+            {"http://" + std::string (build::siteHost) + "/?download_file=4821&key=" + key, false},
+            {"https://evil.example/?download_file=4821&key=" + key, false},
+            {site + ":8443/?download_file=4821&key=" + key, false},
         };
         for (const auto& [text, expected] : cases)
         {
@@ -215,7 +223,7 @@ namespace
 
         ZipMember packageMember (const std::string& name = "Swellforge-1.3.0.pkg") const
         {
-            return { name, std::nullopt, work / "Swellforge-1.3.0.pkg", std::nullopt };
+            return {name, std::nullopt, work / "Swellforge-1.3.0.pkg", std::nullopt};
         }
 
         size_t leftovers() const
@@ -241,7 +249,7 @@ namespace
     TEST (Unpack, AVerifiedArchiveGivesItsPackageInAFreshFolder)
     {
         UnpackFixture fixture;
-        auto archive = fixture.archive ({ fixture.packageMember(), { "Read Me.txt", "Open the package to install.", {}, {} } });
+        auto archive = fixture.archive ({fixture.packageMember(), {"Read Me.txt", "Open the package to install.", {}, {}}});
 
         auto package = fixture.entry.unpack (archive);
 
@@ -263,7 +271,7 @@ namespace
     TEST (Unpack, EveryMismatchIsTheOneMessageAndLeavesNothing)
     {
         UnpackFixture fixture;
-        auto good = fixture.archive ({ fixture.packageMember() });
+        auto good = fixture.archive ({fixture.packageMember()});
         const auto pinned = fixture.entry.archiveSHA256;
 
         fixture.entry.archiveSHA256 = std::string (64, '0');
@@ -273,14 +281,14 @@ namespace
         fixture.entry.archiveSHA256 = upper (pinned);
         fixture.expectMismatch (good, "archive digest in capitals");
 
-        auto readMe = fixture.archive ({ { "Read Me.txt", "no package here", {}, {} } });
+        auto readMe = fixture.archive ({{"Read Me.txt", "no package here", {}, {}}});
         fixture.expectMismatch (readMe, "missing member");
 
-        auto nested = fixture.archive ({ fixture.packageMember ("Swellforge/Swellforge-1.3.0.pkg") });
+        auto nested = fixture.archive ({fixture.packageMember ("Swellforge/Swellforge-1.3.0.pkg")});
         fixture.expectMismatch (nested, "member not at the root");
 
         fixture.work.write ("altered.pkg", fixture.package + "x");
-        auto tampered = fixture.archive ({ { "Swellforge-1.3.0.pkg", {}, fixture.work / "altered.pkg", {} } });
+        auto tampered = fixture.archive ({{"Swellforge-1.3.0.pkg", {}, fixture.work / "altered.pkg", {}}});
         fixture.expectMismatch (tampered, "tampered member");
 
         // Not a zip at all, though its digest is pinned: unzip fails.
@@ -312,7 +320,7 @@ namespace
     TEST (Unpack, AFolderThatCannotBeMadeIsAnError)
     {
         UnpackFixture fixture;
-        auto good = fixture.archive ({ fixture.packageMember() });
+        auto good = fixture.archive ({fixture.packageMember()});
         setenv ("TMPDIR", (fixture.work / "no-such-folder").c_str(), 1);
         EXPECT_THROW (fixture.entry.unpack (good), std::system_error);
         EXPECT_FALSE (std::filesystem::exists (fixture.work / "no-such-folder")); // no intermediate folders
@@ -332,14 +340,16 @@ namespace
             std::vector<ZipMember> members;
             bool verifies;
         };
-        const std::vector<Case> cases {
-            { "dot-dot member", { { "../../outside/Swellforge-1.3.0.pkg", "evil", {}, {} } }, false },
-            { "absolute member", { { "/" + absoluteName, "evil", {}, {} } }, false },
-            { "dot-dot beside the real package",
-              { { "../outside/Swellforge-1.3.0.pkg", "evil", {}, {} }, fixture.packageMember() }, true },
-            { "link to a file outside", { { "Swellforge-1.3.0.pkg", {}, {}, outsideTarget } }, false },
-            { "link, then a file through it",
-              { { "Swellforge-1.3.0.pkg", {}, {}, outsideTarget }, { "Swellforge-1.3.0.pkg", "evil", {}, {} } }, false },
+        const std::vector<Case> cases{
+            {"dot-dot member", {{"../../outside/Swellforge-1.3.0.pkg", "evil", {}, {}}}, false},
+            {"absolute member", {{"/" + absoluteName, "evil", {}, {}}}, false},
+            {"dot-dot beside the real package",
+             {{"../outside/Swellforge-1.3.0.pkg", "evil", {}, {}}, fixture.packageMember()},
+             true},
+            {"link to a file outside", {{"Swellforge-1.3.0.pkg", {}, {}, outsideTarget}}, false},
+            {"link, then a file through it",
+             {{"Swellforge-1.3.0.pkg", {}, {}, outsideTarget}, {"Swellforge-1.3.0.pkg", "evil", {}, {}}},
+             false},
         };
 
         for (const auto& c : cases)
@@ -361,13 +371,13 @@ namespace
 
         // unzip's own guard: even a name that pulls a traversal member out by wildcard lands inside.
         fixture.entry.archive = "*.zip";
-        auto wildcard = fixture.archive ({ { "../../outside/evil.pkg", "evil", {}, {} } }, "wild.zip");
+        auto wildcard = fixture.archive ({{"../../outside/evil.pkg", "evil", {}, {}}}, "wild.zip");
         fixture.expectMismatch (wildcard, "wildcard name");
         EXPECT_EQ (std::distance (std::filesystem::directory_iterator (outside), {}), 0);
 
         // A package name with a folder part is refused before anything is extracted.
         fixture.entry.archive = "../Swellforge-1.3.0.zip";
-        auto good = fixture.archive ({ fixture.packageMember() });
+        auto good = fixture.archive ({fixture.packageMember()});
         fixture.expectMismatch (good, "package name with a folder");
     }
 
@@ -379,8 +389,8 @@ namespace
         const std::string zeros (inflated, '\0');
         fixture.entry.packageSHA256 = sha256Hex (zeros.data(), zeros.size());
 
-        ZipMember bomb { "Swellforge-1.3.0.pkg", {}, {}, {}, inflated, 1000 };
-        auto archive = fixture.archive ({ bomb });
+        ZipMember bomb{"Swellforge-1.3.0.pkg", {}, {}, {}, inflated, 1000};
+        auto archive = fixture.archive ({bomb});
         EXPECT_LT (std::filesystem::file_size (archive), 1u << 20);
         fixture.expectMismatch (archive, "zip bomb");
         EXPECT_THROW (fixture.entry.extractPackage (archive), HubIssue);
@@ -388,7 +398,7 @@ namespace
 
         // The same member, honest about its size, is written out whole.
         bomb.declaredSize.reset();
-        auto honest = fixture.archive ({ bomb });
+        auto honest = fixture.archive ({bomb});
         auto package = fixture.entry.unpack (honest);
         EXPECT_EQ (std::filesystem::file_size (package), inflated);
     }
@@ -398,11 +408,11 @@ namespace
         UnpackFixture fixture;
         const auto fifo = fixture.work / "pipe";
         makeFifo (fifo);
-        const std::vector<ZipMember> controlNames {
-            { "Swellforge-1.3.0.pkg\n", "evil", {}, {} },
-            { "\x1b[31mSwellforge-1.3.0.pkg", "evil", {}, {} },
-            { "Swellforge\x01-1.3.0.pkg\x7f", "evil", {}, {} },
-            { "Swellforge-1.3.0.pkg\r\n../x", "evil", {}, {} },
+        const std::vector<ZipMember> controlNames{
+            {"Swellforge-1.3.0.pkg\n", "evil", {}, {}},
+            {"\x1b[31mSwellforge-1.3.0.pkg", "evil", {}, {}},
+            {"Swellforge\x01-1.3.0.pkg\x7f", "evil", {}, {}},
+            {"Swellforge-1.3.0.pkg\r\n../x", "evil", {}, {}},
         };
 
         struct Case
@@ -411,16 +421,16 @@ namespace
             std::vector<ZipMember> members;
             bool verifies;
         };
-        std::vector<Case> cases {
-            { "only names with control characters", controlNames, false },
-            { "a link to a pipe", { { "Swellforge-1.3.0.pkg", {}, {}, fifo.string() } }, false },
+        std::vector<Case> cases{
+            {"only names with control characters", controlNames, false},
+            {"a link to a pipe", {{"Swellforge-1.3.0.pkg", {}, {}, fifo.string()}}, false},
         };
         auto beside = controlNames;
         beside.push_back (fixture.packageMember());
-        cases.push_back ({ "names with control characters beside the package", beside, true });
+        cases.push_back ({"names with control characters beside the package", beside, true});
         auto marked = fixture.packageMember();
         marked.fifo = true;
-        cases.push_back ({ "the package marked a named pipe", { marked }, true });
+        cases.push_back ({"the package marked a named pipe", {marked}, true});
 
         for (const auto& c : cases)
         {
@@ -435,8 +445,10 @@ namespace
             std::vector<std::string> names;
             for (const auto& entry : std::filesystem::directory_iterator (package.parent_path()))
                 names.push_back (entry.path().filename().string());
-            EXPECT_EQ (names, std::vector<std::string> { "Swellforge-1.3.0.pkg" }) << c.what;
-            struct stat status {};
+            EXPECT_EQ (names, std::vector<std::string>{"Swellforge-1.3.0.pkg"}) << c.what;
+            struct stat status
+            {
+            };
             ASSERT_EQ (::lstat (package.c_str(), &status), 0) << c.what;
             EXPECT_TRUE (S_ISREG (status.st_mode)) << c.what;
             EXPECT_EQ (fileText (package), fixture.package) << c.what;
@@ -446,20 +458,20 @@ namespace
         // A package name with a control character is refused before anything is extracted, even
         // from an archive that holds a member of exactly that name.
         fixture.entry.archive = "Swell\nforge-1.3.0.zip";
-        auto named = fixture.archive ({ fixture.packageMember ("Swell\nforge-1.3.0.pkg") }, "named.zip");
+        auto named = fixture.archive ({fixture.packageMember ("Swell\nforge-1.3.0.pkg")}, "named.zip");
         fixture.expectMismatch (named, "package name with a newline");
     }
 
     TEST (Unpack, AToolThatCannotBeLaunchedIsAnError)
     {
         // The process layer reports a missing program as a launch error…
-        auto result = runProcess ({ "/nonexistent/unzip", { "-qq" } });
+        auto result = runProcess ({"/nonexistent/unzip", {"-qq"}});
         EXPECT_FALSE (result.launched());
         EXPECT_EQ (result.launchError, std::make_error_code (std::errc::no_such_file_or_directory));
 
         // …and unpack throws that error unchanged, not the mismatch message, and removes its folder.
         UnpackFixture fixture;
-        auto good = fixture.archive ({ fixture.packageMember() });
+        auto good = fixture.archive ({fixture.packageMember()});
         try
         {
             fixture.entry.unpack (good, "/nonexistent/unzip");
@@ -482,10 +494,12 @@ namespace
     TEST (InstalledVersion, TheReleaseVersionOnlyForTheVerifiedBundle)
     {
         TempFolder folder;
-        const std::string binary = "\x7f" "ELF demo executable";
+        const std::string binary = "\x7f"
+                                   "ELF demo executable";
         const auto binaryDigest = sha256Hex (binary.data(), binary.size());
 
-        auto makeEntry = [&] (std::optional<std::string> shortVersion, std::optional<std::string> build, std::optional<std::string> digest)
+        auto makeEntry =
+            [&] (std::optional<std::string> shortVersion, std::optional<std::string> build, std::optional<std::string> digest)
         {
             EffectDownload e;
             e.product = "tindle-swellforge";
@@ -495,13 +509,13 @@ namespace
             e.bundleExecutableSHA256 = std::move (digest);
             return e;
         };
-        const std::map<std::string, std::string> plist { { "CFBundleExecutable", "Swellforge" },
-                                                         { "CFBundleShortVersionString", "1.3" },
-                                                         { "CFBundleVersion", "1300" } };
-        auto verified = makeBundle (folder / "verified/Swellforge.vst3", { plist, PlistFormat::binary, binary });
-        auto altered = makeBundle (folder / "altered/Swellforge.vst3", { plist, PlistFormat::xml, binary + " patched" });
-        auto noExecutable = makeBundle (folder / "no-executable/Swellforge.vst3", { plist });
-        auto unnamed = makeBundle (folder / "unnamed/Swellforge.vst3", { { { "CFBundleShortVersionString", "1.3" } }, PlistFormat::xml, binary });
+        const std::map<std::string, std::string> plist{
+            {"CFBundleExecutable", "Swellforge"}, {"CFBundleShortVersionString", "1.3"}, {"CFBundleVersion", "1300"}};
+        auto verified = makeBundle (folder / "verified/Swellforge.vst3", {plist, PlistFormat::binary, binary});
+        auto altered = makeBundle (folder / "altered/Swellforge.vst3", {plist, PlistFormat::xml, binary + " patched"});
+        auto noExecutable = makeBundle (folder / "no-executable/Swellforge.vst3", {plist});
+        auto unnamed =
+            makeBundle (folder / "unnamed/Swellforge.vst3", {{{"CFBundleShortVersionString", "1.3"}}, PlistFormat::xml, binary});
         auto noInfo = folder / "no-info/Swellforge.vst3";
         std::filesystem::create_directories (noInfo / "Contents/MacOS");
 
@@ -513,20 +527,20 @@ namespace
             std::filesystem::path bundle;
             std::string answer;
         };
-        const std::vector<Case> cases {
-            { makeEntry ("1.3", "1300", binaryDigest), "1.3", "1300", verified, "1.3.0" },
-            { makeEntry ("1.3", "1300", binaryDigest), "1.3", "1300", altered, "1.3" },
-            { makeEntry ("1.3", "1300", std::nullopt), "1.3", "1300", altered, "1.3.0" },
-            { makeEntry ("1.3", "1300", binaryDigest), "1.3", std::nullopt, verified, "1.3" },
-            { makeEntry ("1.3", std::nullopt, binaryDigest), "1.3", "1300", verified, "1.3" },
-            { makeEntry ("1.3", "1301", binaryDigest), "1.3", "1300", verified, "1.3" },
-            { makeEntry ("1.3.1", "1300", binaryDigest), "1.3", "1300", verified, "1.3" },
-            { makeEntry (std::nullopt, "1300", binaryDigest), "1.3", "1300", verified, "1.3" },
-            { makeEntry ("1.3", "1300", binaryDigest), "1.3", "1300", noExecutable, "1.3" },
-            { makeEntry ("1.3", "1300", binaryDigest), "1.3", "1300", unnamed, "1.3" },
-            { makeEntry ("1.3", "1300", binaryDigest), "1.3", "1300", noInfo, "1.3" },
-            { makeEntry ("1.3", "1300", binaryDigest), "1.3", "1300", folder / "missing.vst3", "1.3" },
-            { makeEntry ("1.3", "1300", upper (binaryDigest)), "1.3", "1300", verified, "1.3" },
+        const std::vector<Case> cases{
+            {makeEntry ("1.3", "1300", binaryDigest), "1.3", "1300", verified, "1.3.0"},
+            {makeEntry ("1.3", "1300", binaryDigest), "1.3", "1300", altered, "1.3"},
+            {makeEntry ("1.3", "1300", std::nullopt), "1.3", "1300", altered, "1.3.0"},
+            {makeEntry ("1.3", "1300", binaryDigest), "1.3", std::nullopt, verified, "1.3"},
+            {makeEntry ("1.3", std::nullopt, binaryDigest), "1.3", "1300", verified, "1.3"},
+            {makeEntry ("1.3", "1301", binaryDigest), "1.3", "1300", verified, "1.3"},
+            {makeEntry ("1.3.1", "1300", binaryDigest), "1.3", "1300", verified, "1.3"},
+            {makeEntry (std::nullopt, "1300", binaryDigest), "1.3", "1300", verified, "1.3"},
+            {makeEntry ("1.3", "1300", binaryDigest), "1.3", "1300", noExecutable, "1.3"},
+            {makeEntry ("1.3", "1300", binaryDigest), "1.3", "1300", unnamed, "1.3"},
+            {makeEntry ("1.3", "1300", binaryDigest), "1.3", "1300", noInfo, "1.3"},
+            {makeEntry ("1.3", "1300", binaryDigest), "1.3", "1300", folder / "missing.vst3", "1.3"},
+            {makeEntry ("1.3", "1300", upper (binaryDigest)), "1.3", "1300", verified, "1.3"},
         };
         for (size_t i = 0; i < cases.size(); ++i)
         {

@@ -1,6 +1,6 @@
 #include "delivery/FetchPlan.h"
-#include "delivery/TransferProgress.h"
 #include "BuildSettings.h"
+#include "delivery/TransferProgress.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@ namespace
 
     Grant grantOf (const std::string& product, const std::string& url, const std::string& kind = "installer")
     {
-        return { product, kind, "1.0", "universal", *Url::parse (url) };
+        return {product, kind, "1.0", "universal", *Url::parse (url)};
     }
 
     EffectDownload verified (const std::string& product, const std::string& productID, const std::string& downloadID)
@@ -30,7 +30,8 @@ namespace
     {
         const auto shopLink = site + "/?download_file=4821&key=abc";
         const auto storageLink = "https://" + std::string (build::storageHosts[0]) + "/tindlesounds26/file.pkg";
-        const std::vector<EffectDownload> list { verified ("tindle-swellforge", "4821", "abc"), verified ("lanternverb", "77", "k") };
+        const std::vector<EffectDownload> list{verified ("tindle-swellforge", "4821", "abc"),
+                                               verified ("lanternverb", "77", "k")};
 
         struct Case
         {
@@ -46,18 +47,18 @@ namespace
         auto direct = grantOf ("kelphall", storageLink);
         auto manual = grantOf ("tindle-swellforge", fetchLink + "3", "manual");
         const Case cases[] = {
-            { fetchSwell, { fetchSwell }, "tindle-swellforge", "the one product paired with a fetch-action link" },
-            { fetchLantern, { fetchLantern }, "", "a fetch-action link for another product is paired only when recognised" },
-            { shopSwell, { shopSwell }, "tindle-swellforge", "a shop link the verified entry recognises" },
-            { shopOther, { shopOther }, std::nullopt, "a shop link that is neither a fetch action nor recognised" },
-            { direct, { direct }, std::nullopt, "a session grant straight to storage is never downloaded" },
-            { grantOf ("tindle-swellforge", fetchLink + "9"), { fetchSwell }, std::nullopt, "an address the session never granted" },
-            { grantOf ("lanternverb", fetchLink + "1"), { fetchSwell }, std::nullopt, "another product's address" },
-            { manual, { manual }, "", "only installers are paired with a verified entry" },
+            {fetchSwell, {fetchSwell}, "tindle-swellforge", "the one product paired with a fetch-action link"},
+            {fetchLantern, {fetchLantern}, "", "a fetch-action link for another product is paired only when recognised"},
+            {shopSwell, {shopSwell}, "tindle-swellforge", "a shop link the verified entry recognises"},
+            {shopOther, {shopOther}, std::nullopt, "a shop link that is neither a fetch action nor recognised"},
+            {direct, {direct}, std::nullopt, "a session grant straight to storage is never downloaded"},
+            {grantOf ("tindle-swellforge", fetchLink + "9"), {fetchSwell}, std::nullopt, "an address the session never granted"},
+            {grantOf ("lanternverb", fetchLink + "1"), {fetchSwell}, std::nullopt, "another product's address"},
+            {manual, {manual}, "", "only installers are paired with a verified entry"},
         };
         for (const auto& c : cases)
         {
-            AccountLibrary session { "Robin", *Url::parse (site + "/wp-admin/admin-post.php?action=tsh_logout"), c.session };
+            AccountLibrary session{"Robin", *Url::parse (site + "/wp-admin/admin-post.php?action=tsh_logout"), c.session};
             auto plan = planFetch (c.asked, session, list);
             ASSERT_EQ (plan.has_value(), c.effect.has_value()) << c.why;
             if (plan)
@@ -85,12 +86,11 @@ namespace
             std::int64_t completed, total;
             const char* text;
         };
-        for (auto [completed, total, text] : { Case { 0, 100, "0%" }, Case { 1, 3, "33%" }, Case { 2, 3, "66%" },
-                                               Case { 100, 100, "100%" }, Case { 150, 100, "100%" },
-                                               Case { huge - 1, huge, "99%" }, Case { huge / 2, huge, "49%" },
-                                               Case { -5, 100, "0%" }, Case { 0, 0, "0 bytes" }, Case { 1, -1, "1 byte" },
-                                               Case { 999, 0, "999 bytes" }, Case { 12'345, 0, "12 KB" },
-                                               Case { 12'345'678, 0, "12.3 MB" }, Case { 1'234'567'890, 0, "1.23 GB" } })
+        for (auto [completed, total, text] :
+             {Case{0, 100, "0%"}, Case{1, 3, "33%"}, Case{2, 3, "66%"}, Case{100, 100, "100%"}, Case{150, 100, "100%"},
+              Case{huge - 1, huge, "99%"}, Case{huge / 2, huge, "49%"}, Case{-5, 100, "0%"}, Case{0, 0, "0 bytes"},
+              Case{1, -1, "1 byte"}, Case{999, 0, "999 bytes"}, Case{12'345, 0, "12 KB"}, Case{12'345'678, 0, "12.3 MB"},
+              Case{1'234'567'890, 0, "1.23 GB"}})
             EXPECT_EQ (progressText (completed, total), text) << completed << " of " << total;
     }
 } // namespace

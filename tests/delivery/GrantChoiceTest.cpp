@@ -17,9 +17,9 @@ namespace
             const char* b;
             int order;
         };
-        for (auto c : { Case { "1.10", "1.9", 1 }, Case { "1.9.1", "1.9", 1 }, Case { "2.0", "10.0", -1 }, Case { "1.2", "1.2", 0 },
-                        Case { "01.2", "1.2", 0 }, Case { "1.2b", "1.2a", 1 }, Case { "", "0", -1 }, Case { "abc", "abd", -1 },
-                        Case { "99999999999999999999", "100000000000000000000", -1 } })
+        for (auto c : {Case{"1.10", "1.9", 1}, Case{"1.9.1", "1.9", 1}, Case{"2.0", "10.0", -1}, Case{"1.2", "1.2", 0},
+                       Case{"01.2", "1.2", 0}, Case{"1.2b", "1.2a", 1}, Case{"", "0", -1}, Case{"abc", "abd", -1},
+                       Case{"99999999999999999999", "100000000000000000000", -1}})
         {
             EXPECT_EQ (compareNumerically (c.a, c.b), c.order) << c.a << " vs " << c.b;
             EXPECT_EQ (compareNumerically (c.b, c.a), -c.order) << c.b << " vs " << c.a;
@@ -28,15 +28,15 @@ namespace
 
     struct GrantsOf : testing::Test
     {
-        test::ModelFixture fixture { false };
+        test::ModelFixture fixture{false};
         LibraryState& model = *fixture.model;
         Product lanternverb = test::product ("lanternverb", "Lanternverb", "Effect");
     };
 
     TEST_F (GrantsOf, PicksTheHighestInstallerForThisComputer)
     {
-        model.session = test::account ({ grant ("lanternverb", "2.0", "arm64"), grant ("lanternverb", "1.9", "x86_64"),
-                                         grant ("lanternverb", "1.9.1", "universal"), grant ("other", "9.0", "universal") });
+        model.session = test::account ({grant ("lanternverb", "2.0", "arm64"), grant ("lanternverb", "1.9", "x86_64"),
+                                        grant ("lanternverb", "1.9.1", "universal"), grant ("other", "9.0", "universal")});
 
         EXPECT_EQ (model.grant (lanternverb, "installer", "x86_64"), grant ("lanternverb", "1.9.1", "universal"));
         EXPECT_EQ (model.otherInstaller (lanternverb), grant ("lanternverb", "2.0", "arm64"));
@@ -49,15 +49,16 @@ namespace
         auto first = grant ("lanternverb", "1.10", "x86_64");
         auto second = grant ("lanternverb", "1.10", "universal");
         second.url = *Url::parse ("https://tindlesounds.example/second");
-        model.session = test::account ({ grant ("lanternverb", "1.9", "x86_64"), first, second });
+        model.session = test::account ({grant ("lanternverb", "1.9", "x86_64"), first, second});
 
         EXPECT_EQ (model.grant (lanternverb, "installer", "x86_64"), first);
     }
 
     TEST_F (GrantsOf, IgnoresInstallersWithoutArchitectureButNotOtherKinds)
     {
-        model.session = test::account ({ grant ("lanternverb", "3.0", std::nullopt), grant ("lanternverb", "1.0", std::nullopt, "manual"),
-                                         grant ("lanternverb", "1.1", "arm64", "manual") });
+        model.session =
+            test::account ({grant ("lanternverb", "3.0", std::nullopt), grant ("lanternverb", "1.0", std::nullopt, "manual"),
+                            grant ("lanternverb", "1.1", "arm64", "manual")});
 
         EXPECT_FALSE (model.grant (lanternverb, "installer", "x86_64").has_value());
         EXPECT_EQ (model.otherInstaller (lanternverb), grant ("lanternverb", "3.0", std::nullopt));
@@ -66,7 +67,7 @@ namespace
 
     TEST_F (GrantsOf, FollowChangesOfTheSession)
     {
-        model.session = test::account ({ grant ("lanternverb", "1.0", "universal") });
+        model.session = test::account ({grant ("lanternverb", "1.0", "universal")});
         EXPECT_EQ (model.grant (lanternverb, "installer", "x86_64")->version, "1.0");
 
         model.session.modify ([] (auto& session) { session->grants.push_back (grant ("lanternverb", "1.1", "x86_64")); });
@@ -81,7 +82,7 @@ namespace
     {
         EXPECT_FALSE (model.grant (lanternverb, "installer", "x86_64").has_value());
         EXPECT_FALSE (model.otherInstaller (lanternverb).has_value());
-        model.installed = Versions { { "lanternverb", "1.0" } };
+        model.installed = Versions{{"lanternverb", "1.0"}};
         EXPECT_FALSE (model.update (lanternverb, "x86_64"));
     }
 
@@ -93,19 +94,19 @@ namespace
             std::string granted;
             bool update;
         };
-        for (const auto& c : { Case { std::nullopt, "2.0", false }, Case { "1.0", "2.0", true }, Case { "2.0", "2.0", false },
-                               Case { "2.0", "2.0.0.0", false }, Case { "2.1", "2.0", false }, Case { "1.9", "1.10", true },
-                               Case { "1.0", "", false }, Case { "1.0 beta", "2.0", false }, Case { "1.0", "2.0b", false } })
+        for (const auto& c : {Case{std::nullopt, "2.0", false}, Case{"1.0", "2.0", true}, Case{"2.0", "2.0", false},
+                              Case{"2.0", "2.0.0.0", false}, Case{"2.1", "2.0", false}, Case{"1.9", "1.10", true},
+                              Case{"1.0", "", false}, Case{"1.0 beta", "2.0", false}, Case{"1.0", "2.0b", false}})
         {
-            model.session = test::account ({ grant ("lanternverb", c.granted, "universal") });
-            model.installed = c.installed ? std::map<std::string, std::string> { { "lanternverb", *c.installed } }
-                                          : std::map<std::string, std::string> {};
+            model.session = test::account ({grant ("lanternverb", c.granted, "universal")});
+            model.installed = c.installed ? std::map<std::string, std::string>{{"lanternverb", *c.installed}}
+                                          : std::map<std::string, std::string>{};
             EXPECT_EQ (model.update (lanternverb, "x86_64"), c.update) << c.installed.value_or ("-") << " / " << c.granted;
         }
 
         // Only an installer for this computer counts.
-        model.session = test::account ({ grant ("lanternverb", "5.0", "arm64") });
-        model.installed = Versions { { "lanternverb", "1.0" } };
+        model.session = test::account ({grant ("lanternverb", "5.0", "arm64")});
+        model.installed = Versions{{"lanternverb", "1.0"}};
         EXPECT_FALSE (model.update (lanternverb, "x86_64"));
     }
 } // namespace

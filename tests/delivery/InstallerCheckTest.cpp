@@ -22,15 +22,17 @@ namespace
             const char* why;
         };
         const Case cases[] = {
-            { "Package \"Kelp.pkg\":\n   Status: signed by a developer certificate\n   Certificate Chain:\n    " + signer + "\n", true, "indented" },
-            { "Certificate Chain:\r\n\t" + signer + "\r\n", true, "carriage return and tab" },
-            { signer, true, "the whole output" },
-            { "x\xc2\x85" + signer + "\xe2\x80\xa8y", true, "next line and line separator" },
-            { "x\v" + signer + "\fy\xe2\x80\xa9", true, "vertical tab, form feed, paragraph separator" },
-            { "    2. Developer ID Installer: Hollin Tindle Ltd (HT4N6B8Q2Z)\n", false, "only as a later certificate of the chain" },
-            { "    1. Developer ID Installer: Other Maker Ltd (AAAAAAAAAA)\n", false, "another developer" },
-            { "    " + signer + " (expired)\n", false, "more on the line" },
-            { "", false, "no output" },
+            {"Package \"Kelp.pkg\":\n   Status: signed by a developer certificate\n   Certificate Chain:\n    " + signer + "\n",
+             true, "indented"},
+            {"Certificate Chain:\r\n\t" + signer + "\r\n", true, "carriage return and tab"},
+            {signer, true, "the whole output"},
+            {"x\xc2\x85" + signer + "\xe2\x80\xa8y", true, "next line and line separator"},
+            {"x\v" + signer + "\fy\xe2\x80\xa9", true, "vertical tab, form feed, paragraph separator"},
+            {"    2. Developer ID Installer: Hollin Tindle Ltd (HT4N6B8Q2Z)\n", false,
+             "only as a later certificate of the chain"},
+            {"    1. Developer ID Installer: Other Maker Ltd (AAAAAAAAAA)\n", false, "another developer"},
+            {"    " + signer + " (expired)\n", false, "more on the line"},
+            {"", false, "no output"},
         };
         for (const auto& [output, names, why] : cases)
             EXPECT_EQ (namesSigner (output, signer), names) << why;
@@ -46,7 +48,8 @@ namespace
             return path.string();
         };
 
-        auto ordered = runInstallerTool (script ("ordered", "echo one; echo two >&2; echo \"$1|$2\""), { "--check-signature", "a b.pkg" });
+        auto ordered =
+            runInstallerTool (script ("ordered", "echo one; echo two >&2; echo \"$1|$2\""), {"--check-signature", "a b.pkg"});
         ASSERT_TRUE (ordered.output) << ordered.failure;
         EXPECT_EQ (*ordered.output, "one\ntwo\n--check-signature|a b.pkg\n") << "errors and output in order, arguments as given";
 
@@ -64,12 +67,16 @@ namespace
         test::TempFolder folder;
         auto tool = [&] (const std::string& name, const std::string& output, int status)
         {
-            auto path = folder.write (name, "#!/bin/sh\necho \"$@\" >> " + (folder / "calls").string() + "\nprintf '" + output + "'\nexit "
-                                                + std::to_string (status) + "\n");
+            auto path = folder.write (name, "#!/bin/sh\necho \"$@\" >> " + (folder / "calls").string() + "\nprintf '" + output +
+                                                "'\nexit " + std::to_string (status) + "\n");
             ::chmod (path.c_str(), 0755);
             return path.string();
         };
-        auto calls = [&] { std::ifstream in (folder / "calls"); return std::string (std::istreambuf_iterator<char> (in), {}); };
+        auto calls = [&]
+        {
+            std::ifstream in (folder / "calls");
+            return std::string (std::istreambuf_iterator<char> (in), {});
+        };
         const auto signedBy = "Status: signed\\n    " + signer + "\\r\\n";
         struct Case
         {
@@ -79,17 +86,18 @@ namespace
             bool policyAsked;
         };
         const Case cases[] = {
-            { signedBy, 0, 0, std::nullopt, true },
-            { signedBy, 0, 3, InstallerMessages::cannotVerify, true },
-            { "Status: no signature\\n", 1, 0, InstallerMessages::cannotVerify, false },
-            { "    2. Developer ID Installer: Hollin Tindle Ltd (HT4N6B8Q2Z)\\n", 0, 0, InstallerMessages::wrongSigner, false },
+            {signedBy, 0, 0, std::nullopt, true},
+            {signedBy, 0, 3, InstallerMessages::cannotVerify, true},
+            {"Status: no signature\\n", 1, 0, InstallerMessages::cannotVerify, false},
+            {"    2. Developer ID Installer: Hollin Tindle Ltd (HT4N6B8Q2Z)\\n", 0, 0, InstallerMessages::wrongSigner, false},
         };
         for (const auto& c : cases)
         {
             std::filesystem::remove (folder / "calls");
-            InstallerTools tools { tool ("pkgutil", c.signatureOutput, c.signatureStatus), tool ("spctl", "", c.policyStatus) };
+            InstallerTools tools{tool ("pkgutil", c.signatureOutput, c.signatureStatus), tool ("spctl", "", c.policyStatus)};
             EXPECT_EQ (checkInstaller ("/tmp/Kelp Hall.pkg", signer, tools), c.failure) << c.signatureOutput;
-            auto expected = std::string ("--check-signature /tmp/Kelp Hall.pkg\n") + (c.policyAsked ? "--assess --type install /tmp/Kelp Hall.pkg\n" : "");
+            auto expected = std::string ("--check-signature /tmp/Kelp Hall.pkg\n") +
+                            (c.policyAsked ? "--assess --type install /tmp/Kelp Hall.pkg\n" : "");
             EXPECT_EQ (calls(), expected) << c.signatureOutput;
         }
     }

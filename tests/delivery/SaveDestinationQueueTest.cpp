@@ -19,7 +19,7 @@ namespace
         queue.requestDestination ([&] { shown.push_back ("second"); });
         queue.requestDestination ([&] { shown.push_back ("third"); });
 
-        EXPECT_EQ (shown, (std::vector<std::string> { "first" }));
+        EXPECT_EQ (shown, (std::vector<std::string>{"first"}));
         EXPECT_TRUE (queue.choosingDestination());
         EXPECT_EQ (queue.waiting(), 2u);
 
@@ -32,13 +32,13 @@ namespace
         EXPECT_FALSE (queue.choosingDestination());
 
         test::pumpPending();
-        EXPECT_EQ (shown, (std::vector<std::string> { "first", "second" }));
+        EXPECT_EQ (shown, (std::vector<std::string>{"first", "second"}));
 
         queue.destinationChosen();
         test::pumpPending();
         queue.destinationChosen();
         test::pumpPending();
-        EXPECT_EQ (shown, (std::vector<std::string> { "first", "second", "third" }));
+        EXPECT_EQ (shown, (std::vector<std::string>{"first", "second", "third"}));
         EXPECT_FALSE (queue.choosingDestination());
         EXPECT_EQ (queue.waiting(), 0u);
     }
@@ -50,17 +50,19 @@ namespace
         bool secondRanInsideFirst = false;
         bool insideFirst = false;
 
-        queue.requestDestination ([&]
-                                  {
-                                      insideFirst = true;
-                                      queue.destinationChosen(); // e.g. the panel could not be shown
-                                      insideFirst = false;
-                                  });
-        queue.requestDestination ([&]
-                                  {
-                                      ++secondRuns;
-                                      secondRanInsideFirst = insideFirst;
-                                  });
+        queue.requestDestination (
+            [&]
+            {
+                insideFirst = true;
+                queue.destinationChosen(); // e.g. the panel could not be shown
+                insideFirst = false;
+            });
+        queue.requestDestination (
+            [&]
+            {
+                ++secondRuns;
+                secondRanInsideFirst = insideFirst;
+            });
 
         test::pumpPending();
         EXPECT_EQ (secondRuns, 1);
@@ -79,9 +81,9 @@ namespace
 
         // Arrives between the answer and the next turn: the waiting request still goes first.
         queue.requestDestination ([&] { order.push_back (3); });
-        EXPECT_EQ (order, (std::vector<int> { 1, 2 }));
+        EXPECT_EQ (order, (std::vector<int>{1, 2}));
         test::pumpPending();
-        EXPECT_EQ (order, (std::vector<int> { 1, 2 }));
+        EXPECT_EQ (order, (std::vector<int>{1, 2}));
         EXPECT_TRUE (queue.choosingDestination());
     }
 

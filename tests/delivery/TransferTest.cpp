@@ -1,12 +1,12 @@
 // A transfer's rules, driven step by step through the questions its download asks, with a host
 // that records what the controller would show. The download itself is tested in the platform's
 // tests and, with the real controller and site, in the demo world.
-#include "delivery/SaveDestinationQueue.h"
 #include "delivery/Transfer.h"
+#include "BuildSettings.h"
+#include "delivery/SaveDestinationQueue.h"
 #include "records/HubRelease.h"
 #include "support/MessagePump.h"
 #include "support/TempFolder.h"
-#include "BuildSettings.h"
 
 #include <gtest/gtest.h>
 
@@ -82,9 +82,10 @@ namespace
             ++chosenCalls;
             queue.destinationChosen();
         }
-        std::unique_ptr<SaveSheet> showSaveSheet (const std::string& name, std::function<void (std::optional<fs::path>)> closed) override
+        std::unique_ptr<SaveSheet> showSaveSheet (const std::string& name,
+                                                  std::function<void (std::optional<fs::path>)> closed) override
         {
-            auto sheet = std::make_shared<Sheet> (Sheet { name, std::move (closed) });
+            auto sheet = std::make_shared<Sheet> (Sheet{name, std::move (closed)});
             sheets.push_back (sheet);
             auto handle = std::make_unique<Handle>();
             handle->sheet = sheet;
@@ -110,7 +111,7 @@ namespace
 
     DownloadResponse fileAnswer (std::string url = storage, long status = 200, std::string type = "application/octet-stream")
     {
-        return { Url::parse (url), status, std::move (type), 1000, "../../folder/Kelp-Hall-2.1.0.pkg" };
+        return {Url::parse (url), status, std::move (type), 1000, "../../folder/Kelp-Hall-2.1.0.pkg"};
     }
 
     struct TransferTest : testing::Test
@@ -119,11 +120,11 @@ namespace
         RecordingHost host;
         std::optional<std::optional<fs::path>> answered; // the download's destination answer, once given
 
-        std::shared_ptr<Transfer> begin (const std::string& product = "kelphall", std::optional<EffectDownload> effect = std::nullopt,
-                                         bool run = true)
+        std::shared_ptr<Transfer> begin (const std::string& product = "kelphall",
+                                         std::optional<EffectDownload> effect = std::nullopt, bool run = true)
         {
-            Grant grant { product, "installer", "2.1.0", "universal",
-                          *Url::parse (site + "/wp-admin/admin-post.php?action=tsh_fetch&grant=" + product) };
+            Grant grant{product, "installer", "2.1.0", "universal",
+                        *Url::parse (site + "/wp-admin/admin-post.php?action=tsh_fetch&grant=" + product)};
             auto transfer = std::make_shared<Transfer> (host, grant, run, std::move (effect));
             host.map[product] = transfer;
             transfer->start();
@@ -155,11 +156,11 @@ namespace
         host.delegate->progressed (500, 1000);
         host.delegate->progressed (509, 1000); // the same text is not written again
         host.delegate->progressed (1000, 1000);
-        EXPECT_EQ (host.statusLog, (std::vector<std::string> { "kelphall: Requesting\xe2\x80\xa6", "kelphall: 0%", "kelphall: 50%",
-                                                                "kelphall: 100%" }));
+        EXPECT_EQ (host.statusLog, (std::vector<std::string>{"kelphall: Requesting\xe2\x80\xa6", "kelphall: 0%", "kelphall: 50%",
+                                                             "kelphall: 100%"}));
 
         host.delegate->finished();
-        EXPECT_EQ (host.messages, std::vector<std::string> { "Saved Kelp Hall.pkg" });
+        EXPECT_EQ (host.messages, std::vector<std::string>{"Saved Kelp Hall.pkg"});
         EXPECT_FALSE (host.statuses.contains ("kelphall"));
         EXPECT_TRUE (host.map.empty());
         ASSERT_EQ (host.completions.size(), 1u);
@@ -177,20 +178,21 @@ namespace
         auto noUrl = fileAnswer();
         noUrl.url.reset();
         const Case refused[] = {
-            { fileAnswer ("https://outside.example/file.pkg"), "an answer from a host outside the trusted set" },
-            { fileAnswer ("http://" + std::string (build::siteHost) + "/file.pkg"), "plain http" },
-            { noUrl, "no address" },
-            { fileAnswer (storage, 199), "status below 200" },
-            { fileAnswer (storage, 302), "a redirect that was not followed" },
-            { fileAnswer (storage, 404), "not found" },
-            { fileAnswer (storage, 500), "server error" },
-            { fileAnswer (storage, 200, "text/html"), "a page where a file is expected" },
-            { fileAnswer (storage, 200, "application/json"), "JSON where a file is expected" },
+            {fileAnswer ("https://outside.example/file.pkg"), "an answer from a host outside the trusted set"},
+            {fileAnswer ("http://" + std::string (build::siteHost) + "/file.pkg"), "plain http"},
+            {noUrl, "no address"},
+            {fileAnswer (storage, 199), "status below 200"},
+            {fileAnswer (storage, 302), "a redirect that was not followed"},
+            {fileAnswer (storage, 404), "not found"},
+            {fileAnswer (storage, 500), "server error"},
+            {fileAnswer (storage, 200, "text/html"), "a page where a file is expected"},
+            {fileAnswer (storage, 200, "application/json"), "JSON where a file is expected"},
         };
         for (const auto& [response, why] : refused)
         {
             RecordingHost own;
-            Grant grant { "kelphall", "installer", "2.1.0", "universal", *Url::parse (site + "/wp-admin/admin-post.php?action=tsh_fetch") };
+            Grant grant{"kelphall", "installer", "2.1.0", "universal",
+                        *Url::parse (site + "/wp-admin/admin-post.php?action=tsh_fetch")};
             auto transfer = std::make_shared<Transfer> (own, grant, false, std::nullopt);
             own.map["kelphall"] = transfer;
             transfer->start();
@@ -201,15 +203,17 @@ namespace
             EXPECT_TRUE (own.sheets.empty()) << why;
             ASSERT_TRUE (answer.has_value()) << why;
             EXPECT_FALSE (answer->has_value()) << why;
-            EXPECT_EQ (own.messages, std::vector<std::string> { "Download unavailable for kelphall. Refresh the library to retry." }) << why;
+            EXPECT_EQ (own.messages, std::vector<std::string>{"Download unavailable for kelphall. Refresh the library to retry."})
+                << why;
             EXPECT_TRUE (own.map.empty()) << why;
             EXPECT_TRUE (own.statuses.empty()) << why;
         }
 
-        for (const auto& response : { fileAnswer (site + "/file.pkg", 204, ""), fileAnswer (storage, 299, "application/zip") })
+        for (const auto& response : {fileAnswer (site + "/file.pkg", 204, ""), fileAnswer (storage, 299, "application/zip")})
         {
             RecordingHost own;
-            Grant grant { "kelphall", "installer", "2.1.0", "universal", *Url::parse (site + "/wp-admin/admin-post.php?action=tsh_fetch") };
+            Grant grant{"kelphall", "installer", "2.1.0", "universal",
+                        *Url::parse (site + "/wp-admin/admin-post.php?action=tsh_fetch")};
             auto transfer = std::make_shared<Transfer> (own, grant, false, std::nullopt);
             own.map["kelphall"] = transfer;
             transfer->start();
@@ -258,7 +262,7 @@ namespace
         ASSERT_EQ (host.sheets.size(), 1u) << "never two sheets";
 
         first->cancel();
-        EXPECT_EQ (host.messages, std::vector<std::string> { "Download cancelled." }) << "said once";
+        EXPECT_EQ (host.messages, std::vector<std::string>{"Download cancelled."}) << "said once";
         EXPECT_FALSE (host.sheets[0]->open) << "the sheet was dismissed";
         EXPECT_FALSE (firstAnswer->has_value());
         EXPECT_TRUE (host.downloadCancelled);
@@ -304,7 +308,7 @@ namespace
         answerWith (fileAnswer());
         host.sheets[0]->answer (folder / "file.pkg");
         host.delegate->failed ("Connection reset by peer");
-        EXPECT_EQ (host.messages, std::vector<std::string> { "Download interrupted for kelphall. Try again from your library." });
+        EXPECT_EQ (host.messages, std::vector<std::string>{"Download interrupted for kelphall. Try again from your library."});
         EXPECT_TRUE (host.statuses.empty());
         EXPECT_TRUE (host.completions.empty());
     }
@@ -333,8 +337,9 @@ namespace
     {
         RecordingHost host;
         auto granted = "https://" + std::string (build::releaseHost) + "/hub/macos/Tindle-Sounds-Hub-1.10.0.pkg";
-        Transfer product (host, Grant { "kelphall", "installer", "1", {}, *Url::parse (site + "/x") }, false, std::nullopt);
-        Transfer hub (host, Grant { HubRelease::transferID, "installer", "1.10.0", "universal", *Url::parse (granted) }, true, std::nullopt);
+        Transfer product (host, Grant{"kelphall", "installer", "1", {}, *Url::parse (site + "/x")}, false, std::nullopt);
+        Transfer hub (host, Grant{HubRelease::transferID, "installer", "1.10.0", "universal", *Url::parse (granted)}, true,
+                      std::nullopt);
 
         struct Case
         {
@@ -342,14 +347,14 @@ namespace
             bool product, hub;
         };
         const Case cases[] = {
-            { site + "/wp-admin/admin-post.php?action=tsh_fetch", true, false },
-            { "https://www." + std::string (build::siteHost) + "/file", true, false },
-            { storage, true, false },
-            { "https://tindlesounds26." + std::string (build::storageHosts[1]) + "/file", true, false },
-            { "http://" + std::string (build::siteHost) + "/file", false, false },
-            { "https://outside.example/file", false, false },
-            { granted, false, true },
-            { granted + "?again", false, false },
+            {site + "/wp-admin/admin-post.php?action=tsh_fetch", true, false},
+            {"https://www." + std::string (build::siteHost) + "/file", true, false},
+            {storage, true, false},
+            {"https://tindlesounds26." + std::string (build::storageHosts[1]) + "/file", true, false},
+            {"http://" + std::string (build::siteHost) + "/file", false, false},
+            {"https://outside.example/file", false, false},
+            {granted, false, true},
+            {granted + "?again", false, false},
         };
         for (const auto& c : cases)
         {

@@ -14,12 +14,12 @@ namespace
 
     struct Round : testing::Test
     {
-        Games games { GameDice (3) };
+        Games games{GameDice (3)};
 
         void play (const std::string& word, std::string_view letters = {})
         {
             games.word = word;
-            games.guesses = Guesses {};
+            games.guesses = Guesses{};
             for (auto letter : letters)
                 games.guess (letter);
         }
@@ -36,13 +36,13 @@ namespace
             std::string shown;
             std::string status;
         };
-        const std::vector<Case> cases {
-            { "ECHO", "", 0, false, blank + " " + blank + " " + blank + " " + blank, "Music words \xc2\xb7 6 misses left" },
-            { "ECHO", "EZ", 1, false, "E " + blank + " " + blank + " " + blank, "Music words \xc2\xb7 5 misses left" },
-            { "ECHO", "ABDFGI", 6, false, "E C H O", "The word was ECHO" },
-            { "ECHO", "ABDFGECHO", 5, true, "E C H O", "You found the word!" },
-            { "FADER", "AE", 0, false, blank + " A " + blank + " E " + blank, "Music words \xc2\xb7 6 misses left" },
-            { "", "", 0, true, "", "You found the word!" },
+        const std::vector<Case> cases{
+            {"ECHO", "", 0, false, blank + " " + blank + " " + blank + " " + blank, "Music words \xc2\xb7 6 misses left"},
+            {"ECHO", "EZ", 1, false, "E " + blank + " " + blank + " " + blank, "Music words \xc2\xb7 5 misses left"},
+            {"ECHO", "ABDFGI", 6, false, "E C H O", "The word was ECHO"},
+            {"ECHO", "ABDFGECHO", 5, true, "E C H O", "You found the word!"},
+            {"FADER", "AE", 0, false, blank + " A " + blank + " E " + blank, "Music words \xc2\xb7 6 misses left"},
+            {"", "", 0, true, "", "You found the word!"},
         };
         for (const auto& c : cases)
         {
@@ -63,9 +63,9 @@ namespace
         EXPECT_EQ (games.wrong(), 1) << "not a second miss";
         EXPECT_FALSE (games.guess ('E')) << "a hit";
         EXPECT_FALSE (games.guess ('E'));
-        for (auto outside : { 'e', '1', ' ', '\0' })
+        for (auto outside : {'e', '1', ' ', '\0'})
             EXPECT_FALSE (games.guess (outside)) << static_cast<int> (outside);
-        EXPECT_EQ (games.guesses.get(), (Guesses { 'E', 'Z' })) << "letters outside the alphabet are never kept";
+        EXPECT_EQ (games.guesses.get(), (Guesses{'E', 'Z'})) << "letters outside the alphabet are never kept";
     }
 
     TEST_F (Round, AfterTheSixthMissNothingCounts)
@@ -117,7 +117,7 @@ namespace
         std::set<std::string> first;
         for (std::uint64_t seed = 0; seed < 400; ++seed)
         {
-            Games games { GameDice (seed) };
+            Games games{GameDice (seed)};
             EXPECT_TRUE (games.guesses->empty());
             first.insert (games.word.get());
         }

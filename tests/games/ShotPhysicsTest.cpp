@@ -36,14 +36,14 @@ namespace
             bool basket;
             const char* why;
         };
-        const std::vector<Case> cases {
-            { { 56, 78, 0, 5.6 }, false, false, "the first aim: peaks below the rim, far short of the board" },
-            { { 66, 94, 0, 5.6 }, false, true, "a clean basket" },
-            { { 43, 97, 0, 5.6 }, false, true, "through the rim first; the free flight would meet the board afterwards" },
-            { { 56, 92, 0, 5.6 }, true, true, "off the board, then down within the tolerance" },
-            { { 45, 97, 0, 5.6 }, true, false, "off the board and short of the rim" },
-            { { 41, 100, -1.1, 4.8 }, true, true, "off the board against the wind" },
-            { { 39, 100, 0, 5.6 }, true, false, "meets the board low down and never reaches the rim's height" },
+        const std::vector<Case> cases{
+            {{56, 78, 0, 5.6}, false, false, "the first aim: peaks below the rim, far short of the board"},
+            {{66, 94, 0, 5.6}, false, true, "a clean basket"},
+            {{43, 97, 0, 5.6}, false, true, "through the rim first; the free flight would meet the board afterwards"},
+            {{56, 92, 0, 5.6}, true, true, "off the board, then down within the tolerance"},
+            {{45, 97, 0, 5.6}, true, false, "off the board and short of the rim"},
+            {{41, 100, -1.1, 4.8}, true, true, "off the board against the wind"},
+            {{39, 100, 0, 5.6}, true, false, "meets the board low down and never reaches the rim's height"},
         };
         for (const auto& c : cases)
         {
@@ -66,7 +66,7 @@ namespace
 
     TEST (ShotPhysics, ABasketThroughTheRimBeforeTheBoardTouchesNoBoard)
     {
-        const ShotAim aim { 43, 97, 0, 5.6 };
+        const ShotAim aim{43, 97, 0, 5.6};
         ASSERT_TRUE (freeFlightMeetsTheBoard (aim)) << "the case needs a flight that would reach the board";
         const auto through = aim.descendingTime (Court::rimHeight);
         ASSERT_TRUE (through.has_value());
@@ -77,7 +77,7 @@ namespace
 
     TEST (ShotPhysics, ARebound)
     {
-        const ShotAim aim { 56, 92, 0, 5.6 };
+        const ShotAim aim{56, 92, 0, 5.6};
         const auto contact = aim.boardContact();
         ASSERT_TRUE (contact.has_value());
 
@@ -101,15 +101,15 @@ namespace
 
     TEST (ShotPhysics, WindBendsTheFlight)
     {
-        const ShotAim calm { 50, 80, 0, 5.0 }, tail { 50, 80, 1.1, 5.0 }, head { 50, 80, -1.1, 5.0 };
-        for (double t : { 0.4, 0.8, 1.2 })
+        const ShotAim calm{50, 80, 0, 5.0}, tail{50, 80, 1.1, 5.0}, head{50, 80, -1.1, 5.0};
+        for (double t : {0.4, 0.8, 1.2})
         {
             EXPECT_NEAR (tail.freePoint (t).x - calm.freePoint (t).x, 0.5 * 1.1 * t * t, 1e-12) << t;
             EXPECT_NEAR (calm.freePoint (t).x - head.freePoint (t).x, 0.5 * 1.1 * t * t, 1e-12) << t;
             EXPECT_EQ (tail.freePoint (t).y, calm.freePoint (t).y) << "wind is horizontal";
         }
         // A head wind strong enough to stop the ball before the board means no contact at all.
-        EXPECT_FALSE ((ShotAim { 75, 45, -1.1, 6.6 }).boardContact().has_value());
+        EXPECT_FALSE ((ShotAim{75, 45, -1.1, 6.6}).boardContact().has_value());
     }
 
     TEST (ShotPhysics, TheBallAlwaysLands)
@@ -117,7 +117,7 @@ namespace
         for (double angle = 25; angle <= 75; angle += 5)
             for (double power = 45; power <= 100; power += 5)
             {
-                const ShotAim aim { angle, power, 0.0, 5.0 };
+                const ShotAim aim{angle, power, 0.0, 5.0};
                 const auto landing = aim.landingTime();
                 EXPECT_GT (landing, 0.0);
                 EXPECT_NEAR (aim.freePoint (landing).y, Court::ballRadius, 1e-9);

@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <iterator>
 #include <cmath>
+#include <iterator>
 
 namespace tsh
 {
@@ -27,7 +27,9 @@ namespace
 
         Games::Scheduler scheduler()
         {
-            return [this] (std::chrono::milliseconds delay, std::function<void()> step) { waiting.push_back ({ delay, std::move (step) }); };
+            return [this] (std::chrono::milliseconds delay, std::function<void()> step) {
+                waiting.push_back ({delay, std::move (step)});
+            };
         }
 
         std::vector<std::chrono::milliseconds> delays() const
@@ -51,7 +53,7 @@ namespace
     struct Shots : testing::Test
     {
         ManualSteps steps;
-        Games games { GameDice (11), steps.scheduler() };
+        Games games{GameDice (11), steps.scheduler()};
         std::vector<std::string> said;
         Observation listening = games.shotMessage.observe ([this] (const std::string& text) { said.push_back (text); });
 
@@ -63,7 +65,10 @@ namespace
             games.distance = distance;
         }
 
-        static std::chrono::milliseconds ms (double seconds) { return std::chrono::milliseconds (std::lround (seconds * 1000.0)); }
+        static std::chrono::milliseconds ms (double seconds)
+        {
+            return std::chrono::milliseconds (std::lround (seconds * 1000.0));
+        }
     };
 
     TEST_F (Shots, WhatEachShotSaysAndWhen)
@@ -76,12 +81,12 @@ namespace
             const char* why;
         };
         using namespace ShotMessages;
-        const std::vector<Case> cases {
-            { { 56, 78, 0, 5.6 }, { dribbling, inFlight, miss }, 0, "the first aim misses" },
-            { { 66, 94, 0, 5.6 }, { dribbling, inFlight, basket }, 1, "a clean basket" },
-            { { 43, 97, 0, 5.6 }, { dribbling, inFlight, basket }, 1, "through the rim before the board: no word of the board" },
-            { { 56, 92, 0, 5.6 }, { dribbling, inFlight, offTheBoard, basket }, 1, "off the board and in" },
-            { { 45, 97, 0, 5.6 }, { dribbling, inFlight, offTheBoard, miss }, 0, "off the board and out" },
+        const std::vector<Case> cases{
+            {{56, 78, 0, 5.6}, {dribbling, inFlight, miss}, 0, "the first aim misses"},
+            {{66, 94, 0, 5.6}, {dribbling, inFlight, basket}, 1, "a clean basket"},
+            {{43, 97, 0, 5.6}, {dribbling, inFlight, basket}, 1, "through the rim before the board: no word of the board"},
+            {{56, 92, 0, 5.6}, {dribbling, inFlight, offTheBoard, basket}, 1, "off the board and in"},
+            {{45, 97, 0, 5.6}, {dribbling, inFlight, offTheBoard, miss}, 0, "off the board and out"},
         };
         for (const auto& c : cases)
         {
@@ -95,7 +100,7 @@ namespace
             EXPECT_EQ (games.attempts.get(), 1);
 
             // The steps: the release, the board if it is met, and the outcome after the landing.
-            std::vector<std::chrono::milliseconds> due { ms (0.87) };
+            std::vector<std::chrono::milliseconds> due{ms (0.87)};
             if (auto contact = c.aim.boardContact())
                 due.push_back (ms (0.87 + *contact));
             due.push_back (ms (c.aim.landingTime() + 0.87 + 0.16));
@@ -118,7 +123,7 @@ namespace
         EXPECT_EQ (games.shot.get(), started);
         EXPECT_EQ (games.attempts.get(), 1);
         EXPECT_EQ (steps.waiting.size(), waiting);
-        EXPECT_EQ (said, (std::vector<std::string> { ShotMessages::dribbling }));
+        EXPECT_EQ (said, (std::vector<std::string>{ShotMessages::dribbling}));
     }
 
     TEST_F (Shots, AfterAResetTheCancelledShotsStepsDoNothing)
@@ -223,7 +228,7 @@ namespace
 
     TEST (ShotOnTheMessageLoop, AResetDuringAShotLeavesNoLateMessages)
     {
-        Games games { GameDice (1) };
+        Games games{GameDice (1)};
         std::vector<std::string> said;
         auto listening = games.shotMessage.observe ([&] (const std::string& text) { said.push_back (text); });
 
@@ -233,14 +238,14 @@ namespace
         const auto afterReset = said;
         test::pumpFor (2500ms); // past the first aim's landing (about 2.45 s after the start)
 
-        EXPECT_EQ (afterReset, (std::vector<std::string> { ShotMessages::dribbling, ShotMessages::inFlight, ShotMessages::aim }));
+        EXPECT_EQ (afterReset, (std::vector<std::string>{ShotMessages::dribbling, ShotMessages::inFlight, ShotMessages::aim}));
         EXPECT_EQ (said, afterReset) << "nothing after the reset";
         EXPECT_EQ (games.attempts.get(), 0);
     }
 
     TEST (ShotOnTheMessageLoop, AShotEndsOnItsOwnAndAReleasedModelIgnoresItsSteps)
     {
-        Games games { GameDice (2) };
+        Games games{GameDice (2)};
         games.shoot();
         EXPECT_TRUE (test::pumpUntil ([&] { return ! games.shot->has_value(); }, 4000ms));
         EXPECT_EQ (games.shotMessage.get(), ShotMessages::miss);

@@ -13,7 +13,7 @@ namespace
     /** A board from nine characters, row by row: 'X', 'O' or '.' for a free cell. */
     Board board (std::string_view cells)
     {
-        Board b {};
+        Board b{};
         for (size_t i = 0; i < b.size(); ++i)
             b[i] = cells[i] == 'X' ? Mark::x : cells[i] == 'O' ? Mark::o : Mark::empty;
         return b;
@@ -27,7 +27,10 @@ namespace
         return cells;
     }
 
-    int count (const Board& b, Mark mark) { return static_cast<int> (std::ranges::count (b, mark)); }
+    int count (const Board& b, Mark mark)
+    {
+        return static_cast<int> (std::ranges::count (b, mark));
+    }
 
     TEST (TicTacToe, WinnerAndStatusOfABoard)
     {
@@ -38,15 +41,15 @@ namespace
             const char* status;
             const char* why;
         };
-        const std::vector<Case> cases {
-            { ".........", std::nullopt, "You play X. Kiko plays O.", "a new game is open" },
-            { "XX.OO....", std::nullopt, "You play X. Kiko plays O.", "two in a row is not a line" },
-            { "XXXOO....", Winner::x, "You won!", "the top row" },
-            { "OX.OX.O.X", Winner::o, "Kiko won", "the left column" },
-            { "X.O.XO..X", Winner::x, "You won!", "the falling diagonal" },
-            { "X.O.O.OXX", Winner::o, "Kiko won", "the rising diagonal: cells 2, 4 and 6" },
-            { "XOXXOOOXX", Winner::draw, "Draw", "a full board without a line" },
-            { "XOXOXOOXX", Winner::x, "You won!", "a full board whose last mark made a line is a win, not a draw" },
+        const std::vector<Case> cases{
+            {".........", std::nullopt, "You play X. Kiko plays O.", "a new game is open"},
+            {"XX.OO....", std::nullopt, "You play X. Kiko plays O.", "two in a row is not a line"},
+            {"XXXOO....", Winner::x, "You won!", "the top row"},
+            {"OX.OX.O.X", Winner::o, "Kiko won", "the left column"},
+            {"X.O.XO..X", Winner::x, "You won!", "the falling diagonal"},
+            {"X.O.O.OXX", Winner::o, "Kiko won", "the rising diagonal: cells 2, 4 and 6"},
+            {"XOXXOOOXX", Winner::draw, "Draw", "a full board without a line"},
+            {"XOXOXOOXX", Winner::x, "You won!", "a full board whose last mark made a line is a win, not a draw"},
         };
         for (const auto& c : cases)
         {
@@ -56,9 +59,9 @@ namespace
 
         // Every line of the eight, for either mark.
         for (const auto& line : Games::lines)
-            for (auto mark : { Mark::x, Mark::o })
+            for (auto mark : {Mark::x, Mark::o})
             {
-                Board b {};
+                Board b{};
                 for (auto cell : line)
                     b[static_cast<size_t> (cell)] = mark;
                 EXPECT_EQ (Games::winner (b), mark == Mark::x ? Winner::x : Winner::o) << text (b);
@@ -67,7 +70,7 @@ namespace
 
     struct Play : testing::Test
     {
-        Games games { GameDice (7) };
+        Games games{GameDice (7)};
         int changes = 0;
         Observation watching = games.board.observe ([this] (const Board&) { ++changes; });
 
@@ -87,11 +90,11 @@ namespace
             int cell;
             const char* why;
         };
-        const std::vector<Case> cases {
-            { "X...O....", -1, "before the first cell" },      { "X...O....", 9, "after the last cell" },
-            { "X...O....", 0, "the player's own cell" },       { "X...O....", 4, "the mascot's cell" },
-            { "XXXOO....", 8, "the player has won" },          { "OOOXX.X..", 8, "the mascot has won" },
-            { "XOXXOOOXX", 0, "the board is full" },
+        const std::vector<Case> cases{
+            {"X...O....", -1, "before the first cell"}, {"X...O....", 9, "after the last cell"},
+            {"X...O....", 0, "the player's own cell"},  {"X...O....", 4, "the mascot's cell"},
+            {"XXXOO....", 8, "the player has won"},     {"OOOXX.X..", 8, "the mascot has won"},
+            {"XOXXOOOXX", 0, "the board is full"},
         };
         for (const auto& c : cases)
         {
@@ -125,16 +128,16 @@ namespace
             int reply;
             const char* why;
         };
-        const std::vector<Case> cases {
-            { ".XOOX.X.O", 0, 5, "cell 5 wins for O, cell 7 would block X: winning comes first" },
-            { "X.O.O.X..", 1, 3, "X threatens 0-3-6; O has no line to finish" },
-            { "X........", 1, 2, "X threatens 0-1-2; the free centre waits" },
-            { ".........", 0, 4, "nothing to win or block: the centre" },
+        const std::vector<Case> cases{
+            {".XOOX.X.O", 0, 5, "cell 5 wins for O, cell 7 would block X: winning comes first"},
+            {"X.O.O.X..", 1, 3, "X threatens 0-3-6; O has no line to finish"},
+            {"X........", 1, 2, "X threatens 0-1-2; the free centre waits"},
+            {".........", 0, 4, "nothing to win or block: the centre"},
         };
         for (const auto& c : cases)
             for (std::uint64_t seed = 0; seed < 40; ++seed)
             {
-                Games seeded { GameDice (seed) };
+                Games seeded{GameDice (seed)};
                 seeded.board = board (c.before);
                 seeded.mark (c.move);
                 auto expected = board (c.before);
@@ -146,10 +149,10 @@ namespace
 
     TEST_F (Play, AfterACornerTheMascotAlwaysTakesTheCentre)
     {
-        for (auto corner : { 0, 2, 6, 8 })
+        for (auto corner : {0, 2, 6, 8})
             for (std::uint64_t seed = 0; seed < 25; ++seed)
             {
-                Games seeded { GameDice (seed) };
+                Games seeded{GameDice (seed)};
                 seeded.mark (corner);
                 EXPECT_EQ (seeded.board.get()[4], Mark::o) << "corner " << corner << ", seed " << seed;
                 EXPECT_EQ (count (seeded.board, Mark::o), 1);
@@ -162,7 +165,7 @@ namespace
         const int played = 8000;
         for (int i = 0; i < played; ++i)
         {
-            Games seeded { GameDice (static_cast<std::uint64_t> (i)) };
+            Games seeded{GameDice (static_cast<std::uint64_t> (i))};
             seeded.mark (4);
             for (int cell = 0; cell < 9; ++cell)
                 if (seeded.board.get()[static_cast<size_t> (cell)] == Mark::o)

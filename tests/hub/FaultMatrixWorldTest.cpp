@@ -50,12 +50,27 @@ namespace
     /** What a row expects when the program tells the user nothing. */
     const std::string nothingSaid = "(nothing said)";
 
-    std::string unavailable (const std::string& id) { return "Download unavailable for " + id + ". Refresh the library to retry."; }
-    std::string interrupted (const std::string& id) { return "Download interrupted for " + id + ". Try again from your library."; }
-    std::string installerAlert (const char* text) { return std::string (InstallerMessages::unavailableTitle) + ": " + text; }
-    std::string verificationAlert() { return std::string (InstallerMessages::verificationFailedTitle) + ": " + EffectDownload::mismatchMessage; }
+    std::string unavailable (const std::string& id)
+    {
+        return "Download unavailable for " + id + ". Refresh the library to retry.";
+    }
+    std::string interrupted (const std::string& id)
+    {
+        return "Download interrupted for " + id + ". Try again from your library.";
+    }
+    std::string installerAlert (const char* text)
+    {
+        return std::string (InstallerMessages::unavailableTitle) + ": " + text;
+    }
+    std::string verificationAlert()
+    {
+        return std::string (InstallerMessages::verificationFailedTitle) + ": " + EffectDownload::mismatchMessage;
+    }
 
-    std::string panelSays (const std::string& mode, const std::string& status) { return mode + ": " + status; }
+    std::string panelSays (const std::string& mode, const std::string& status)
+    {
+        return mode + ": " + status;
+    }
 
     json fault (const char* kind, json fields = json::object())
     {
@@ -71,71 +86,78 @@ namespace
     /** The table. A large download is cut to a few megabytes, so that the row also proves the file whole. */
     const std::vector<Row>& matrix()
     {
-        static const std::vector<Row> rows {
+        static const std::vector<Row> rows{
             // Signing in: the sign-in panel's mode and what it says.
-            { fault ("status", { { "code", 500 }, { "route", "login" } }), Flow::signIn, panelSays ("error", SessionMessages::httpError (500)) },
-            { fault ("stall", { { "seconds", 40 }, { "route", "login" } }), Flow::signIn, panelSays ("error", SessionMessages::cannotConnect) },
-            { fault ("stall-body", { { "bytes", 600 }, { "seconds", 40 }, { "route", "login" } }), Flow::signIn, panelSays ("error", SessionMessages::pageUnfinished) },
-            { fault ("cut", { { "bytes", 0 }, { "route", "login" } }), Flow::signIn, panelSays ("error", SessionMessages::cannotConnect) },
-            { fault ("truncate", { { "route", "login" } }), Flow::signIn, panelSays ("error", SessionMessages::pageUnfinished) },
-            { fault ("odd-form", { { "how", "foreign" } }), Flow::signIn, panelSays ("error", formRefused) },
-            { fault ("odd-form", { { "how", "formaction" } }), Flow::signIn, panelSays ("error", formRefused) },
+            {fault ("status", {{"code", 500}, {"route", "login"}}), Flow::signIn,
+             panelSays ("error", SessionMessages::httpError (500))},
+            {fault ("stall", {{"seconds", 40}, {"route", "login"}}), Flow::signIn,
+             panelSays ("error", SessionMessages::cannotConnect)},
+            {fault ("stall-body", {{"bytes", 600}, {"seconds", 40}, {"route", "login"}}), Flow::signIn,
+             panelSays ("error", SessionMessages::pageUnfinished)},
+            {fault ("cut", {{"bytes", 0}, {"route", "login"}}), Flow::signIn,
+             panelSays ("error", SessionMessages::cannotConnect)},
+            {fault ("truncate", {{"route", "login"}}), Flow::signIn, panelSays ("error", SessionMessages::pageUnfinished)},
+            {fault ("odd-form", {{"how", "foreign"}}), Flow::signIn, panelSays ("error", formRefused)},
+            {fault ("odd-form", {{"how", "formaction"}}), Flow::signIn, panelSays ("error", formRefused)},
             // A site whose sessions all end at once refuses the details; one that ends them at the library asks again.
-            { fault ("expired"), Flow::signIn, panelSays ("login", "Please check your account details and try again.") },
-            { fault ("expired", { { "route", "library" } }), Flow::signIn, panelSays ("error", SessionMessages::reconnect) },
+            {fault ("expired"), Flow::signIn, panelSays ("login", "Please check your account details and try again.")},
+            {fault ("expired", {{"route", "library"}}), Flow::signIn, panelSays ("error", SessionMessages::reconnect)},
             // Creating an account when the register action is missing: the customer area's form.
-            { fault ("register-missing"), Flow::registration, "Check your email for your password setup link." },
+            {fault ("register-missing"), Flow::registration, "Check your email for your password setup link."},
             // The account library on Refresh: the message line; the session stays unless the site ended it.
-            { fault ("status", { { "code", 500 }, { "route", "library" } }), Flow::library, SessionMessages::httpError (500) },
-            { fault ("status", { { "code", 403 }, { "route", "library" } }), Flow::library, SessionMessages::reconnect },
-            { fault ("status", { { "code", 200 }, { "route", "library" } }), Flow::library, SessionMessages::serviceUnavailable },
-            { fault ("stall", { { "seconds", 40 }, { "route", "library" } }), Flow::library, SessionMessages::cannotConnect },
-            { fault ("expired"), Flow::library, SessionMessages::reconnect },
+            {fault ("status", {{"code", 500}, {"route", "library"}}), Flow::library, SessionMessages::httpError (500)},
+            {fault ("status", {{"code", 403}, {"route", "library"}}), Flow::library, SessionMessages::reconnect},
+            {fault ("status", {{"code", 200}, {"route", "library"}}), Flow::library, SessionMessages::serviceUnavailable},
+            {fault ("stall", {{"seconds", 40}, {"route", "library"}}), Flow::library, SessionMessages::cannotConnect},
+            {fault ("expired"), Flow::library, SessionMessages::reconnect},
             // The shop's downloads after the library: the site's grants stay.
-            { fault ("no-content"), Flow::shopDownloads, SessionMessages::shopDownloadsFailed },
-            { fault ("status", { { "code", 500 }, { "route", "downloads" } }), Flow::shopDownloads, SessionMessages::shopDownloadsFailed },
-            { fault ("stall", { { "seconds", 40 }, { "route", "downloads" } }), Flow::shopDownloads, SessionMessages::shopDownloadsFailed },
+            {fault ("no-content"), Flow::shopDownloads, SessionMessages::shopDownloadsFailed},
+            {fault ("status", {{"code", 500}, {"route", "downloads"}}), Flow::shopDownloads,
+             SessionMessages::shopDownloadsFailed},
+            {fault ("stall", {{"seconds", 40}, {"route", "downloads"}}), Flow::shopDownloads,
+             SessionMessages::shopDownloadsFailed},
             // The catalogue: a refresh that fails says nothing and changes nothing.
-            { fault ("status", { { "code", 500 }, { "route", "catalogue" } }), Flow::catalogue, nothingSaid },
-            { fault ("stall", { { "seconds", 40 }, { "route", "catalogue" } }), Flow::catalogue, nothingSaid },
-            { fault ("truncate", { { "route", "catalogue" } }), Flow::catalogue, nothingSaid },
-            { fault ("cut", { { "route", "catalogue" } }), Flow::catalogue, nothingSaid },
-            { fault ("status", { { "code", 200 }, { "route", "catalogue" } }), Flow::catalogue, nothingSaid },
+            {fault ("status", {{"code", 500}, {"route", "catalogue"}}), Flow::catalogue, nothingSaid},
+            {fault ("stall", {{"seconds", 40}, {"route", "catalogue"}}), Flow::catalogue, nothingSaid},
+            {fault ("truncate", {{"route", "catalogue"}}), Flow::catalogue, nothingSaid},
+            {fault ("cut", {{"route", "catalogue"}}), Flow::catalogue, nothingSaid},
+            {fault ("status", {{"code", 200}, {"route", "catalogue"}}), Flow::catalogue, nothingSaid},
             // The Hub's release check, asked for: the known release stays.
-            { fault ("status", { { "code", 500 }, { "route", "release-page" } }), Flow::releaseCheck, checkFailed },
-            { fault ("stall", { { "seconds", 40 }, { "route", "release-page" } }), Flow::releaseCheck, checkFailed },
-            { fault ("truncate", { { "route", "release-page" } }), Flow::releaseCheck, checkFailed },
-            { fault ("cut", { { "route", "release-page" } }), Flow::releaseCheck, checkFailed },
-            { fault ("status", { { "code", 200 }, { "route", "release-page" } }), Flow::releaseCheck, checkFailed },
-            { fault ("status", { { "code", 304 }, { "route", "release-page" } }), Flow::releaseCheck, checkFailed },
+            {fault ("status", {{"code", 500}, {"route", "release-page"}}), Flow::releaseCheck, checkFailed},
+            {fault ("stall", {{"seconds", 40}, {"route", "release-page"}}), Flow::releaseCheck, checkFailed},
+            {fault ("truncate", {{"route", "release-page"}}), Flow::releaseCheck, checkFailed},
+            {fault ("cut", {{"route", "release-page"}}), Flow::releaseCheck, checkFailed},
+            {fault ("status", {{"code", 200}, {"route", "release-page"}}), Flow::releaseCheck, checkFailed},
+            {fault ("status", {{"code", 304}, {"route", "release-page"}}), Flow::releaseCheck, checkFailed},
             // Transfers from a row, saved only.
-            { fault ("status", { { "code", 500 }, { "route", "storage" } }), Flow::transfer, unavailable ("kelphall") },
-            { fault ("stall", { { "seconds", 40 }, { "route", "storage" } }), Flow::transfer, interrupted ("kelphall") },
-            { fault ("stall-body", { { "seconds", 40 } }), Flow::transfer, interrupted ("kelphall") },
-            { fault ("truncate"), Flow::transfer, interrupted ("kelphall") },
-            { fault ("cut"), Flow::transfer, interrupted ("kelphall") },
-            { fault ("unsized"), Flow::transfer, "Saved kelphall.pkg" },
-            { fault ("html"), Flow::transfer, unavailable ("kelphall") },
-            { fault ("json"), Flow::transfer, unavailable ("kelphall") },
-            { fault ("foreign-redirect"), Flow::transfer, unavailable ("kelphall") },
-            { fault ("foreign-redirect"), Flow::transfer, unavailable (swellforge), swellforge },
-            { fault ("expired", { { "route", "fetch" } }), Flow::transfer, unavailable ("kelphall") },
-            { fault ("large", { { "size", 3'000'000 } }), Flow::transfer, "Saved kelphall.pkg" },
+            {fault ("status", {{"code", 500}, {"route", "storage"}}), Flow::transfer, unavailable ("kelphall")},
+            {fault ("stall", {{"seconds", 40}, {"route", "storage"}}), Flow::transfer, interrupted ("kelphall")},
+            {fault ("stall-body", {{"seconds", 40}}), Flow::transfer, interrupted ("kelphall")},
+            {fault ("truncate"), Flow::transfer, interrupted ("kelphall")},
+            {fault ("cut"), Flow::transfer, interrupted ("kelphall")},
+            {fault ("unsized"), Flow::transfer, "Saved kelphall.pkg"},
+            {fault ("html"), Flow::transfer, unavailable ("kelphall")},
+            {fault ("json"), Flow::transfer, unavailable ("kelphall")},
+            {fault ("foreign-redirect"), Flow::transfer, unavailable ("kelphall")},
+            {fault ("foreign-redirect"), Flow::transfer, unavailable (swellforge), swellforge},
+            {fault ("expired", {{"route", "fetch"}}), Flow::transfer, unavailable ("kelphall")},
+            {fault ("large", {{"size", 3'000'000}}), Flow::transfer, "Saved kelphall.pkg"},
             // Installation: only a package that passed both checks reaches the installer.
-            { fault ("tamper", { { "how", "byte" } }), Flow::installation, installerAlert (InstallerMessages::cannotVerify) },
-            { fault ("tamper", { { "how", "unsigned" } }), Flow::installation, installerAlert (InstallerMessages::cannotVerify) },
-            { fault ("tamper", { { "how", "signer" } }), Flow::installation, installerAlert (InstallerMessages::wrongSigner) },
-            { fault ("tamper", { { "how", "chain" } }), Flow::installation, installerAlert (InstallerMessages::wrongSigner) },
-            { fault ("tamper", { { "how", "member" } }), Flow::installation, verificationAlert(), swellforge },
-            { fault ("tamper", { { "how", "byte" } }), Flow::installation, verificationAlert(), swellforge },
-            { fault ("truncate"), Flow::installation, interrupted ("kelphall") },
-            { fault ("html"), Flow::installation, unavailable ("kelphall") },
-            { fault ("unsized"), Flow::installation, InstallerMessages::handedOff },
+            {fault ("tamper", {{"how", "byte"}}), Flow::installation, installerAlert (InstallerMessages::cannotVerify)},
+            {fault ("tamper", {{"how", "unsigned"}}), Flow::installation, installerAlert (InstallerMessages::cannotVerify)},
+            {fault ("tamper", {{"how", "signer"}}), Flow::installation, installerAlert (InstallerMessages::wrongSigner)},
+            {fault ("tamper", {{"how", "chain"}}), Flow::installation, installerAlert (InstallerMessages::wrongSigner)},
+            {fault ("tamper", {{"how", "member"}}), Flow::installation, verificationAlert(), swellforge},
+            {fault ("tamper", {{"how", "byte"}}), Flow::installation, verificationAlert(), swellforge},
+            {fault ("truncate"), Flow::installation, interrupted ("kelphall")},
+            {fault ("html"), Flow::installation, unavailable ("kelphall")},
+            {fault ("unsized"), Flow::installation, InstallerMessages::handedOff},
             // The Hub's own update.
-            { fault ("status", { { "code", 404 }, { "route", "release" } }), Flow::hubUpdate, unavailable (hub) },
-            { fault ("truncate", { { "route", "release" } }), Flow::hubUpdate, interrupted (hub) },
-            { fault ("html", { { "route", "release" } }), Flow::hubUpdate, unavailable (hub) },
-            { fault ("tamper", { { "how", "signer" }, { "route", "release" } }), Flow::hubUpdate, installerAlert (InstallerMessages::wrongSigner) },
+            {fault ("status", {{"code", 404}, {"route", "release"}}), Flow::hubUpdate, unavailable (hub)},
+            {fault ("truncate", {{"route", "release"}}), Flow::hubUpdate, interrupted (hub)},
+            {fault ("html", {{"route", "release"}}), Flow::hubUpdate, unavailable (hub)},
+            {fault ("tamper", {{"how", "signer"}, {"route", "release"}}), Flow::hubUpdate,
+             installerAlert (InstallerMessages::wrongSigner)},
         };
         return rows;
     }
@@ -143,14 +165,15 @@ namespace
     std::vector<Row> rowsOf (Flow flow)
     {
         std::vector<Row> rows;
-        std::copy_if (matrix().begin(), matrix().end(), std::back_inserter (rows), [flow] (const Row& row) { return row.flow == flow; });
+        std::copy_if (matrix().begin(), matrix().end(), std::back_inserter (rows),
+                      [flow] (const Row& row) { return row.flow == flow; });
         return rows;
     }
 
     std::string contents (const fs::path& file)
     {
         std::ifstream in (file, std::ios::binary);
-        return { std::istreambuf_iterator<char> (in), std::istreambuf_iterator<char>() };
+        return {std::istreambuf_iterator<char> (in), std::istreambuf_iterator<char>()};
     }
 
     struct FaultsInWorld : test::HubInWorld
@@ -188,10 +211,12 @@ namespace
                 EXPECT_EQ (outcome, row.outcome);
                 // The table as the program answered it, for the record.
                 std::cout << "[ matrix   ] " << ::testing::UnitTest::GetInstance()->current_test_info()->name() << " | "
-                          << row.fault.dump() << (row.product != "kelphall" ? " " + row.product : "") << " | " << outcome << std::endl;
+                          << row.fault.dump() << (row.product != "kelphall" ? " " + row.product : "") << " | " << outcome
+                          << std::endl;
                 world.clearFaults();
                 const auto handedOff = row.outcome == InstallerMessages::handedOff;
-                EXPECT_EQ (test::WorldControl::opened().size(), openedBefore + (handedOff ? 1 : 0)) << "what the opener was handed";
+                EXPECT_EQ (test::WorldControl::opened().size(), openedBefore + (handedOff ? 1 : 0))
+                    << "what the opener was handed";
                 test::pumpPending();
             }
         }
@@ -216,8 +241,9 @@ namespace
         bool hasShopGrant()
         {
             const auto& session = model().session.get();
-            return session && std::any_of (session->grants.begin(), session->grants.end(),
-                                           [] (const Grant& g) { return g.url.text().find ("download_file=") != std::string::npos; });
+            return session &&
+                   std::any_of (session->grants.begin(), session->grants.end(),
+                                [] (const Grant& g) { return g.url.text().find ("download_file=") != std::string::npos; });
         }
 
         /** The links of the site's own grants in the session: those that are not the shop's. */
@@ -258,13 +284,14 @@ namespace
             EXPECT_TRUE (pumpUntil ([&] { return hub->runningTransfers().empty() && hub->saveSheet() == nullptr; }, 30s));
             // Proving and installing follow the save, off the message thread.
             if (completes)
-                pumpUntil ([&]
-                           {
-                               const auto& message = model().message.get();
-                               return ! hub->alertsShown().empty()
-                                   || ! (message.starts_with ("Saved ") || message == InstallerMessages::checking);
-                           },
-                           30s);
+                pumpUntil (
+                    [&]
+                    {
+                        const auto& message = model().message.get();
+                        return ! hub->alertsShown().empty() ||
+                               ! (message.starts_with ("Saved ") || message == InstallerMessages::checking);
+                    },
+                    30s);
             return hub->alertsShown().empty() ? told() : alert();
         }
 
@@ -312,162 +339,183 @@ namespace
 
     TEST_F (FaultsInWorld, SigningIn)
     {
-        runRows (Flow::signIn, [] (const Row&) {}, [&] (const Row&)
-                 {
-                     hub->signIn (false);
-                     pumpUntil ([&] { return panel() != nullptr && (panel()->mode() == "login" || panel()->mode() == "error"); }, 30s);
-                     if (panel() != nullptr && panel()->mode() == "login")
-                     {
-                         sendDetails ("demo", "tindle-demo");
-                         pumpUntil ([&] { return model().session.get() || panel() == nullptr || panel()->mode() == "error"
-                                                 || ! model().message->empty(); },
-                                    30s);
-                     }
-                     test::pumpFor (500ms);
-                     EXPECT_FALSE (model().session.get()) << "signed in despite the fault";
-                     const auto outcome = panel() != nullptr ? panel()->mode() + ": " + status() : told();
-                     if (hub->accountSheet() != nullptr)
-                         hub->closeAccount();
-                     return outcome;
-                 });
+        runRows (
+            Flow::signIn, [] (const Row&) {},
+            [&] (const Row&)
+            {
+                hub->signIn (false);
+                pumpUntil ([&] { return panel() != nullptr && (panel()->mode() == "login" || panel()->mode() == "error"); }, 30s);
+                if (panel() != nullptr && panel()->mode() == "login")
+                {
+                    sendDetails ("demo", "tindle-demo");
+                    pumpUntil (
+                        [&] {
+                            return model().session.get() || panel() == nullptr || panel()->mode() == "error" ||
+                                   ! model().message->empty();
+                        },
+                        30s);
+                }
+                test::pumpFor (500ms);
+                EXPECT_FALSE (model().session.get()) << "signed in despite the fault";
+                const auto outcome = panel() != nullptr ? panel()->mode() + ": " + status() : told();
+                if (hub->accountSheet() != nullptr)
+                    hub->closeAccount();
+                return outcome;
+            });
     }
 
     TEST_F (FaultsInWorld, CreatingAnAccount)
     {
-        runRows (Flow::registration, [] (const Row&) {}, [&] (const Row&)
-                 {
-                     hub->signIn (true);
-                     EXPECT_TRUE (inMode ("register")) << status();
-                     panel()->email.setText ("matrix@example.com");
-                     panel()->send();
-                     inMode ("done");
-                     const auto outcome = status();
-                     hub->closeAccount();
-                     return outcome;
-                 });
+        runRows (
+            Flow::registration, [] (const Row&) {},
+            [&] (const Row&)
+            {
+                hub->signIn (true);
+                EXPECT_TRUE (inMode ("register")) << status();
+                panel()->email.setText ("matrix@example.com");
+                panel()->send();
+                inMode ("done");
+                const auto outcome = status();
+                hub->closeAccount();
+                return outcome;
+            });
     }
 
     TEST_F (FaultsInWorld, RefreshingTheAccountLibrary)
     {
-        runRows (Flow::library, [&] (const Row&) { ensureSignedIn(); }, [&] (const Row& row)
-                 {
-                     hub->refreshLibrary();
-                     auto outcome = toldAfterWaitingFor (row, 30s);
-                     const bool ended = row.outcome == SessionMessages::reconnect;
-                     EXPECT_EQ (model().session.get().has_value(), ! ended) << "the session";
-                     EXPECT_EQ (defaults.boolFor (SessionFlags::rememberAccount), ! ended) << "the remembered flag";
-                     return outcome;
-                 });
+        runRows (
+            Flow::library, [&] (const Row&) { ensureSignedIn(); },
+            [&] (const Row& row)
+            {
+                hub->refreshLibrary();
+                auto outcome = toldAfterWaitingFor (row, 30s);
+                const bool ended = row.outcome == SessionMessages::reconnect;
+                EXPECT_EQ (model().session.get().has_value(), ! ended) << "the session";
+                EXPECT_EQ (defaults.boolFor (SessionFlags::rememberAccount), ! ended) << "the remembered flag";
+                return outcome;
+            });
     }
 
     TEST_F (FaultsInWorld, LoadingTheShopDownloads)
     {
         std::set<std::string> before;
-        runRows (Flow::shopDownloads, [&] (const Row&)
-                 {
-                     ensureSignedIn();
-                     before = siteGrants();
-                 },
-                 [&] (const Row& row)
-                 {
-                     hub->refreshLibrary();
-                     auto outcome = toldAfterWaitingFor (row, 30s);
-                     EXPECT_EQ (siteGrants(), before) << "the site's grants stay";
-                     EXPECT_FALSE (hasShopGrant());
-                     return outcome;
-                 });
+        runRows (
+            Flow::shopDownloads,
+            [&] (const Row&)
+            {
+                ensureSignedIn();
+                before = siteGrants();
+            },
+            [&] (const Row& row)
+            {
+                hub->refreshLibrary();
+                auto outcome = toldAfterWaitingFor (row, 30s);
+                EXPECT_EQ (siteGrants(), before) << "the site's grants stay";
+                EXPECT_FALSE (hasShopGrant());
+                return outcome;
+            });
     }
 
     TEST_F (FaultsInWorld, RefreshingTheCatalogue)
     {
         std::vector<std::string> products;
         std::optional<std::string> stored;
-        runRows (Flow::catalogue, [&] (const Row&)
-                 {
-                     ASSERT_TRUE (pumpUntil ([&] { return ! model().fetchingCatalogue(); }, 20s));
-                     products = productIds();
-                     stored = defaults.dataFor (LibraryState::storedCatalogueKey);
-                     ASSERT_TRUE (stored.has_value()) << "the launch's refresh stored the site's catalogue";
-                     world.call ("DELETE", "/requests");
-                 },
-                 [&] (const Row&)
-                 {
-                     model().refreshCatalogue();
-                     EXPECT_TRUE (pumpUntil ([&] { return ! model().fetchingCatalogue(); }, 20s));
-                     test::pumpFor (300ms);
-                     EXPECT_FALSE (world.requests ("catalogue").empty());
-                     EXPECT_EQ (productIds(), products) << "the products stay";
-                     EXPECT_EQ (defaults.dataFor (LibraryState::storedCatalogueKey), stored) << "the stored copy stays";
-                     return told();
-                 });
+        runRows (
+            Flow::catalogue,
+            [&] (const Row&)
+            {
+                ASSERT_TRUE (pumpUntil ([&] { return ! model().fetchingCatalogue(); }, 20s));
+                products = productIds();
+                stored = defaults.dataFor (LibraryState::storedCatalogueKey);
+                ASSERT_TRUE (stored.has_value()) << "the launch's refresh stored the site's catalogue";
+                world.call ("DELETE", "/requests");
+            },
+            [&] (const Row&)
+            {
+                model().refreshCatalogue();
+                EXPECT_TRUE (pumpUntil ([&] { return ! model().fetchingCatalogue(); }, 20s));
+                test::pumpFor (300ms);
+                EXPECT_FALSE (world.requests ("catalogue").empty());
+                EXPECT_EQ (productIds(), products) << "the products stay";
+                EXPECT_EQ (defaults.dataFor (LibraryState::storedCatalogueKey), stored) << "the stored copy stays";
+                return told();
+            });
     }
 
     TEST_F (FaultsInWorld, CheckingForAHubUpdate)
     {
         std::optional<HubRelease> known;
-        runRows (Flow::releaseCheck, [&] (const Row&)
-                 {
-                     ASSERT_TRUE (pumpUntil ([&] { return model().hubRelease.get().has_value(); }, 20s));
-                     known = model().hubRelease.get();
-                 },
-                 [&] (const Row& row)
-                 {
-                     hub->checkHubRelease (true);
-                     auto outcome = toldAfterWaitingFor (row);
-                     EXPECT_EQ (model().hubRelease.get(), known) << "the known release stays";
-                     return outcome;
-                 });
+        runRows (
+            Flow::releaseCheck,
+            [&] (const Row&)
+            {
+                ASSERT_TRUE (pumpUntil ([&] { return model().hubRelease.get().has_value(); }, 20s));
+                known = model().hubRelease.get();
+            },
+            [&] (const Row& row)
+            {
+                hub->checkHubRelease (true);
+                auto outcome = toldAfterWaitingFor (row);
+                EXPECT_EQ (model().hubRelease.get(), known) << "the known release stays";
+                return outcome;
+            });
     }
 
     TEST_F (FaultsInWorld, DownloadingFromARow)
     {
-        runRows (Flow::transfer, [&] (const Row&)
-                 {
-                     ensureSignedIn();
-                     wholeFile ("kelphall");
-                     world.call ("DELETE", "/requests");
-                 },
-                 [&] (const Row& row)
-                 {
-                     auto outcome = download (row, false);
-                     expectOnlyWholeFiles (row);
-                     EXPECT_TRUE (world.requests ("outside").empty()) << "a host outside the trusted ones was asked";
-                     EXPECT_FALSE (model().downloadStatus->contains (row.product)) << "the row's status is cleared";
-                     return outcome;
-                 });
+        runRows (
+            Flow::transfer,
+            [&] (const Row&)
+            {
+                ensureSignedIn();
+                wholeFile ("kelphall");
+                world.call ("DELETE", "/requests");
+            },
+            [&] (const Row& row)
+            {
+                auto outcome = download (row, false);
+                expectOnlyWholeFiles (row);
+                EXPECT_TRUE (world.requests ("outside").empty()) << "a host outside the trusted ones was asked";
+                EXPECT_FALSE (model().downloadStatus->contains (row.product)) << "the row's status is cleared";
+                return outcome;
+            });
     }
 
     TEST_F (FaultsInWorld, InstallingFromARow)
     {
-        runRows (Flow::installation, [&] (const Row&)
-                 {
-                     ensureSignedIn();
-                     wholeFile ("kelphall");
-                 },
-                 [&] (const Row& row)
-                 {
-                     auto outcome = download (row, true);
-                     expectOnlyWholeFiles (row);
-                     return outcome;
-                 });
+        runRows (
+            Flow::installation,
+            [&] (const Row&)
+            {
+                ensureSignedIn();
+                wholeFile ("kelphall");
+            },
+            [&] (const Row& row)
+            {
+                auto outcome = download (row, true);
+                expectOnlyWholeFiles (row);
+                return outcome;
+            });
     }
 
     TEST_F (FaultsInWorld, UpdatingTheHub)
     {
         std::optional<HubRelease> known;
-        runRows (Flow::hubUpdate, [&] (const Row&)
-                 {
-                     ASSERT_TRUE (pumpUntil ([&] { return model().hubRelease.get().has_value(); }, 20s));
-                     known = model().hubRelease.get();
-                 },
-                 [&] (const Row& row)
-                 {
-                     hub->updateHub();
-                     auto outcome = afterDownload ("Tindle Sounds Hub.pkg", true);
-                     expectOnlyWholeFiles (row);
-                     EXPECT_EQ (model().hubRelease.get(), known) << "the known release stays";
-                     return outcome;
-                 });
+        runRows (
+            Flow::hubUpdate,
+            [&] (const Row&)
+            {
+                ASSERT_TRUE (pumpUntil ([&] { return model().hubRelease.get().has_value(); }, 20s));
+                known = model().hubRelease.get();
+            },
+            [&] (const Row& row)
+            {
+                hub->updateHub();
+                auto outcome = afterDownload ("Tindle Sounds Hub.pkg", true);
+                expectOnlyWholeFiles (row);
+                EXPECT_EQ (model().hubRelease.get(), known) << "the known release stays";
+                return outcome;
+            });
     }
 
     TEST_F (FaultsInWorld, EveryKindOfFaultHasARowAndEveryFlowIsDriven)

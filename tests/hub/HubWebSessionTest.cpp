@@ -2,13 +2,13 @@
 // program): every path ends as it does for an ended content process, and nothing waits forever.
 #include "account/AccountPanel.h"
 #include "hub/Hub.h"
+#include "platform/BundleResources.h"
+#include "platform/HttpClient.h"
+#include "platform/UserDefaults.h"
 #include "site/AccountForm.h"
 #include "site/SessionFlags.h"
 #include "site/SiteAddresses.h"
 #include "site/WebSessionRules.h"
-#include "platform/BundleResources.h"
-#include "platform/HttpClient.h"
-#include "platform/UserDefaults.h"
 #include "support/MessagePump.h"
 #include "support/TempFolder.h"
 
@@ -23,8 +23,8 @@ namespace
     struct HubWithoutHelper : testing::Test
     {
         test::TempFolder folder;
-        UserDefaults defaults { folder / "settings.json" };
-        BundleResources resources { TSH_BUILD_RESOURCES };
+        UserDefaults defaults{folder / "settings.json"};
+        BundleResources resources{TSH_BUILD_RESOURCES};
         std::unique_ptr<HttpClient> http = makeCurlHttpClient();
         std::unique_ptr<WebEngine> engine = makeHelperWebEngine ((folder / "no-helper-here").string(), (folder / "web").string());
         std::unique_ptr<Hub> hub;
@@ -40,7 +40,8 @@ namespace
         void launch()
         {
             // Port 9 on loopback refuses at once: the launch's catalogue refresh fails quietly.
-            hub = std::make_unique<Hub> (HubEnvironment { defaults, resources, *http, [] {}, "http://127.0.0.1:9/catalogue.json", engine.get() });
+            hub = std::make_unique<Hub> (
+                HubEnvironment{defaults, resources, *http, [] {}, "http://127.0.0.1:9/catalogue.json", engine.get()});
             hub->applicationDidFinishLaunching();
         }
 
@@ -66,12 +67,12 @@ namespace
 
     TEST_F (HubWithoutHelper, SignOutFinishesAsAFailedClearingWithOrWithoutASession)
     {
-        for (bool signedIn : { false, true })
+        for (bool signedIn : {false, true})
         {
             defaults.remove (SessionFlags::logoutPending); // left by the round before
             launch();
             if (signedIn) // a session whose logout link is used: the cookies are asked for first
-                hub->model().session = AccountLibrary { "Demo Customer", endpoint ("logout"), {} };
+                hub->model().session = AccountLibrary{"Demo Customer", endpoint ("logout"), {}};
             hub->signOut();
             EXPECT_TRUE (hub->clearingAccount);
             ASSERT_TRUE (test::pumpUntil ([&] { return ! hub->clearingAccount; }, 2s)) << "signed in: " << signedIn;
@@ -101,7 +102,8 @@ namespace
         defaults.remove (SessionFlags::logoutPending);
         defaults.set (SessionFlags::rememberAccount, true);
         launch();
-        ASSERT_TRUE (test::pumpUntil ([&] { return hub->model().message.get() == "The account window was interrupted. Try again."; }, 2s))
+        ASSERT_TRUE (
+            test::pumpUntil ([&] { return hub->model().message.get() == "The account window was interrupted. Try again."; }, 2s))
             << hub->model().message.get();
         EXPECT_TRUE (defaults.boolFor (SessionFlags::rememberAccount)) << "the site session may well still be good";
     }

@@ -19,8 +19,8 @@ namespace
     struct LaunchedHub : testing::Test
     {
         test::TempFolder folder;
-        UserDefaults defaults { folder / "settings.json" };
-        BundleResources resources { TSH_BUILD_RESOURCES };
+        UserDefaults defaults{folder / "settings.json"};
+        BundleResources resources{TSH_BUILD_RESOURCES};
         std::unique_ptr<HttpClient> http = makeCurlHttpClient();
         std::unique_ptr<WebEngine> web = makeHelperWebEngine (helperBesideExecutable(), (folder / "web").string());
         int terminations = 0;
@@ -30,8 +30,8 @@ namespace
         {
             ASSERT_NE (std::getenv ("DISPLAY"), nullptr) << "window tests run under an X server (Xvfb)";
             // Port 9 on loopback refuses at once: the launch's catalogue refresh fails quietly.
-            hub = std::make_unique<Hub> (HubEnvironment { defaults, resources, *http, [this] { ++terminations; },
-                                                          "http://127.0.0.1:9/catalogue.json", web.get() });
+            hub = std::make_unique<Hub> (HubEnvironment{defaults, resources, *http, [this] { ++terminations; },
+                                                        "http://127.0.0.1:9/catalogue.json", web.get()});
             hub->applicationDidFinishLaunching();
             test::pumpFor (std::chrono::milliseconds (200));
         }
@@ -52,7 +52,8 @@ namespace
         {
             std::vector<std::pair<std::string, int>> items;
             for (juce::PopupMenu::MenuItemIterator it (popup); it.next();)
-                items.emplace_back (it.getItem().text.toStdString(), it.getItem().commandManager != nullptr ? it.getItem().itemID : 0);
+                items.emplace_back (it.getItem().text.toStdString(),
+                                    it.getItem().commandManager != nullptr ? it.getItem().itemID : 0);
             return items;
         }
 
@@ -97,11 +98,12 @@ namespace
     TEST_F (LaunchedHub, HasTheApplicationAndEditMenusOnly)
     {
         auto names = hub->window()->menus().getMenuBarNames();
-        EXPECT_EQ (names, (juce::StringArray { "Tindle Sounds Hub", "Edit" }));
+        EXPECT_EQ (names, (juce::StringArray{"Tindle Sounds Hub", "Edit"}));
 
-        EXPECT_EQ (itemsOf (menu (0)), (std::vector<std::pair<std::string, int>> { { "Quit Tindle Sounds Hub", Ids::quit } }));
-        EXPECT_EQ (itemsOf (menu (1)), (std::vector<std::pair<std::string, int>> {
-                                           { "Cut", Ids::cut }, { "Copy", Ids::copy }, { "Paste", Ids::paste }, { "Select All", Ids::selectAll } }));
+        EXPECT_EQ (itemsOf (menu (0)), (std::vector<std::pair<std::string, int>>{{"Quit Tindle Sounds Hub", Ids::quit}}));
+        EXPECT_EQ (itemsOf (menu (1)),
+                   (std::vector<std::pair<std::string, int>>{
+                       {"Cut", Ids::cut}, {"Copy", Ids::copy}, {"Paste", Ids::paste}, {"Select All", Ids::selectAll}}));
 
         const auto command = juce::ModifierKeys::commandModifier;
         EXPECT_EQ (keyFor (Ids::quit), juce::KeyPress ('q', command, 0));
@@ -113,7 +115,8 @@ namespace
 
     TEST_F (LaunchedHub, QuitAndClosingEndTheProgram)
     {
-        EXPECT_TRUE (hub->commands().getKeyMappings()->keyPressed (juce::KeyPress ('q', juce::ModifierKeys::commandModifier, 0), nullptr));
+        EXPECT_TRUE (
+            hub->commands().getKeyMappings()->keyPressed (juce::KeyPress ('q', juce::ModifierKeys::commandModifier, 0), nullptr));
         EXPECT_EQ (terminations, 1);
 
         EXPECT_TRUE (hub->commands().invokeDirectly (Ids::quit, false));
@@ -205,8 +208,8 @@ namespace
     {
         test::TempFolder folder;
         std::filesystem::path home = folder / "home";
-        UserDefaults defaults { folder / "settings.json" };
-        BundleResources resources { TSH_BUILD_RESOURCES };
+        UserDefaults defaults{folder / "settings.json"};
+        BundleResources resources{TSH_BUILD_RESOURCES};
         RecordingHttpClient http;
         std::unique_ptr<WebEngine> web = makeHelperWebEngine (helperBesideExecutable(), (folder / "web").string());
         std::unique_ptr<Hub> hub;
@@ -215,8 +218,8 @@ namespace
         void SetUp() override
         {
             ASSERT_NE (std::getenv ("DISPLAY"), nullptr) << "window tests run under an X server (Xvfb)";
-            HubEnvironment environment { defaults, resources, http, [] {}, catalogueUrl, web.get() };
-            environment.installRoots = { folder / "system", home };
+            HubEnvironment environment{defaults, resources, http, [] {}, catalogueUrl, web.get()};
+            environment.installRoots = {folder / "system", home};
             hub = std::make_unique<Hub> (environment);
         }
 
@@ -236,7 +239,7 @@ namespace
         void installKelpHall (const std::string& version)
         {
             test::makeBundle (home / "Library/Audio/Plug-Ins/VST3/Kelp Hall.vst3",
-                              { { { "CFBundleIdentifier", "audio.tindle.kelphall" }, { "CFBundleShortVersionString", version } } });
+                              {{{"CFBundleIdentifier", "audio.tindle.kelphall"}, {"CFBundleShortVersionString", version}}});
         }
     };
 
@@ -248,7 +251,8 @@ namespace
         installKelpHall ("2.1.0");
 
         std::vector<std::string> steps;
-        auto note = [&] (const std::string& step) { steps.push_back (step + (hub->clearingAccount ? " after the decision" : "")); };
+        auto note = [&] (const std::string& step)
+        { steps.push_back (step + (hub->clearingAccount ? " after the decision" : "")); };
         http.sent = [&] (const HttpRequest& request)
         {
             if (request.url == catalogueUrl)
@@ -260,7 +264,7 @@ namespace
 
         // The window may become active as it is shown, which scans too; the launch's own steps come last.
         ASSERT_GE (steps.size(), 2u);
-        EXPECT_EQ (std::vector<std::string> (steps.end() - 2, steps.end()), (std::vector<std::string> { "refresh", "scan" }));
+        EXPECT_EQ (std::vector<std::string> (steps.end() - 2, steps.end()), (std::vector<std::string>{"refresh", "scan"}));
         for (size_t i = 0; i + 2 < steps.size(); ++i)
             EXPECT_EQ (steps[i], "scan") << i;
         EXPECT_TRUE (hub->clearingAccount);

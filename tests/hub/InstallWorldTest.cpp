@@ -21,13 +21,13 @@ namespace
     std::string contents (const fs::path& file)
     {
         std::ifstream in (file, std::ios::binary);
-        return { std::istreambuf_iterator<char> (in), std::istreambuf_iterator<char>() };
+        return {std::istreambuf_iterator<char> (in), std::istreambuf_iterator<char>()};
     }
 
     /** This process and every process it started (the web helper and WebKit's processes). */
     std::vector<int> selfAndDescendants()
     {
-        std::vector<int> family { ::getpid() };
+        std::vector<int> family{::getpid()};
         for (size_t i = 0; i < family.size(); ++i)
             for (auto& task : fs::directory_iterator (fs::path ("/proc") / std::to_string (family[i]) / "task"))
             {
@@ -38,8 +38,14 @@ namespace
         return family;
     }
 
-    std::vector<std::string> opened() { return test::WorldControl::opened(); }
-    void setOpenerFails (bool fails) { test::WorldControl::setOpenerFails (fails); }
+    std::vector<std::string> opened()
+    {
+        return test::WorldControl::opened();
+    }
+    void setOpenerFails (bool fails)
+    {
+        test::WorldControl::setOpenerFails (fails);
+    }
 
     struct InstallsInWorld : test::HubInWorld
     {
@@ -57,7 +63,7 @@ namespace
         hub->fetch (installerOf ("kelphall"), true);
         saveAs ("KELP HALL.PKG"); // an extension in capitals is still a package
         ASSERT_TRUE (said (InstallerMessages::handedOff)) << model().message.get();
-        EXPECT_EQ (opened(), std::vector<std::string> { (downloads / "KELP HALL.PKG").string() });
+        EXPECT_EQ (opened(), std::vector<std::string>{(downloads / "KELP HALL.PKG").string()});
         EXPECT_TRUE (hub->alertsShown().empty());
     }
 
@@ -70,15 +76,15 @@ namespace
             std::string alert;
         };
         const Case cases[] = {
-            { "signer", std::string ("Installer unavailable: ") + InstallerMessages::wrongSigner },
-            { "chain", std::string ("Installer unavailable: ") + InstallerMessages::wrongSigner },
-            { "unsigned", std::string ("Installer unavailable: ") + InstallerMessages::cannotVerify },
-            { "byte", std::string ("Installer unavailable: ") + InstallerMessages::cannotVerify },
+            {"signer", std::string ("Installer unavailable: ") + InstallerMessages::wrongSigner},
+            {"chain", std::string ("Installer unavailable: ") + InstallerMessages::wrongSigner},
+            {"unsigned", std::string ("Installer unavailable: ") + InstallerMessages::cannotVerify},
+            {"byte", std::string ("Installer unavailable: ") + InstallerMessages::cannotVerify},
         };
         for (const auto& [how, expected] : cases)
         {
             world.clearFaults();
-            world.fault ({ { "kind", "tamper" }, { "how", how } });
+            world.fault ({{"kind", "tamper"}, {"how", how}});
             hub->fetch (installerOf ("kelphall"), true);
             auto name = std::string (how) + ".pkg";
             saveAs (name);
@@ -114,7 +120,7 @@ namespace
         ASSERT_EQ (opened().size(), 1u);
         EXPECT_TRUE (opened()[0].ends_with ("/Swellforge-1.3.0.pkg")) << opened()[0];
 
-        world.fault ({ { "kind", "tamper" }, { "how", "byte" } });
+        world.fault ({{"kind", "tamper"}, {"how", "byte"}});
         hub->fetch (swellforge, true);
         saveAs ("Tampered.zip");
         EXPECT_EQ (alert(), std::string ("Download verification failed: ") + EffectDownload::mismatchMessage);
@@ -128,7 +134,7 @@ namespace
         hub->fetch (grantOf ("kelphall", "presets"), true);
         saveAs ("Presets.zip");
         ASSERT_TRUE (pumpUntil ([] { return ! opened().empty(); }));
-        EXPECT_EQ (opened(), std::vector<std::string> { downloads.path().string() }) << "the folder that holds it";
+        EXPECT_EQ (opened(), std::vector<std::string>{downloads.path().string()}) << "the folder that holds it";
         EXPECT_TRUE (fs::exists (downloads / "Presets.zip"));
     }
 
@@ -144,7 +150,7 @@ namespace
         EXPECT_EQ (alert(), std::string ("Installer unavailable: ") + InstallerMessages::cannotVerify);
         hub->install (downloads / "Local.pkg");
         ASSERT_TRUE (said (InstallerMessages::handedOff));
-        EXPECT_EQ (opened(), std::vector<std::string> { (downloads / "Local.pkg").string() });
+        EXPECT_EQ (opened(), std::vector<std::string>{(downloads / "Local.pkg").string()});
 
         model().message = "";
         hub->install (downloads / "Notes.txt"); // not a package: nothing at all
@@ -163,7 +169,7 @@ namespace
         EXPECT_EQ (hub->runningTransfers().size(), 1u);
         saveAs ("Hub.pkg");
         ASSERT_TRUE (said (InstallerMessages::handedOff)) << model().message.get();
-        EXPECT_EQ (opened(), std::vector<std::string> { (downloads / "Hub.pkg").string() });
+        EXPECT_EQ (opened(), std::vector<std::string>{(downloads / "Hub.pkg").string()});
         EXPECT_EQ (world.requests ("release").size(), 1u);
     }
 
@@ -172,8 +178,8 @@ namespace
         ASSERT_TRUE (pumpUntil ([&] { return model().hubRelease.get().has_value(); }));
         const auto known = model().hubRelease.get();
 
-        for (auto fault : { nlohmann::json { { "kind", "status" }, { "code", 500 }, { "route", "release-page" } },
-                            nlohmann::json { { "kind", "status" }, { "code", 304 }, { "route", "release-page" } } })
+        for (auto fault : {nlohmann::json{{"kind", "status"}, {"code", 500}, {"route", "release-page"}},
+                           nlohmann::json{{"kind", "status"}, {"code", 304}, {"route", "release-page"}}})
         {
             world.clearFaults();
             world.fault (fault);
@@ -184,7 +190,7 @@ namespace
         }
 
         world.clearFaults();
-        world.call ("PUT", "/hub-releases", nlohmann::json { { "versions", { "0.9.0" } } });
+        world.call ("PUT", "/hub-releases", nlohmann::json{{"versions", {"0.9.0"}}});
         hub->checkHubRelease (false);
         ASSERT_TRUE (pumpUntil ([&] { return ! model().hubRelease.get().has_value(); })) << "an older release is no update";
         model().message = "";
@@ -224,7 +230,7 @@ namespace
         const auto family = selfAndDescendants();
         EXPECT_GE (family.size(), 2u) << "the web helper runs";
         for (const auto pid : family)
-            for (const auto* part : { "cmdline", "environ" })
+            for (const auto* part : {"cmdline", "environ"})
                 expectNoSecret (contents (fs::path ("/proc") / std::to_string (pid) / part), std::to_string (pid) + "/" + part);
 
         hub->fetch (installerOf ("kelphall"), true);
@@ -239,7 +245,7 @@ namespace
         // Every file the program and its helper wrote: settings, web data, the download, and
         // what the opener was handed.
         size_t files = 0;
-        for (const auto* root : { &folder, &downloads })
+        for (const auto* root : {&folder, &downloads})
             for (auto& entry : fs::recursive_directory_iterator (root->path()))
                 if (entry.is_regular_file())
                 {

@@ -37,11 +37,12 @@ namespace
         {
             auto parts = screen.parts();
             auto rows = parts.table.rows();
-            return { { "the far right of a row", { rows.front(), { rows.front()->getWidth() - 5, 10 } } },
-                     { "the column headings", { &parts.table.headings(), { parts.table.headings().getWidth() - 40, 10 } } },
-                     { "the table below its rows", { &parts.table, { 200, parts.table.getHeight() - 15 } } },
-                     { "the navigation row's end", { &screen, { screen.getWidth() - 60, parts.navigation.getBounds().getCentreY() } } },
-                     { "between the header's title and buttons", { &screen, { screen.getWidth() / 2, parts.header.getBounds().getCentreY() } } } };
+            return {{"the far right of a row", {rows.front(), {rows.front()->getWidth() - 5, 10}}},
+                    {"the column headings", {&parts.table.headings(), {parts.table.headings().getWidth() - 40, 10}}},
+                    {"the table below its rows", {&parts.table, {200, parts.table.getHeight() - 15}}},
+                    {"the navigation row's end", {&screen, {screen.getWidth() - 60, parts.navigation.getBounds().getCentreY()}}},
+                    {"between the header's title and buttons",
+                     {&screen, {screen.getWidth() / 2, parts.header.getBounds().getCentreY()}}}};
         }
 
         /** Presses Tab until the focus comes round again: the names of the controls visited, and those without a ring. */
@@ -57,16 +58,18 @@ namespace
                     visited.push_back ("<nothing>");
                     break;
                 }
-                std::string name = focused->getTitle().isNotEmpty() ? focused->getTitle().toStdString() : focused->getName().toStdString();
+                std::string name =
+                    focused->getTitle().isNotEmpty() ? focused->getTitle().toStdString() : focused->getName().toStdString();
                 if (auto* button = dynamic_cast<juce::Button*> (focused); button != nullptr && focused->getTitle().isEmpty())
                     name = button->getButtonText().toStdString();
                 if (! visited.empty() && name == visited.front())
                     break;
                 visited.push_back (name);
-                if ((dynamic_cast<juce::Button*> (focused) != nullptr || dynamic_cast<juce::Slider*> (focused) != nullptr) && ringPixels (*focused) < 20)
+                if ((dynamic_cast<juce::Button*> (focused) != nullptr || dynamic_cast<juce::Slider*> (focused) != nullptr) &&
+                    ringPixels (*focused) < 20)
                     withoutRing.push_back (name);
             }
-            return { visited, withoutRing };
+            return {visited, withoutRing};
         }
 
         int ringPixels (juce::Component& control)
@@ -76,8 +79,10 @@ namespace
             int count = 0;
             for (int y = 0; y < image.getHeight(); ++y)
                 for (int x = 0; x < image.getWidth(); ++x)
-                    if (auto c = image.getPixelAt (x, y); std::abs (c.getRed() - ring.getRed()) + std::abs (c.getGreen() - ring.getGreen())
-                                                              + std::abs (c.getBlue() - ring.getBlue()) < 40)
+                    if (auto c = image.getPixelAt (x, y); std::abs (c.getRed() - ring.getRed()) +
+                                                              std::abs (c.getGreen() - ring.getGreen()) +
+                                                              std::abs (c.getBlue() - ring.getBlue()) <
+                                                          40)
                         ++count;
             return count;
         }
@@ -95,14 +100,14 @@ namespace
             click (*where.first, where.second);
             key ("Return");
             key ("space");
-            EXPECT_EQ (program.calls, (std::vector<std::string> { "login(sign in)" })) << "after a click on " << spot;
+            EXPECT_EQ (program.calls, (std::vector<std::string>{"login(sign in)"})) << "after a click on " << spot;
         }
     }
 
     TEST_F (KeyboardSafety, SignedInNoKeyPressRunsAnythingAfterAClick)
     {
         program.signInWithGrants();
-        program.model.downloadStatus = Versions {};
+        program.model.downloadStatus = Versions{};
         ASSERT_TRUE (screen.parts().table.row ("kelphall")->downloadButton().isVisible());
 
         for (auto& [spot, where] : emptySpots())
@@ -119,25 +124,42 @@ namespace
     {
         auto& uninstall = screen.parts().table.row ("kelphall")->uninstallButton();
         click (uninstall, uninstall.getLocalBounds().getCentre());
-        EXPECT_EQ (program.calls, (std::vector<std::string> { "uninstall kelphall" }));
+        EXPECT_EQ (program.calls, (std::vector<std::string>{"uninstall kelphall"}));
         EXPECT_FALSE (uninstall.hasKeyboardFocus (false));
 
         key ("Return");
         key ("space");
-        EXPECT_EQ (program.calls, (std::vector<std::string> { "uninstall kelphall", "login(sign in)" }));
+        EXPECT_EQ (program.calls, (std::vector<std::string>{"uninstall kelphall", "login(sign in)"}));
     }
 
     TEST_F (KeyboardSafety, TabWalksTheControlsInReadingOrderWithARing)
     {
         // Start from the window itself, as after a click on an empty spot.
-        click (screen, { screen.getWidth() / 2, screen.parts().header.getBounds().getCentreY() });
+        click (screen, {screen.getWidth() / 2, screen.parts().header.getBounds().getCentreY()});
 
         const auto [visited, withoutRing] = tabWalk();
 
-        const std::vector<std::string> readingOrder {
-            "Create account", "Sign in", "Library", "Local files", "Check for Hub update", "All apps", "Installed", "Updates",
-            "Find an app", "Refresh", "All types", "Instruments", "Effects", "Software", "Group by type",
-            "Uninstall Kelp Hall", "Uninstall Lanternverb", "Uninstall Kiko Tuner", "Kiko", "Games",
+        const std::vector<std::string> readingOrder{
+            "Create account",
+            "Sign in",
+            "Library",
+            "Local files",
+            "Check for Hub update",
+            "All apps",
+            "Installed",
+            "Updates",
+            "Find an app",
+            "Refresh",
+            "All types",
+            "Instruments",
+            "Effects",
+            "Software",
+            "Group by type",
+            "Uninstall Kelp Hall",
+            "Uninstall Lanternverb",
+            "Uninstall Kiko Tuner",
+            "Kiko",
+            "Games",
         };
         EXPECT_EQ (visited, readingOrder);
         EXPECT_TRUE (withoutRing.empty()) << withoutRing.front() << " shows no focus ring";
@@ -146,7 +168,7 @@ namespace
         program.calls.clear();
         key ("shift+Tab"); // back from "Create account" round to "Games"
         key ("Return");
-        EXPECT_EQ (program.calls, (std::vector<std::string> {}));
+        EXPECT_EQ (program.calls, (std::vector<std::string>{}));
         EXPECT_EQ (program.model.tab.get(), LibraryTab::games);
     }
 
@@ -155,8 +177,8 @@ namespace
         program.model.tab = LibraryTab::games;
         auto& games = program.model.games();
         auto panel = screen.parts().gamesPanel.parts();
-        const std::vector<std::string> header { "Create account", "Sign in", "Library", "Local files", "Check for Hub update",
-                                                "Tic-tac-toe", "Hangman", "Basketball" };
+        const std::vector<std::string> header{"Create account",       "Sign in",     "Library", "Local files",
+                                              "Check for Hub update", "Tic-tac-toe", "Hangman", "Basketball"};
         auto expected = [&] (std::vector<std::string> game)
         {
             auto all = header;
@@ -174,8 +196,9 @@ namespace
         for (auto letter : Hangman::alphabet)
             letters.emplace_back (1, letter);
         letters.push_back ("New word");
-        for (const auto& [tab, controls] : { std::pair { GameTab::ticTacToe, squares }, std::pair { GameTab::hangman, letters },
-                                             std::pair { GameTab::basketball, std::vector<std::string> { "Angle", "Power", "Shoot", "Reset score" } } })
+        for (const auto& [tab, controls] :
+             {std::pair{GameTab::ticTacToe, squares}, std::pair{GameTab::hangman, letters},
+              std::pair{GameTab::basketball, std::vector<std::string>{"Angle", "Power", "Shoot", "Reset score"}}})
         {
             games.tab = tab;
             auto [visited, withoutRing] = tabWalk();
@@ -189,13 +212,13 @@ namespace
         // Hangman: typed letters are tried, and a miss makes the mascot laugh.
         games.tab = GameTab::hangman;
         games.word = "ECHO";
-        games.guesses = Guesses {};
-        click (screen, { screen.getWidth() / 2, screen.parts().header.getBounds().getCentreY() });
+        games.guesses = Guesses{};
+        click (screen, {screen.getWidth() / 2, screen.parts().header.getBounds().getCentreY()});
         program.calls.clear();
         key ("e");
         key ("z");
-        EXPECT_EQ (games.guesses.get(), (Guesses { 'E', 'Z' }));
-        EXPECT_EQ (program.calls, (std::vector<std::string> { "laughBuddy" }));
+        EXPECT_EQ (games.guesses.get(), (Guesses{'E', 'Z'}));
+        EXPECT_EQ (program.calls, (std::vector<std::string>{"laughBuddy"}));
 
         // Tic-tac-toe: the arrows move over the board and Return marks a square.
         games.tab = GameTab::ticTacToe;
@@ -211,7 +234,7 @@ namespace
         key ("Right");
         key ("Return");
         EXPECT_EQ (games.board.get()[2], Mark::x);
-        EXPECT_EQ (program.calls, (std::vector<std::string> { "laughBuddy" })) << "Return went to the square, not to \"Sign in\"";
+        EXPECT_EQ (program.calls, (std::vector<std::string>{"laughBuddy"})) << "Return went to the square, not to \"Sign in\"";
 
         // Basketball: the arrows move a slider with the focus; Return on "Shoot" shoots.
         games.tab = GameTab::basketball;
@@ -232,17 +255,22 @@ namespace
             const char* keyName;
             std::optional<std::filesystem::path> answer;
         };
-        for (const auto& [keyName, expected] : { Case { "Return", folder / "Kelp Hall.pkg" }, Case { "Escape", std::nullopt } })
+        for (const auto& [keyName, expected] : {Case{"Return", folder / "Kelp Hall.pkg"}, Case{"Escape", std::nullopt}})
         {
             std::optional<std::optional<std::filesystem::path>> answer;
             SaveDestinationSheet sheet (window, folder.path(), "Kelp Hall.pkg", [&] (auto chosen) { answer = chosen; });
             sheet.begin();
-            ASSERT_TRUE (test::pumpUntil ([&] { auto* name = sheet.panel().nameField(); return name != nullptr && name->hasKeyboardFocus (false); }))
+            ASSERT_TRUE (test::pumpUntil (
+                [&]
+                {
+                    auto* name = sheet.panel().nameField();
+                    return name != nullptr && name->hasKeyboardFocus (false);
+                }))
                 << "the name field has the focus";
             key (keyName);
             ASSERT_TRUE (test::pumpUntil ([&] { return answer.has_value(); })) << keyName;
             EXPECT_EQ (*answer, expected) << keyName;
-            EXPECT_EQ (program.calls, std::vector<std::string> {}) << "nothing under the sheet ran";
+            EXPECT_EQ (program.calls, std::vector<std::string>{}) << "nothing under the sheet ran";
         }
     }
 } // namespace

@@ -42,10 +42,11 @@ namespace
         juce::Rectangle<int> standBesideRefresh()
         {
             auto& buddy = stage()->buddy;
-            const auto refresh = stage()->getLocalArea (&screen.parts().refreshButton, screen.parts().refreshButton.getLocalBounds());
+            const auto refresh =
+                stage()->getLocalArea (&screen.parts().refreshButton, screen.parts().refreshButton.getLocalBounds());
             for (int x = refresh.getRight(); x < stage()->getWidth() - 40; ++x)
                 for (int y = refresh.getY() - 40; y <= refresh.getY() + 10; ++y)
-                    if (const juce::Rectangle<int> spot { x, y, buddy.getWidth(), buddy.getHeight() }; buddy.fits (*stage(), spot))
+                    if (const juce::Rectangle<int> spot{x, y, buddy.getWidth(), buddy.getHeight()}; buddy.fits (*stage(), spot))
                     {
                         buddy.setBounds (spot);
                         buddy.setVisible (true);
@@ -60,10 +61,11 @@ namespace
     {
         const auto spot = standBesideRefresh();
         const auto& refresh = screen.parts().refreshButton;
-        ASSERT_LT (spot.getX() - stage()->getLocalArea (&refresh, refresh.getLocalBounds()).getRight(), 60) << "Kiko stands beside Refresh";
+        ASSERT_LT (spot.getX() - stage()->getLocalArea (&refresh, refresh.getLocalBounds()).getRight(), 60)
+            << "Kiko stands beside Refresh";
 
         click (screen.parts().refreshButton, screen.parts().refreshButton.getLocalBounds().getCentre());
-        EXPECT_EQ (program.calls, (std::vector<std::string> { "refresh" }));
+        EXPECT_EQ (program.calls, (std::vector<std::string>{"refresh"}));
 
         program.calls.clear();
         click (*stage(), spot.getCentre());
@@ -88,7 +90,7 @@ namespace
     {
         auto& bar = screen.parts().buddyBar;
         // From the window itself, Shift+Tab reaches "Games" and then "Kiko".
-        click (screen, { screen.getWidth() / 2, screen.parts().header.getBounds().getCentreY() });
+        click (screen, {screen.getWidth() / 2, screen.parts().header.getBounds().getCentreY()});
         key ("shift+Tab");
         key ("shift+Tab");
         ASSERT_TRUE (bar.button().hasKeyboardFocus (false));
@@ -97,13 +99,13 @@ namespace
         EXPECT_TRUE (program.model.buddy().settings);
 
         auto& panel = *bar.panel();
-        click (panel.comeCloser, { 10, panel.comeCloser.getHeight() / 2 });
+        click (panel.comeCloser, {10, panel.comeCloser.getHeight() / 2});
         EXPECT_TRUE (program.model.buddy().closeUp);
-        click (panel.showKiko, { 10, panel.showKiko.getHeight() / 2 });
+        click (panel.showKiko, {10, panel.showKiko.getHeight() / 2});
         EXPECT_FALSE (program.model.buddy().enabled);
         EXPECT_FALSE (panel.sing.isEnabled());
         EXPECT_TRUE (panel.comeCloser.getToggleState()) << "disabled items keep their values";
-        click (panel.showKiko, { 11, panel.showKiko.getHeight() / 2 });
+        click (panel.showKiko, {11, panel.showKiko.getHeight() / 2});
         EXPECT_TRUE (program.model.buddy().enabled);
         ASSERT_TRUE (test::pumpUntil ([this] { return stage() != nullptr; }));
         EXPECT_TRUE (tn::ui::learner().closeUp) << "the rebuilt mascot has the settings";

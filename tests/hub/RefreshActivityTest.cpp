@@ -10,7 +10,7 @@ namespace
     struct Refresh : testing::Test
     {
         bool catalogueInFlight = false;
-        RefreshActivity activity { [this] { return catalogueInFlight; }, std::chrono::milliseconds (300) };
+        RefreshActivity activity{[this] { return catalogueInFlight; }, std::chrono::milliseconds (300)};
     };
 
     TEST_F (Refresh, BusyUntilTheCatalogueAndTheAccountHaveAnswered)

@@ -5,8 +5,8 @@
 #include "account/AccountSheet.h"
 #include "site/AccountForm.h"
 #include "site/WebSessionRules.h"
-#include "support/app/Legibility.h"
 #include "support/TempFolder.h"
+#include "support/app/Legibility.h"
 #include "ui/SaveDestinationSheet.h"
 #include "ui/WindowAlert.h"
 
@@ -24,7 +24,10 @@ namespace
         return text;
     }
 
-    std::string scheme (bool dark) { return dark ? "dark" : "light"; }
+    std::string scheme (bool dark)
+    {
+        return dark ? "dark" : "light";
+    }
 
     /** Measures the window as it is now and writes its snapshot; every text must be legible. */
     void expectLegible (juce::Component& root, const std::string& name, std::vector<test::ScreenText> extra = {})
@@ -40,7 +43,7 @@ namespace
     struct Screens : testing::TestWithParam<bool>
     {
         bool dark = GetParam();
-        test::ProgramWindow program { dark };
+        test::ProgramWindow program{dark};
         MainWindow& window = *program.window;
     };
 
@@ -71,13 +74,25 @@ namespace
             const char* mode;
             const char* status;
         };
-        const std::vector<Case> cases {
-            { false, M::empty, S::connecting },      { false, M::login, A::enterDetails }, { false, M::login, A::checkDetails },
-            { false, M::login, A::incomplete },      { false, M::waiting, A::verifying },  { false, M::code, A::enterCode },
-            { false, M::error, A::failed },          { false, M::error, A::enrol },        { false, M::error, S::interrupted },
-            { false, M::error, S::cannotConnect },   { false, M::error, S::pageUnfinished }, { false, M::error, S::reconnect },
-            { false, M::error, S::serviceUnavailable }, { true, M::empty, S::connecting }, { true, M::registration, A::registrationLink },
-            { true, M::waiting, A::verifying },      { true, M::done, A::checkEmail },     { true, M::error, A::failed },
+        const std::vector<Case> cases{
+            {false, M::empty, S::connecting},
+            {false, M::login, A::enterDetails},
+            {false, M::login, A::checkDetails},
+            {false, M::login, A::incomplete},
+            {false, M::waiting, A::verifying},
+            {false, M::code, A::enterCode},
+            {false, M::error, A::failed},
+            {false, M::error, A::enrol},
+            {false, M::error, S::interrupted},
+            {false, M::error, S::cannotConnect},
+            {false, M::error, S::pageUnfinished},
+            {false, M::error, S::reconnect},
+            {false, M::error, S::serviceUnavailable},
+            {true, M::empty, S::connecting},
+            {true, M::registration, A::registrationLink},
+            {true, M::waiting, A::verifying},
+            {true, M::done, A::checkEmail},
+            {true, M::error, A::failed},
         };
 
         for (size_t i = 0; i < cases.size(); ++i)
@@ -89,8 +104,8 @@ namespace
             sheet.panel().update (c.mode, c.status);
             if (i == 1)
                 sheet.panel().email.setText ("demo@example.com"); // typed text as well as placeholders
-            expectLegible (window, "screen-sheet-" + std::string (c.registration ? "registration-" : "sign-in-")
-                                       + (*c.mode ? c.mode : "empty") + "-" + std::to_string (i) + "-" + scheme (dark));
+            expectLegible (window, "screen-sheet-" + std::string (c.registration ? "registration-" : "sign-in-") +
+                                       (*c.mode ? c.mode : "empty") + "-" + std::to_string (i) + "-" + scheme (dark));
             sheet.end();
         }
     }
@@ -127,8 +142,9 @@ namespace
         ASSERT_TRUE (menu->isOnDesktop());
 
         // The menu's items are JUCE's own; their text is drawn in the look's menu text colour.
-        test::ScreenText items { "Install package\xe2\x80\xa6", menu->findColour (juce::PopupMenu::textColourId), menu->getLocalBounds(), "menu items" };
-        expectLegible (*menu, "screen-local-files-menu-" + scheme (dark), { items });
+        test::ScreenText items{"Install package\xe2\x80\xa6", menu->findColour (juce::PopupMenu::textColourId),
+                               menu->getLocalBounds(), "menu items"};
+        expectLegible (*menu, "screen-local-files-menu-" + scheme (dark), {items});
         juce::PopupMenu::dismissAllActiveMenus();
         test::pumpPending();
     }
@@ -153,9 +169,9 @@ namespace
         auto panel = program.screen->parts().gamesPanel.parts();
 
         // A game under way in each: marks on the board, letters tried, a shot that scored.
-        games.board = Board { Mark::x, Mark::empty, Mark::o, Mark::empty, Mark::x, Mark::empty, Mark::empty, Mark::o, Mark::empty };
+        games.board = Board{Mark::x, Mark::empty, Mark::o, Mark::empty, Mark::x, Mark::empty, Mark::empty, Mark::o, Mark::empty};
         games.word = "CADENCE";
-        games.guesses = Guesses { 'A', 'E', 'Q', 'Z' };
+        games.guesses = Guesses{'A', 'E', 'Q', 'Z'};
         games.scored = 2;
         games.attempts = 5;
         games.shotMessage = "Miss. New position.";
@@ -164,13 +180,15 @@ namespace
         for (auto tab : Games::tabs)
         {
             games.tab = tab;
-            const auto name = juce::String (std::string (GameTabs::rawValue (tab))).toLowerCase().replace (" ", "-").toStdString();
+            const auto name =
+                juce::String (std::string (GameTabs::rawValue (tab))).toLowerCase().replace (" ", "-").toStdString();
             expectLegible (window, "screen-games-" + name + "-" + scheme (dark));
         }
         EXPECT_TRUE (panel.basketball.isShowing());
     }
 
-    INSTANTIATE_TEST_SUITE_P (Schemes, Screens, testing::Values (false, true), [] (const auto& test) { return scheme (test.param); });
+    INSTANTIATE_TEST_SUITE_P (Schemes, Screens, testing::Values (false, true),
+                              [] (const auto& test) { return scheme (test.param); });
 
     // The check itself: it must catch what a person could not read.
     struct LegibilityCheck : testing::Test
@@ -191,7 +209,7 @@ namespace
         onNearWhite.setBounds (10, 50, 200, 30);
         juce::Label readable ({}, "Readable");
         readable.setBounds (10, 90, 200, 24);
-        for (auto* label : { &whiteOnWhite, &onNearWhite, &readable })
+        for (auto* label : {&whiteOnWhite, &onNearWhite, &readable})
         {
             label->setFont (TextStyle::body());
             card.addAndMakeVisible (label);

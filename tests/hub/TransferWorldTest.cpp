@@ -16,7 +16,6 @@ namespace
     const std::string unavailable = "Download unavailable for kelphall. Refresh the library to retry.";
     const std::string interrupted = "Download interrupted for kelphall. Try again from your library.";
 
-
     struct TransfersInWorld : test::HubInWorld
     {
         std::vector<std::string> statuses; // every text the kelphall row showed, in order
@@ -28,20 +27,21 @@ namespace
             auto env = environment();
             env.downloadTimeout = 3s;
             launch (std::move (env));
-            watching = model().downloadStatus.observe ([this] (const auto& all)
-                                                       {
-                                                           auto found = all.find ("kelphall");
-                                                           auto text = found == all.end() ? std::string ("-") : found->second;
-                                                           if (statuses.empty() || statuses.back() != text)
-                                                               statuses.push_back (text);
-                                                       });
+            watching = model().downloadStatus.observe (
+                [this] (const auto& all)
+                {
+                    auto found = all.find ("kelphall");
+                    auto text = found == all.end() ? std::string ("-") : found->second;
+                    if (statuses.empty() || statuses.back() != text)
+                        statuses.push_back (text);
+                });
             signInAsDemo();
         }
 
-
-        bool sheetShown() { return pumpUntil ([&] { return hub->saveSheet() != nullptr; }, 20s); }
-
-
+        bool sheetShown()
+        {
+            return pumpUntil ([&] { return hub->saveSheet() != nullptr; }, 20s);
+        }
 
         int sheetsOnWindow()
         {
@@ -63,7 +63,7 @@ namespace
         EXPECT_EQ (statuses[1], "0%");
         EXPECT_EQ (statuses[statuses.size() - 2], "100%");
         EXPECT_EQ (statuses.back(), "-");
-        EXPECT_EQ (downloads.entries(), std::vector<std::string> { "Kelp Hall.pkg" });
+        EXPECT_EQ (downloads.entries(), std::vector<std::string>{"Kelp Hall.pkg"});
         EXPECT_GT (fs::file_size (downloads / "Kelp Hall.pkg"), 0u);
         EXPECT_TRUE (hub->runningTransfers().empty());
         EXPECT_FALSE (world.requests ("storage").empty()) << "the shop's link led to storage";
@@ -77,11 +77,11 @@ namespace
             bool passes;
         };
         const Case cases[] = {
-            { { { "kind", "html" } }, false },
-            { { { "kind", "json" } }, false },
-            { { { "kind", "status" }, { "code", 404 }, { "route", "storage" } }, false },
-            { { { "kind", "status" }, { "code", 500 }, { "route", "storage" } }, false },
-            { { { "kind", "status" }, { "code", 204 }, { "route", "storage" } }, true },
+            {{{"kind", "html"}}, false},
+            {{{"kind", "json"}}, false},
+            {{{"kind", "status"}, {"code", 404}, {"route", "storage"}}, false},
+            {{{"kind", "status"}, {"code", 500}, {"route", "storage"}}, false},
+            {{{"kind", "status"}, {"code", 204}, {"route", "storage"}}, true},
         };
         for (const auto& [fault, passes] : cases)
         {
@@ -106,7 +106,7 @@ namespace
 
     TEST_F (TransfersInWorld, ARedirectOutsideTheTrustedHostsIsRefusedBeforeItIsRequested)
     {
-        world.fault ({ { "kind", "foreign-redirect" } });
+        world.fault ({{"kind", "foreign-redirect"}});
         hub->fetch (installerOf ("kelphall"), true);
         ASSERT_TRUE (said (unavailable)) << model().message.get();
         EXPECT_TRUE (world.requests ("outside").empty());
@@ -128,7 +128,7 @@ namespace
         EXPECT_EQ (sheetsOnWindow(), 1);
         saveAs ("Lanternverb.pkg");
         ASSERT_TRUE (said ("Saved Lanternverb.pkg")) << model().message.get();
-        EXPECT_EQ (downloads.entries(), std::vector<std::string> { "Lanternverb.pkg" });
+        EXPECT_EQ (downloads.entries(), std::vector<std::string>{"Lanternverb.pkg"});
     }
 
     TEST_F (TransfersInWorld, AnExistingFileIsNeverReplaced)
@@ -144,7 +144,7 @@ namespace
 
     TEST_F (TransfersInWorld, ACutOrStalledTransferLeavesNoFileBehind)
     {
-        for (auto fault : { nlohmann::json { { "kind", "cut" } }, nlohmann::json { { "kind", "stall-body" }, { "seconds", 20 } } })
+        for (auto fault : {nlohmann::json{{"kind", "cut"}}, nlohmann::json{{"kind", "stall-body"}, {"seconds", 20}}})
         {
             world.clearFaults();
             world.fault (fault);
@@ -161,11 +161,12 @@ namespace
 
     TEST_F (TransfersInWorld, WithoutAKnownSizeTheRowCountsBytes)
     {
-        world.fault ({ { "kind", "unsized" } });
+        world.fault ({{"kind", "unsized"}});
         hub->fetch (installerOf ("kelphall"), false);
         saveAs ("Kelp Hall.pkg");
         ASSERT_TRUE (said ("Saved Kelp Hall.pkg")) << model().message.get();
-        auto counts = std::count_if (statuses.begin(), statuses.end(), [] (const std::string& s)
+        auto counts = std::count_if (statuses.begin(), statuses.end(),
+                                     [] (const std::string& s)
                                      { return s.ends_with (" bytes") || s.ends_with (" KB") || s.ends_with (" MB"); });
         EXPECT_GE (counts, 1) << "no byte count among the statuses";
         EXPECT_EQ (std::count (statuses.begin(), statuses.end(), "100%"), 0);
@@ -173,13 +174,14 @@ namespace
 
     TEST_F (TransfersInWorld, CancellingOrSigningOutDuringATransferStopsIt)
     {
-        world.fault ({ { "kind", "stall-body" }, { "seconds", 20 } });
-        for (bool signingOut : { false, true })
+        world.fault ({{"kind", "stall-body"}, {"seconds", 20}});
+        for (bool signingOut : {false, true})
         {
             model().message = "";
             hub->fetch (installerOf ("kelphall"), false);
             saveAs ("Kelp Hall.pkg");
-            ASSERT_TRUE (pumpUntil ([&] { return model().downloadStatus->contains ("kelphall") && hub->saveSheet() == nullptr; }));
+            ASSERT_TRUE (
+                pumpUntil ([&] { return model().downloadStatus->contains ("kelphall") && hub->saveSheet() == nullptr; }));
             if (signingOut)
                 hub->signOut();
             else

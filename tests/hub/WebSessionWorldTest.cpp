@@ -382,14 +382,13 @@ namespace
     TEST_F (WebSessionInWorld, ASlowDownloadsPageIsTheShopMessageNotAnInterruption)
     {
         // A watchdog far quicker than the page: only a helper that stops answering may trip it.
-        restartEngine (HelperHeartbeat { 200ms, 2s });
+        restartEngine (HelperHeartbeat{200ms, 2s});
         world.fault ({{"kind", "stall"}, {"seconds", 20}, {"route", "downloads"}});
         launch (5s);
         const auto helpers = helperProcesses();
         ASSERT_EQ (helpers.size(), 1u);
         ASSERT_NO_FATAL_FAILURE (signInAsDemo());
-        ASSERT_TRUE (test::pumpUntil (
-            [&] { return model().message.get() != "Account verified."; }, 15s))
+        ASSERT_TRUE (test::pumpUntil ([&] { return model().message.get() != "Account verified."; }, 15s))
             << model().message.get();
         EXPECT_EQ (model().message.get(), "Could not load your shop downloads. Choose Refresh to retry.");
         EXPECT_FALSE (world.requests ("downloads").empty());
@@ -554,10 +553,12 @@ namespace
         // The view takes the new address when the load starts; the page's own document says when it is there.
         const auto expected = "complete " + customerAreaAddress().text();
         std::optional<ScriptResult> state;
-        for (auto deadline = std::chrono::steady_clock::now() + 20s; std::chrono::steady_clock::now() < deadline; test::pumpFor (100ms))
+        for (auto deadline = std::chrono::steady_clock::now() + 20s; std::chrono::steady_clock::now() < deadline;
+             test::pumpFor (100ms))
         {
             state.reset();
-            view->evaluateJavaScript ("document.readyState + ' ' + location.href", [&] (ScriptResult result) { state = std::move (result); });
+            view->evaluateJavaScript ("document.readyState + ' ' + location.href",
+                                      [&] (ScriptResult result) { state = std::move (result); });
             if (test::pumpUntil ([&] { return state.has_value(); }, 5s) && state->text() == expected)
                 break;
         }
@@ -578,7 +579,8 @@ namespace
             document.body.appendChild(form);
             form.submit();
             "submitted";
-        )JS", [&] (ScriptResult result) { submitted = std::move (result); });
+        )JS",
+                                  [&] (ScriptResult result) { submitted = std::move (result); });
         ASSERT_TRUE (test::pumpUntil ([&] { return submitted.has_value(); }, 20s));
 
         ASSERT_TRUE (test::pumpUntil ([&] { return ! world.call ("GET", "/registrations").empty(); }, 20s));

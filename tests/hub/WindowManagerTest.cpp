@@ -29,20 +29,23 @@ namespace
             auto framed = [&]
             {
                 auto* peer = window.getPeer();
-                const auto frame = peer != nullptr ? peer->getFrameSizeIfPresent() : juce::ComponentPeer::OptionalBorderSize {};
+                const auto frame = peer != nullptr ? peer->getFrameSizeIfPresent() : juce::ComponentPeer::OptionalBorderSize{};
                 return frame && (*frame).getTopAndBottom() > 0;
             };
             ASSERT_TRUE (test::pumpUntil (framed, std::chrono::seconds (10)));
             test::XInput::settle();
         }
 
-        std::string windowId() { return std::to_string (reinterpret_cast<std::uintptr_t> (program->window->getPeer()->getNativeHandle())); }
+        std::string windowId()
+        {
+            return std::to_string (reinterpret_cast<std::uintptr_t> (program->window->getPeer()->getNativeHandle()));
+        }
         juce::Component& content() { return *program->window->getContentComponent(); }
     };
 
     TEST_F (UnderAWindowManager, TheSizeHintsKeepTheContentAtItsMinimum)
     {
-        const auto hints = test::x11Query ({ "xprop", "-id", windowId(), "WM_NORMAL_HINTS" });
+        const auto hints = test::x11Query ({"xprop", "-id", windowId(), "WM_NORMAL_HINTS"});
         std::smatch minimum;
         ASSERT_TRUE (std::regex_search (hints, minimum, std::regex ("minimum size: (\\d+) by (\\d+)"))) << hints;
         const auto menuBar = content().getY();
@@ -52,11 +55,10 @@ namespace
 
     TEST_F (UnderAWindowManager, AskingForASmallerWindowStopsAtTheMinimum)
     {
-        test::x11Query ({ "xdotool", "windowsize", "--sync", windowId(), "300", "200" });
+        test::x11Query ({"xdotool", "windowsize", "--sync", windowId(), "300", "200"});
         test::XInput::settle();
         EXPECT_EQ (content().getWidth(), contentWidth);
         EXPECT_EQ (content().getHeight(), contentHeight);
-
     }
 } // namespace
 } // namespace tsh

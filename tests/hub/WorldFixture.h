@@ -8,10 +8,10 @@
 #include "platform/BundleResources.h"
 #include "platform/HttpClient.h"
 #include "platform/UserDefaults.h"
-#include "ui/SaveDestinationSheet.h"
-#include "ui/WindowAlert.h"
 #include "support/MessagePump.h"
 #include "support/TempFolder.h"
+#include "ui/SaveDestinationSheet.h"
+#include "ui/WindowAlert.h"
 
 #include <curl/curl.h>
 #include <gtest/gtest.h>
@@ -40,7 +40,8 @@ struct WorldControl
         return size * count;
     }
 
-    nlohmann::json call (const std::string& method, const std::string& path, const std::optional<nlohmann::json>& body = std::nullopt) const
+    nlohmann::json call (const std::string& method, const std::string& path,
+                         const std::optional<nlohmann::json>& body = std::nullopt) const
     {
         std::unique_ptr<CURL, decltype (&curl_easy_cleanup)> curl (curl_easy_init(), &curl_easy_cleanup);
         std::string answer, payload = body ? body->dump() : std::string();
@@ -77,7 +78,7 @@ struct WorldControl
     {
         auto flag = folder() / "open-fails";
         if (fails)
-            std::ofstream { flag };
+            std::ofstream{flag};
         else
             std::filesystem::remove (flag);
     }
@@ -88,8 +89,8 @@ struct HubInWorld : testing::Test
 {
     WorldControl world;
     TempFolder folder;
-    UserDefaults defaults { folder / "settings.json" };
-    BundleResources resources { TSH_BUILD_RESOURCES };
+    UserDefaults defaults{folder / "settings.json"};
+    BundleResources resources{TSH_BUILD_RESOURCES};
     std::unique_ptr<HttpClient> http = makeCurlHttpClient();
     std::unique_ptr<WebEngine> engine = makeHelperWebEngine (helperBesideExecutable(), (folder / "web").string());
     std::unique_ptr<Hub> hub;
@@ -122,7 +123,10 @@ struct HubInWorld : testing::Test
         launch (std::move (env));
     }
 
-    HubEnvironment environment() { return { defaults, resources, *http, [] {}, LibraryState::catalogueURL(), engine.get() }; }
+    HubEnvironment environment()
+    {
+        return {defaults, resources, *http, [] {}, LibraryState::catalogueURL(), engine.get()};
+    }
 
     /** Ends the web engine and its helper and starts a new one on the same website data, as a new run of the program would. */
     void restartEngine (HelperHeartbeat heartbeat = {})
@@ -184,7 +188,7 @@ struct HubInWorld : testing::Test
         EXPECT_NE (product, products.end()) << id;
         auto grant = product != products.end() ? model().grant (*product, "installer") : std::nullopt;
         EXPECT_TRUE (grant.has_value()) << id;
-        return grant.value_or (Grant {});
+        return grant.value_or (Grant{});
     }
 
     /** The session's grant of a product of this kind. */

@@ -19,17 +19,15 @@ namespace
 
     struct Listing : testing::Test
     {
-        test::ModelFixture fixture { false };
+        test::ModelFixture fixture{false};
         LibraryState& model = *fixture.model;
 
         void SetUp() override
         {
-            model.products = std::vector<Product> { test::product ("kelphall", "Kelp Hall", "Instrument"),
-                               test::product ("lanternverb", "Lanternverb", "Effect"),
-                               test::product ("track-nest", "TrackNest", "Application"),
-                               test::product ("hollow-echo", "Hollow Echo", "Effect"),
-                               test::product ("odd-one", "Odd One", "instrument"),
-                               test::product ("blank", "Blank", "") };
+            model.products = std::vector<Product>{
+                test::product ("kelphall", "Kelp Hall", "Instrument"),    test::product ("lanternverb", "Lanternverb", "Effect"),
+                test::product ("track-nest", "TrackNest", "Application"), test::product ("hollow-echo", "Hollow Echo", "Effect"),
+                test::product ("odd-one", "Odd One", "instrument"),       test::product ("blank", "Blank", "")};
         }
 
         Ids visible (ProductType type = ProductType::all) { return ids (filteredProducts (model, type, "x86_64")); }
@@ -37,11 +35,11 @@ namespace
 
     TEST_F (Listing, KeepsCatalogueOrderAndFiltersByType)
     {
-        EXPECT_EQ (visible(), (Ids { "kelphall", "lanternverb", "track-nest", "hollow-echo", "odd-one", "blank" }));
-        EXPECT_EQ (visible (ProductType::instruments), (Ids { "kelphall" }));
-        EXPECT_EQ (visible (ProductType::effects), (Ids { "lanternverb", "hollow-echo" }));
+        EXPECT_EQ (visible(), (Ids{"kelphall", "lanternverb", "track-nest", "hollow-echo", "odd-one", "blank"}));
+        EXPECT_EQ (visible (ProductType::instruments), (Ids{"kelphall"}));
+        EXPECT_EQ (visible (ProductType::effects), (Ids{"lanternverb", "hollow-echo"}));
         // A category that is not exactly "Instrument" or "Effect", also an empty one, is software.
-        EXPECT_EQ (visible (ProductType::software), (Ids { "track-nest", "odd-one", "blank" }));
+        EXPECT_EQ (visible (ProductType::software), (Ids{"track-nest", "odd-one", "blank"}));
     }
 
     TEST_F (Listing, SearchesNameCategoryAndPluralTypeLabelIgnoringCase)
@@ -51,9 +49,9 @@ namespace
             const char* search;
             Ids expected;
         };
-        for (const auto& c : { Case { "effects", { "lanternverb", "hollow-echo" } }, Case { "ECHO", { "hollow-echo" } },
-                               Case { "applic", { "track-nest" } }, Case { "software", { "track-nest", "odd-one", "blank" } },
-                               Case { "instrument", { "kelphall", "odd-one" } }, Case { "zzz", {} } })
+        for (const auto& c :
+             {Case{"effects", {"lanternverb", "hollow-echo"}}, Case{"ECHO", {"hollow-echo"}}, Case{"applic", {"track-nest"}},
+              Case{"software", {"track-nest", "odd-one", "blank"}}, Case{"instrument", {"kelphall", "odd-one"}}, Case{"zzz", {}}})
         {
             model.search = c.search;
             EXPECT_EQ (visible(), c.expected) << c.search;
@@ -63,16 +61,17 @@ namespace
     TEST_F (Listing, InstalledAndUpdatesFilters)
     {
         model.filter = LibraryFilter::installed;
-        EXPECT_EQ (visible(), Ids {});
+        EXPECT_EQ (visible(), Ids{});
         EXPECT_EQ (tableBody ({}, true).emptyText, std::optional<std::string> (noMatchingAppsText));
 
-        model.installed = Versions { { "lanternverb", "1.0" }, { "track-nest", "2.0" } };
-        EXPECT_EQ (visible(), (Ids { "lanternverb", "track-nest" }));
+        model.installed = Versions{{"lanternverb", "1.0"}, {"track-nest", "2.0"}};
+        EXPECT_EQ (visible(), (Ids{"lanternverb", "track-nest"}));
 
-        model.session = test::account ({ test::grant ("lanternverb", "1.1", "universal"), test::grant ("track-nest", "2.0", "x86_64"),
-                                         test::grant ("kelphall", "9.0", "universal") });
+        model.session =
+            test::account ({test::grant ("lanternverb", "1.1", "universal"), test::grant ("track-nest", "2.0", "x86_64"),
+                            test::grant ("kelphall", "9.0", "universal")});
         model.filter = LibraryFilter::updates;
-        EXPECT_EQ (visible(), (Ids { "lanternverb" }));
+        EXPECT_EQ (visible(), (Ids{"lanternverb"}));
     }
 
     TEST_F (Listing, GroupsByTypeWithoutEmptySections)
@@ -80,11 +79,11 @@ namespace
         auto grouped = tableBody (filteredProducts (model, ProductType::all, "x86_64"), true);
         ASSERT_EQ (grouped.sections.size(), 3u);
         EXPECT_EQ (grouped.sections[0].heading, std::optional<std::string> ("Instruments"));
-        EXPECT_EQ (ids (grouped.sections[0].products), (Ids { "kelphall" }));
+        EXPECT_EQ (ids (grouped.sections[0].products), (Ids{"kelphall"}));
         EXPECT_EQ (grouped.sections[1].heading, std::optional<std::string> ("Effects"));
-        EXPECT_EQ (ids (grouped.sections[1].products), (Ids { "lanternverb", "hollow-echo" }));
+        EXPECT_EQ (ids (grouped.sections[1].products), (Ids{"lanternverb", "hollow-echo"}));
         EXPECT_EQ (grouped.sections[2].heading, std::optional<std::string> ("Software"));
-        EXPECT_EQ (ids (grouped.sections[2].products), (Ids { "track-nest", "odd-one", "blank" }));
+        EXPECT_EQ (ids (grouped.sections[2].products), (Ids{"track-nest", "odd-one", "blank"}));
 
         // With a type chosen only that type's section shows.
         auto effects = tableBody (filteredProducts (model, ProductType::effects, "x86_64"), true);
@@ -99,7 +98,7 @@ namespace
 
     TEST_F (Listing, EmptyCatalogueOrNoMatchShowsTheEmptyText)
     {
-        for (bool grouped : { false, true })
+        for (bool grouped : {false, true})
         {
             model.search = "nothing like this";
             auto body = tableBody (filteredProducts (model, ProductType::all, "x86_64"), grouped);
@@ -107,7 +106,7 @@ namespace
             EXPECT_TRUE (body.sections.empty());
 
             model.search = "";
-            model.products = std::vector<Product> {};
+            model.products = std::vector<Product>{};
             EXPECT_EQ (tableBody (filteredProducts (model, ProductType::all, "x86_64"), grouped).emptyText,
                        std::optional<std::string> ("No apps match the current filters."));
             SetUp();

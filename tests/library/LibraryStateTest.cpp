@@ -17,11 +17,12 @@ namespace
 
     json product (const std::string& id, const std::string& bundle = "")
     {
-        return { { "id", id }, { "name", "Name of " + id }, { "category", "Effect" }, { "bundle", bundle }, { "alias", "" } };
+        return {{"id", id}, {"name", "Name of " + id}, {"category", "Effect"}, {"bundle", bundle}, {"alias", ""}};
     }
 
-    const json builtInCatalogue = json::array ({ product ("kelphall", "audio.example.wrong"), product ("lanternverb", "audio.tindle.lanternverb"),
-                                                 product ("thistle-saturator") });
+    const json builtInCatalogue =
+        json::array ({product ("kelphall", "audio.example.wrong"), product ("lanternverb", "audio.tindle.lanternverb"),
+                      product ("thistle-saturator")});
 
     void writePng (const std::filesystem::path& file)
     {
@@ -38,7 +39,7 @@ namespace
     {
         test::TempFolder folder;
         std::filesystem::path resourcesPath = folder / "Resources";
-        BundleResources resources { resourcesPath };
+        BundleResources resources{resourcesPath};
         std::unique_ptr<UserDefaults> defaults = std::make_unique<UserDefaults> (folder / "settings.json");
         std::unique_ptr<HttpClient> http = makeCurlHttpClient();
         std::filesystem::path home = folder / "home";
@@ -50,8 +51,8 @@ namespace
         std::unique_ptr<LibraryState> makeState (const std::string& url = "http://127.0.0.1:9/unused",
                                                  std::chrono::milliseconds timeout = 15s)
         {
-            LibraryEnvironment environment { *defaults, resources, *http, url, timeout };
-            environment.installRoots = { folder / "system", home };
+            LibraryEnvironment environment{*defaults, resources, *http, url, timeout};
+            environment.installRoots = {folder / "system", home};
             return std::make_unique<LibraryState> (environment);
         }
 
@@ -74,7 +75,7 @@ namespace
         fixture.writeBuiltIn (builtInCatalogue.dump());
         auto state = fixture.makeState();
 
-        EXPECT_EQ (ids (state->products), (Ids { "kelphall", "lanternverb", "thistle-saturator" }));
+        EXPECT_EQ (ids (state->products), (Ids{"kelphall", "lanternverb", "thistle-saturator"}));
         EXPECT_EQ (state->tab.get(), LibraryTab::library);
         EXPECT_EQ (state->filter.get(), LibraryFilter::allApps);
         EXPECT_TRUE (state->message->empty());
@@ -82,12 +83,12 @@ namespace
         EXPECT_FALSE (state->fetchingCatalogue());
 
         // Built-in identifiers, with the fixed table winning over the built-in entry for kelphall.
-        const std::map<std::string, std::string> trusted { { "kelphall", "audio.tindle.kelphall" },
-                                                           { "lanternverb", "audio.tindle.lanternverb" },
-                                                           { "thistle-saturator", "" },
-                                                           { "fernloft", "audio.tonecarving.rack" },
-                                                           { "tindle-swellforge", "audio.tindle.tonecarver" },
-                                                           { "kelpbhall", "audio.tindle.stemden" } };
+        const std::map<std::string, std::string> trusted{{"kelphall", "audio.tindle.kelphall"},
+                                                         {"lanternverb", "audio.tindle.lanternverb"},
+                                                         {"thistle-saturator", ""},
+                                                         {"fernloft", "audio.tonecarving.rack"},
+                                                         {"tindle-swellforge", "audio.tindle.tonecarver"},
+                                                         {"kelpbhall", "audio.tindle.stemden"}};
         EXPECT_EQ (state->trustedBundles(), trusted);
     }
 
@@ -95,17 +96,18 @@ namespace
     {
         Fixture fixture;
         fixture.writeBuiltIn (builtInCatalogue.dump());
-        fixture.defaults->setData (LibraryState::storedCatalogueKey, json::array ({ product ("remote-one"), product ("kelphall") }).dump());
+        fixture.defaults->setData (LibraryState::storedCatalogueKey,
+                                   json::array ({product ("remote-one"), product ("kelphall")}).dump());
 
         auto state = fixture.makeState();
-        EXPECT_EQ (ids (state->products), (Ids { "remote-one", "kelphall" }));
+        EXPECT_EQ (ids (state->products), (Ids{"remote-one", "kelphall"}));
         // Trust comes from the built-in list only.
         EXPECT_FALSE (state->trustedBundles().contains ("remote-one"));
     }
 
     TEST (LibraryStateInit, IgnoresADamagedStoredCopyAndKeepsIt)
     {
-        const std::string damaged[] = { "{not json", json::array ({ product ("twin"), product ("twin") }).dump(), "[]" };
+        const std::string damaged[] = {"{not json", json::array ({product ("twin"), product ("twin")}).dump(), "[]"};
 
         for (const auto& stored : damaged)
         {
@@ -114,17 +116,17 @@ namespace
             fixture.defaults->setData (LibraryState::storedCatalogueKey, stored);
 
             auto state = fixture.makeState();
-            EXPECT_EQ (ids (state->products), (Ids { "kelphall", "lanternverb", "thistle-saturator" })) << stored;
+            EXPECT_EQ (ids (state->products), (Ids{"kelphall", "lanternverb", "thistle-saturator"})) << stored;
             EXPECT_EQ (fixture.defaults->dataFor (LibraryState::storedCatalogueKey), stored);
         }
     }
 
     TEST (LibraryStateInit, MissingOrBrokenBuiltInCatalogue)
     {
-        const std::map<std::string, std::string> fixedOnly { { "kelphall", "audio.tindle.kelphall" },
-                                                             { "fernloft", "audio.tonecarving.rack" },
-                                                             { "tindle-swellforge", "audio.tindle.tonecarver" },
-                                                             { "kelpbhall", "audio.tindle.stemden" } };
+        const std::map<std::string, std::string> fixedOnly{{"kelphall", "audio.tindle.kelphall"},
+                                                           {"fernloft", "audio.tonecarving.rack"},
+                                                           {"tindle-swellforge", "audio.tindle.tonecarver"},
+                                                           {"kelpbhall", "audio.tindle.stemden"}};
         {
             Fixture missing;
             writePng (missing.resourcesPath / "brands" / "kelphall.png");
@@ -143,9 +145,9 @@ namespace
         {
             // Decodes, but breaks a rule: shown as products, yet trusted for nothing.
             Fixture rejected;
-            rejected.writeBuiltIn (json::array ({ product ("Upper", "audio.tindle.upper") }).dump());
+            rejected.writeBuiltIn (json::array ({product ("Upper", "audio.tindle.upper")}).dump());
             auto state = rejected.makeState();
-            EXPECT_EQ (ids (state->products), (Ids { "Upper" }));
+            EXPECT_EQ (ids (state->products), (Ids{"Upper"}));
             EXPECT_EQ (state->trustedBundles(), fixedOnly);
         }
     }
@@ -154,7 +156,8 @@ namespace
     {
         Fixture fixture;
         fixture.writeBuiltIn (builtInCatalogue.dump());
-        for (auto name : { "Tindle", "Swellforge", "brands/kelphall", "brands/kelphall-dark", "brands/lanternverb", "brands/unlisted" })
+        for (auto name :
+             {"Tindle", "Swellforge", "brands/kelphall", "brands/kelphall-dark", "brands/lanternverb", "brands/unlisted"})
             writePng (fixture.resourcesPath / (std::string (name) + ".png"));
         fixture.folder.write ("Resources/Kiko.png", "not an image");
 
@@ -162,7 +165,8 @@ namespace
         std::set<std::string> keys;
         for (const auto& [key, image] : withoutIcon->artwork())
             keys.insert (key);
-        EXPECT_EQ (keys, (std::set<std::string> { "Tindle", "Swellforge", "brands/kelphall", "brands/kelphall-dark", "brands/lanternverb" }));
+        EXPECT_EQ (keys, (std::set<std::string>{"Tindle", "Swellforge", "brands/kelphall", "brands/kelphall-dark",
+                                                "brands/lanternverb"}));
 
         writePng (fixture.resourcesPath / "TindleHub.png");
         EXPECT_TRUE (fixture.makeState()->artwork().contains ("Hub"));
@@ -178,11 +182,11 @@ namespace
             ProductType type;
             bool grouped;
         };
-        const std::vector<Case> cases {
-            { "nothing stored: the defaults", std::nullopt, std::nullopt, ProductType::all, false },
-            { "stored choices", "Software", true, ProductType::software, true },
-            { "a type the picker does not know: all types", "Plugins", false, ProductType::all, false },
-            { "raw values are exact", "effects", std::nullopt, ProductType::all, false },
+        const std::vector<Case> cases{
+            {"nothing stored: the defaults", std::nullopt, std::nullopt, ProductType::all, false},
+            {"stored choices", "Software", true, ProductType::software, true},
+            {"a type the picker does not know: all types", "Plugins", false, ProductType::all, false},
+            {"raw values are exact", "effects", std::nullopt, ProductType::all, false},
         };
         for (const auto& c : cases)
         {
@@ -224,8 +228,8 @@ namespace
             filters.push_back (LibraryFilters::rawValue (filter));
             EXPECT_EQ (LibraryFilters::fromRawValue (LibraryFilters::rawValue (filter)), filter);
         }
-        EXPECT_EQ (filters, (std::vector<std::string_view> { "All apps", "Installed", "Updates" }));
-        for (auto unknown : { "installed", "All Apps", "", "Updates " })
+        EXPECT_EQ (filters, (std::vector<std::string_view>{"All apps", "Installed", "Updates"}));
+        for (auto unknown : {"installed", "All Apps", "", "Updates "})
             EXPECT_EQ (LibraryFilters::fromRawValue (unknown), std::nullopt) << unknown;
     }
 
@@ -237,16 +241,19 @@ namespace
         fixture.writeBuiltIn (builtInCatalogue.dump());
         auto state = fixture.makeState();
 
-        const std::vector<std::pair<const char*, std::function<void (LibraryState&)>>> counted {
-            { "products", [] (LibraryState& s) { s.products = s.products.get(); } },
-            { "installed", [] (LibraryState& s) { s.installed = std::map<std::string, std::string> { { "kelphall", "1.0" } }; } },
-            { "session", [] (LibraryState& s) { s.session = std::nullopt; } },
-            { "search", [] (LibraryState& s) { s.search = "kelp"; } },
-            { "filter", [] (LibraryState& s) { s.filter = LibraryFilter::installed; } },
-            { "uninstalling", [] (LibraryState& s) { s.uninstalling = false; } },
-            { "product type", [] (LibraryState& s) { s.productType = ProductType::effects; } },
-            { "grouping", [] (LibraryState& s) { s.groupByType = true; } },
-            { "a scan", [] (LibraryState& s) { s.scan(); } },
+        const std::vector<std::pair<const char*, std::function<void (LibraryState&)>>> counted{
+            {"products", [] (LibraryState& s) { s.products = s.products.get(); }},
+            {"installed",
+             [] (LibraryState& s) {
+                 s.installed = std::map<std::string, std::string>{{"kelphall", "1.0"}};
+             }},
+            {"session", [] (LibraryState& s) { s.session = std::nullopt; }},
+            {"search", [] (LibraryState& s) { s.search = "kelp"; }},
+            {"filter", [] (LibraryState& s) { s.filter = LibraryFilter::installed; }},
+            {"uninstalling", [] (LibraryState& s) { s.uninstalling = false; }},
+            {"product type", [] (LibraryState& s) { s.productType = ProductType::effects; }},
+            {"grouping", [] (LibraryState& s) { s.groupByType = true; }},
+            {"a scan", [] (LibraryState& s) { s.scan(); }},
         };
         for (const auto& [what, change] : counted)
         {
@@ -255,11 +262,14 @@ namespace
             EXPECT_GT (state->listingRevision(), before) << what;
         }
 
-        const std::vector<std::pair<const char*, std::function<void (LibraryState&)>>> notCounted {
-            { "download status", [] (LibraryState& s) { s.downloadStatus = std::map<std::string, std::string> { { "kelphall", "Requesting\u2026" } }; } },
-            { "message", [] (LibraryState& s) { s.message = "Refreshed."; } },
-            { "tab", [] (LibraryState& s) { s.tab = LibraryTab::games; } },
-            { "Hub release", [] (LibraryState& s) { s.hubRelease = std::nullopt; } },
+        const std::vector<std::pair<const char*, std::function<void (LibraryState&)>>> notCounted{
+            {"download status",
+             [] (LibraryState& s) {
+                 s.downloadStatus = std::map<std::string, std::string>{{"kelphall", "Requesting\u2026"}};
+             }},
+            {"message", [] (LibraryState& s) { s.message = "Refreshed."; }},
+            {"tab", [] (LibraryState& s) { s.tab = LibraryTab::games; }},
+            {"Hub release", [] (LibraryState& s) { s.hubRelease = std::nullopt; }},
         };
         for (const auto& [what, change] : notCounted)
         {
@@ -296,7 +306,7 @@ namespace
         state->refreshCatalogue();
         ASSERT_TRUE (test::pumpUntil ([&] { return ! state->fetchingCatalogue(); }));
 
-        EXPECT_EQ (ids (state->products), (Ids { "kelphall", "remote-only" }));
+        EXPECT_EQ (ids (state->products), (Ids{"kelphall", "remote-only"}));
         EXPECT_EQ (productChanges, 1);
 
         // The next launch without network starts from the stored copy.
@@ -304,20 +314,20 @@ namespace
         auto stored = fixture.defaults->dataFor (LibraryState::storedCatalogueKey);
         ASSERT_TRUE (stored.has_value());
         EXPECT_EQ (stored, readFileBytes (TSH_TEST_SUPPORT_DIR "/fixtures/remote-catalogue.json"));
-        EXPECT_EQ (ids (fixture.makeState()->products), (Ids { "kelphall", "remote-only" }));
+        EXPECT_EQ (ids (fixture.makeState()->products), (Ids{"kelphall", "remote-only"}));
     }
 
     TEST_F (Refresh, ARefusedAnswerChangesNothing)
     {
-        fixture.defaults->setData (LibraryState::storedCatalogueKey, json::array ({ product ("stored-one") }).dump());
+        fixture.defaults->setData (LibraryState::storedCatalogueKey, json::array ({product ("stored-one")}).dump());
         const auto storedBefore = fixture.defaults->dataFor (LibraryState::storedCatalogueKey);
 
         // Only status 200 counts: 203 comes with the very catalogue that /catalogue/ok serves.
-        for (auto path : { "/catalogue/redirect", "/catalogue/missing", "/catalogue/status-203", "/catalogue/status-204",
-                           "/catalogue/duplicate", "/catalogue/empty", "/catalogue/oversized" })
+        for (auto path : {"/catalogue/redirect", "/catalogue/missing", "/catalogue/status-203", "/catalogue/status-204",
+                          "/catalogue/duplicate", "/catalogue/empty", "/catalogue/oversized"})
         {
             auto state = refreshFrom (path);
-            EXPECT_EQ (ids (state->products), (Ids { "stored-one" })) << path;
+            EXPECT_EQ (ids (state->products), (Ids{"stored-one"})) << path;
             EXPECT_EQ (fixture.defaults->dataFor (LibraryState::storedCatalogueKey), storedBefore) << path;
             EXPECT_TRUE (state->message->empty()) << path;
         }
@@ -339,17 +349,18 @@ namespace
         // The scan comes last: the products and the stored copy are already the new ones.
         std::vector<std::string> productsWhenScanned;
         bool storedWhenScanned = false;
-        auto observation = state->installed.observe ([&] (const auto&)
-        {
-            productsWhenScanned = ids (state->products);
-            storedWhenScanned = fixture.defaults->dataFor (LibraryState::storedCatalogueKey).has_value();
-        });
+        auto observation = state->installed.observe (
+            [&] (const auto&)
+            {
+                productsWhenScanned = ids (state->products);
+                storedWhenScanned = fixture.defaults->dataFor (LibraryState::storedCatalogueKey).has_value();
+            });
 
         state->refreshCatalogue();
         ASSERT_TRUE (test::pumpUntil ([&] { return ! state->fetchingCatalogue(); }));
 
-        EXPECT_EQ (state->installed.get(), (std::map<std::string, std::string> { { "remote-only", "1.4" } }));
-        EXPECT_EQ (productsWhenScanned, (Ids { "kelphall", "remote-only" }));
+        EXPECT_EQ (state->installed.get(), (std::map<std::string, std::string>{{"remote-only", "1.4"}}));
+        EXPECT_EQ (productsWhenScanned, (Ids{"kelphall", "remote-only"}));
         EXPECT_TRUE (storedWhenScanned);
     }
 
@@ -357,7 +368,7 @@ namespace
     {
         // Exactly 1,048,576 bytes is a catalogue; one byte more was refused in ARefusedAnswerChangesNothing.
         auto state = refreshFrom ("/catalogue/largest");
-        EXPECT_EQ (ids (state->products), (Ids { "kelphall", "remote-only" }));
+        EXPECT_EQ (ids (state->products), (Ids{"kelphall", "remote-only"}));
         auto stored = fixture.defaults->dataFor (LibraryState::storedCatalogueKey);
         ASSERT_TRUE (stored.has_value());
         EXPECT_EQ (stored->size(), 1'048'576u);
@@ -366,7 +377,7 @@ namespace
     TEST_F (Refresh, ATimeOutIsSilentAndEndsTheFetch)
     {
         auto state = refreshFrom ("/catalogue/stall", 300ms);
-        EXPECT_EQ (ids (state->products), (Ids { "kelphall", "lanternverb", "thistle-saturator" }));
+        EXPECT_EQ (ids (state->products), (Ids{"kelphall", "lanternverb", "thistle-saturator"}));
         EXPECT_FALSE (fixture.defaults->dataFor (LibraryState::storedCatalogueKey).has_value());
     }
 

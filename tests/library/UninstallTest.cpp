@@ -56,9 +56,9 @@ namespace
 
     nlohmann::json uninstallCatalogue()
     {
-        return nlohmann::json::array ({ catalogueProduct ("kelphall", "Kelp Hall", "audio.tindle.kelphall", "", "Instrument"),
-                                        catalogueProduct ("lanternverb", "Lanternverb", "audio.tindle.lanternverb"),
-                                        catalogueProduct ("ember-delay", "Ember Delay", "audio.tindle.emberdelay") });
+        return nlohmann::json::array ({catalogueProduct ("kelphall", "Kelp Hall", "audio.tindle.kelphall", "", "Instrument"),
+                                       catalogueProduct ("lanternverb", "Lanternverb", "audio.tindle.lanternverb"),
+                                       catalogueProduct ("ember-delay", "Ember Delay", "audio.tindle.emberdelay")});
     }
 
     Product productNamed (const LibraryState& state, const std::string& id)
@@ -78,13 +78,14 @@ namespace
         std::function<void()> duringTrash;
         std::unique_ptr<LibraryState> state;
 
-        UninstallFixture() : LibraryFixture (uninstallCatalogue())
+        UninstallFixture()
+            : LibraryFixture (uninstallCatalogue())
         {
             // Install roots inside the home, so the home Trash is the one the desktop would use.
             system = temporaryHome.path / ("system-" + folder.path().filename().string());
             home = temporaryHome.path / ("user-" + folder.path().filename().string());
             auto env = environment();
-            env.installRoots = { system, home };
+            env.installRoots = {system, home};
             env.trash = [this] (const Paths& items)
             {
                 trashCalls.push_back (items);
@@ -104,37 +105,39 @@ namespace
 
         void uninstall (const std::string& id)
         {
-            state->uninstall (productNamed (*state, id), [this] (const std::string& title, const std::string& text)
-                              { alerts.emplace_back (title, text); });
+            state->uninstall (productNamed (*state, id),
+                              [this] (const std::string& title, const std::string& text) { alerts.emplace_back (title, text); });
         }
     };
 
     std::map<std::string, std::string> info (const std::string& identifier, const std::string& version)
     {
-        return { { "CFBundleIdentifier", identifier }, { "CFBundleShortVersionString", version } };
+        return {{"CFBundleIdentifier", identifier}, {"CFBundleShortVersionString", version}};
     }
 
     TEST (Uninstall, MovesBothBundlesToTheTrashInOneCall)
     {
         UninstallFixture fixture;
-        auto vst = makeBundle (fixture.system / vst3 / "Kelp Hall.vst3", { info ("audio.tindle.kelphall", "2.1.0") });
-        auto unit = makeBundle (fixture.home / components / "Tindle" / "Kelp Hall.component", { info ("audio.tindle.kelphall", "2.0.5") });
-        auto other = makeBundle (fixture.home / vst3 / "Lanternverb.vst3", { info ("audio.tindle.lanternverb", "1.0") });
+        auto vst = makeBundle (fixture.system / vst3 / "Kelp Hall.vst3", {info ("audio.tindle.kelphall", "2.1.0")});
+        auto unit =
+            makeBundle (fixture.home / components / "Tindle" / "Kelp Hall.component", {info ("audio.tindle.kelphall", "2.0.5")});
+        auto other = makeBundle (fixture.home / vst3 / "Lanternverb.vst3", {info ("audio.tindle.lanternverb", "1.0")});
 
         std::vector<std::string> messages;
         auto observation = fixture.state->message.observe ([&] (const std::string& text) { messages.push_back (text); });
         fixture.uninstall ("kelphall");
 
-        ASSERT_EQ (fixture.trashCalls, (std::vector<Paths> { { vst, unit } }));
-        EXPECT_EQ (messages, (std::vector<std::string> { "Moving Kelp Hall to the Trash\u2026",
-                                                         "Kelp Hall was moved to the Trash. Restart any host that already loaded it." }));
+        ASSERT_EQ (fixture.trashCalls, (std::vector<Paths>{{vst, unit}}));
+        EXPECT_EQ (messages,
+                   (std::vector<std::string>{"Moving Kelp Hall to the Trash\u2026",
+                                             "Kelp Hall was moved to the Trash. Restart any host that already loaded it."}));
         EXPECT_TRUE (fixture.alerts.empty());
         EXPECT_FALSE (fixture.state->uninstalling.get());
         EXPECT_FALSE (fixture.state->installed->contains ("kelphall"));
         EXPECT_TRUE (fixture.state->installed->contains ("lanternverb"));
 
         // In the Trash with their records, restorable; nothing else touched.
-        for (const auto& bundle : { vst, unit })
+        for (const auto& bundle : {vst, unit})
         {
             EXPECT_FALSE (std::filesystem::exists (bundle));
             auto place = trashed (bundle);
@@ -147,7 +150,7 @@ namespace
     TEST (Uninstall, ABundleReachedOnlyThroughALinkIsNeverMoved)
     {
         UninstallFixture fixture;
-        auto real = makeBundle (fixture.folder / "elsewhere" / "Kelp Hall.vst3", { info ("audio.tindle.kelphall", "2.1.0") });
+        auto real = makeBundle (fixture.folder / "elsewhere" / "Kelp Hall.vst3", {info ("audio.tindle.kelphall", "2.1.0")});
         std::filesystem::create_directories (fixture.home / vst3);
         std::filesystem::create_directory_symlink (real, fixture.home / vst3 / "Kelp Hall.vst3");
 
@@ -164,7 +167,7 @@ namespace
     TEST (Uninstall, ABundleWithAnUntrustedIdentifierIsNeverMoved)
     {
         UninstallFixture fixture;
-        auto bundle = makeBundle (fixture.home / vst3 / "Kelp Hall.vst3", { info ("audio.example.kelphall", "2.1.0") });
+        auto bundle = makeBundle (fixture.home / vst3 / "Kelp Hall.vst3", {info ("audio.example.kelphall", "2.1.0")});
 
         fixture.uninstall ("kelphall");
 
@@ -186,8 +189,8 @@ namespace
     TEST (Uninstall, ATrashFailureLeavesTheProductInstalledAndShowsTheSystemsText)
     {
         UninstallFixture fixture;
-        auto vst = makeBundle (fixture.system / vst3 / "Lanternverb.vst3", { info ("audio.tindle.lanternverb", "1.1") });
-        auto unit = makeBundle (fixture.home / components / "Lanternverb.component", { info ("audio.tindle.lanternverb", "1.0") });
+        auto vst = makeBundle (fixture.system / vst3 / "Lanternverb.vst3", {info ("audio.tindle.lanternverb", "1.1")});
+        auto unit = makeBundle (fixture.home / components / "Lanternverb.component", {info ("audio.tindle.lanternverb", "1.0")});
 
         // The Trash folder cannot be made: a plain file stands where it belongs. (Folder permissions
         // would not stop a test run as root.)
@@ -218,10 +221,10 @@ namespace
     {
         // The Trash reports nothing, yet both bundles are still there.
         UninstallFixture fixture;
-        auto vst = makeBundle (fixture.system / vst3 / "Lanternverb.vst3", { info ("audio.tindle.lanternverb", "1.1") });
-        auto unit = makeBundle (fixture.home / components / "Lanternverb.component", { info ("audio.tindle.lanternverb", "1.0") });
+        auto vst = makeBundle (fixture.system / vst3 / "Lanternverb.vst3", {info ("audio.tindle.lanternverb", "1.1")});
+        auto unit = makeBundle (fixture.home / components / "Lanternverb.component", {info ("audio.tindle.lanternverb", "1.0")});
         auto env = fixture.environment();
-        env.installRoots = { fixture.system, fixture.home };
+        env.installRoots = {fixture.system, fixture.home};
         std::vector<Paths> asked;
         env.trash = [&] (const Paths& items) -> std::optional<std::string>
         {
@@ -230,10 +233,10 @@ namespace
         };
         LibraryState state (env);
         std::vector<std::pair<std::string, std::string>> alerts;
-        state.uninstall (productNamed (state, "lanternverb"), [&] (const std::string& title, const std::string& text)
-                         { alerts.emplace_back (title, text); });
+        state.uninstall (productNamed (state, "lanternverb"),
+                         [&] (const std::string& title, const std::string& text) { alerts.emplace_back (title, text); });
 
-        EXPECT_EQ (asked, (std::vector<Paths> { { vst, unit } }));
+        EXPECT_EQ (asked, (std::vector<Paths>{{vst, unit}}));
         EXPECT_EQ (state.message.get(), "Lanternverb is still installed.");
         ASSERT_EQ (alerts.size(), 1u);
         EXPECT_EQ (alerts[0].first, "Lanternverb is still installed.");
@@ -243,8 +246,8 @@ namespace
     TEST (Uninstall, OneAtATime)
     {
         UninstallFixture fixture;
-        makeBundle (fixture.home / vst3 / "Kelp Hall.vst3", { info ("audio.tindle.kelphall", "2.1.0") });
-        auto other = makeBundle (fixture.home / vst3 / "Lanternverb.vst3", { info ("audio.tindle.lanternverb", "1.0") });
+        makeBundle (fixture.home / vst3 / "Kelp Hall.vst3", {info ("audio.tindle.kelphall", "2.1.0")});
+        auto other = makeBundle (fixture.home / vst3 / "Lanternverb.vst3", {info ("audio.tindle.lanternverb", "1.0")});
 
         bool sawUninstalling = false;
         fixture.duringTrash = [&]
@@ -263,9 +266,9 @@ namespace
     TEST (Uninstall, AReportedErrorIsNotShownWhenTheBundlesAreGone)
     {
         UninstallFixture fixture;
-        makeBundle (fixture.home / vst3 / "Kelp Hall.vst3", { info ("audio.tindle.kelphall", "2.1.0") });
+        makeBundle (fixture.home / vst3 / "Kelp Hall.vst3", {info ("audio.tindle.kelphall", "2.1.0")});
         auto env = fixture.environment();
-        env.installRoots = { fixture.system, fixture.home };
+        env.installRoots = {fixture.system, fixture.home};
         env.trash = [] (const Paths& items) -> std::optional<std::string>
         {
             moveToTrash (items);
@@ -273,7 +276,8 @@ namespace
         };
         LibraryState state (env);
         std::vector<std::string> alerts;
-        state.uninstall (productNamed (state, "kelphall"), [&] (const std::string& title, const std::string&) { alerts.push_back (title); });
+        state.uninstall (productNamed (state, "kelphall"),
+                         [&] (const std::string& title, const std::string&) { alerts.push_back (title); });
 
         EXPECT_EQ (state.message.get(), "Kelp Hall was moved to the Trash. Restart any host that already loaded it.");
         EXPECT_TRUE (alerts.empty());
@@ -286,7 +290,7 @@ namespace
         std::filesystem::create_directories (present / "Contents");
         auto missing = temporaryHome.path / "no-such-bundle.vst3";
 
-        auto error = moveToTrash ({ missing, present });
+        auto error = moveToTrash ({missing, present});
 
         ASSERT_TRUE (error.has_value());
         EXPECT_NE (error->find ("no-such-bundle.vst3"), std::string::npos) << *error;

@@ -20,16 +20,20 @@ namespace
     {
         static inline std::vector<std::string> calls;
 
-        static void configure (void*, int enabled, int instruments, int singing, int activity, int volume, int size, int reduce, int closeUp)
+        static void configure (void*, int enabled, int instruments, int singing, int activity, int volume, int size, int reduce,
+                               int closeUp)
         {
-            calls.push_back ("configure " + std::to_string (enabled) + std::to_string (instruments) + std::to_string (singing) + " "
-                             + std::to_string (activity) + " " + std::to_string (volume) + " " + std::to_string (size) + " "
-                             + std::to_string (reduce) + std::to_string (closeUp));
+            calls.push_back ("configure " + std::to_string (enabled) + std::to_string (instruments) + std::to_string (singing) +
+                             " " + std::to_string (activity) + " " + std::to_string (volume) + " " + std::to_string (size) + " " +
+                             std::to_string (reduce) + std::to_string (closeUp));
         }
         static void play (void*, int action) { calls.push_back ("play " + std::to_string (action)); }
         static void resize (void*) { calls.push_back ("resize"); }
 
-        static std::shared_ptr<BuddyStageLink> link() { return std::make_shared<BuddyStageLink> (BuddyStageLink { nullptr, &configure, &play, &resize }); }
+        static std::shared_ptr<BuddyStageLink> link()
+        {
+            return std::make_shared<BuddyStageLink> (BuddyStageLink{nullptr, &configure, &play, &resize});
+        }
     };
 
     nlohmann::json storedFile (const test::TempFolder& folder)
@@ -41,7 +45,7 @@ namespace
     struct BuddySettings : testing::Test
     {
         test::TempFolder folder;
-        UserDefaults defaults { folder / "settings.json" };
+        UserDefaults defaults{folder / "settings.json"};
 
         void SetUp() override { RecordingHost::calls.clear(); }
     };
@@ -60,9 +64,14 @@ namespace
         EXPECT_FALSE (control.settings);
 
         const auto stored = storedFile (folder);
-        EXPECT_EQ (stored, (nlohmann::json { { "buddy.enabled", true },      { "buddy.instruments", true }, { "buddy.singing", true },
-                                              { "buddy.reduceMotion", false }, { "buddy.closeUp", false },    { "buddy.activity", 1 },
-                                              { "buddy.volume", 75 },          { "buddy.size", 100 } }));
+        EXPECT_EQ (stored, (nlohmann::json{{"buddy.enabled", true},
+                                           {"buddy.instruments", true},
+                                           {"buddy.singing", true},
+                                           {"buddy.reduceMotion", false},
+                                           {"buddy.closeUp", false},
+                                           {"buddy.activity", 1},
+                                           {"buddy.volume", 75},
+                                           {"buddy.size", 100}}));
     }
 
     TEST_F (BuddySettings, ChangesAreKeptAcrossARestartButThePopoverIsNot)
@@ -76,7 +85,7 @@ namespace
             control.size = 250;
             control.settings = true;
         }
-        UserDefaults reopened { folder / "settings.json" };
+        UserDefaults reopened{folder / "settings.json"};
         BuddyControl control (reopened);
         EXPECT_FALSE (control.enabled);
         EXPECT_TRUE (control.closeUp);
@@ -90,13 +99,14 @@ namespace
     TEST_F (BuddySettings, StoredValuesAreTakenAsTheyAreExceptNumbersNoIntegerHolds)
     {
         test::TempFolder other;
-        other.write ("settings.json", R"({"buddy.activity": 7, "buddy.volume": -5, "buddy.size": 1e300, "buddy.reduceMotion": "yes"})");
-        UserDefaults edited { other / "settings.json" };
+        other.write ("settings.json",
+                     R"({"buddy.activity": 7, "buddy.volume": -5, "buddy.size": 1e300, "buddy.reduceMotion": "yes"})");
+        UserDefaults edited{other / "settings.json"};
         BuddyControl control (edited);
-        EXPECT_EQ (control.activity.get(), 7);   // the bar never offers it, but it is the user's file
+        EXPECT_EQ (control.activity.get(), 7); // the bar never offers it, but it is the user's file
         EXPECT_EQ (control.volume.get(), -5);
-        EXPECT_EQ (control.size.get(), 300);    // limited to the bar's largest size
-        EXPECT_FALSE (control.reduced);         // only a Boolean is a Boolean
+        EXPECT_EQ (control.size.get(), 300); // limited to the bar's largest size
+        EXPECT_FALSE (control.reduced);      // only a Boolean is a Boolean
     }
 
     TEST_F (BuddySettings, ApplyHandsTheHostEverySettingWithTheDesktopsReducedMotion)
@@ -111,8 +121,9 @@ namespace
         control.apply (*host, true); // the desktop asks for less motion
         control.reduced = true;
         control.apply (*host, false); // the user's own setting
-        EXPECT_EQ (RecordingHost::calls, (std::vector<std::string> { "configure 111 0 25 150 00", "resize", "configure 111 0 25 150 10",
-                                                                     "resize", "configure 111 0 25 150 10", "resize" }));
+        EXPECT_EQ (RecordingHost::calls,
+                   (std::vector<std::string>{"configure 111 0 25 150 00", "resize", "configure 111 0 25 150 10", "resize",
+                                             "configure 111 0 25 150 10", "resize"}));
     }
 
     TEST_F (BuddySettings, PlayClosesThePopoverAndReachesOnlyALiveHost)
@@ -130,7 +141,7 @@ namespace
         control.play (BuddyAction::tuneAndDance);
         control.play (BuddyAction::laugh);
         EXPECT_FALSE (control.settings);
-        EXPECT_EQ (RecordingHost::calls, (std::vector<std::string> { "play 1", "play 2", "play 3" }));
+        EXPECT_EQ (RecordingHost::calls, (std::vector<std::string>{"play 1", "play 2", "play 3"}));
 
         host.reset(); // the mascot layer was removed
         control.play (BuddyAction::tuneAndDance);

@@ -30,7 +30,7 @@ namespace
     TEST (LearnerPreferences, DocumentsThatAreNotObjectsKeepEveryDefault)
     {
         const LearnerPreferences defaults;
-        for (const char* text : { "", "[1, 2, 3]", "{\"mascotSize\": 20", "\"text\"", "42", "\x01\x02garbage" })
+        for (const char* text : {"", "[1, 2, 3]", "{\"mascotSize\": 20", "\"text\"", "42", "\x01\x02garbage"})
         {
             const auto read = tn::ui::read (text);
             EXPECT_EQ (read.size, defaults.size) << text;
@@ -51,22 +51,22 @@ namespace
         struct Case
         {
             const char* json;
-            int LearnerPreferences::* field;
+            int LearnerPreferences::*field;
             int expected;
         };
         const Case cases[] = {
-            { R"({"mascotSize": 20})", &LearnerPreferences::size, 50 },
-            { R"({"mascotSize": 1e300})", &LearnerPreferences::size, 300 },
-            { R"({"mascotSize": "180"})", &LearnerPreferences::size, 180 },       // a numeric text
-            { R"({"mascotActivity": 7})", &LearnerPreferences::activity, 2 },
-            { R"({"mascotActivity": -9223372036854775807})", &LearnerPreferences::activity, 0 },
-            { R"({"mascotActivity": 1.9})", &LearnerPreferences::activity, 1 },    // truncated
-            { R"({"mascotVolume": 140})", &LearnerPreferences::volume, 100 },
-            { R"({"mascotVolume": true})", &LearnerPreferences::volume, 1 },
-            { R"({"mascotVolume": [1]})", &LearnerPreferences::volume, 0 },
-            { R"({"textSize": 30})", &LearnerPreferences::textSize, 22 },
-            { R"({"textSize": 3})", &LearnerPreferences::textSize, 14 },
-            { R"({})", &LearnerPreferences::size, 100 },                            // missing: the fixed fallback
+            {R"({"mascotSize": 20})", &LearnerPreferences::size, 50},
+            {R"({"mascotSize": 1e300})", &LearnerPreferences::size, 300},
+            {R"({"mascotSize": "180"})", &LearnerPreferences::size, 180}, // a numeric text
+            {R"({"mascotActivity": 7})", &LearnerPreferences::activity, 2},
+            {R"({"mascotActivity": -9223372036854775807})", &LearnerPreferences::activity, 0},
+            {R"({"mascotActivity": 1.9})", &LearnerPreferences::activity, 1}, // truncated
+            {R"({"mascotVolume": 140})", &LearnerPreferences::volume, 100},
+            {R"({"mascotVolume": true})", &LearnerPreferences::volume, 1},
+            {R"({"mascotVolume": [1]})", &LearnerPreferences::volume, 0},
+            {R"({"textSize": 30})", &LearnerPreferences::textSize, 22},
+            {R"({"textSize": 3})", &LearnerPreferences::textSize, 14},
+            {R"({})", &LearnerPreferences::size, 100}, // missing: the fixed fallback
         };
         for (const auto& c : cases)
             EXPECT_EQ (read (c.json).*c.field, c.expected) << c.json;
@@ -74,8 +74,9 @@ namespace
 
     TEST (LearnerPreferences, ListsAreCappedAndWrongElementsSkipped)
     {
-        const auto preferences = read (std::string (R"({"recentFiles": )") + arrayOfTexts (20, "track") + R"(, "openBanners": )"
-                                       + arrayOfTexts (1500, "banner") + R"(, "foundationViews": {"mixing": {"selected": -3, "open": true},
+        const auto preferences =
+            read (std::string (R"({"recentFiles": )") + arrayOfTexts (20, "track") + R"(, "openBanners": )" +
+                  arrayOfTexts (1500, "banner") + R"(, "foundationViews": {"mixing": {"selected": -3, "open": true},
                                           "drums": {"selected": 40}, "odd": 5, "bass": {"selected": "7"}}})");
         ASSERT_EQ (preferences.recentFiles.size(), 12u);
         EXPECT_EQ (preferences.recentFiles.front(), "track0");
@@ -84,13 +85,14 @@ namespace
         EXPECT_EQ (preferences.openBanners.back(), "banner999");
 
         EXPECT_EQ (preferences.foundationViews.size(), 3u); // "odd" is not an object
-        EXPECT_EQ (preferences.foundationViews.at ("mixing"), (LearnerPreferences::FoundationView { 0, true }));
-        EXPECT_EQ (preferences.foundationViews.at ("drums"), (LearnerPreferences::FoundationView { 16, false }));
-        EXPECT_EQ (preferences.foundationViews.at ("bass"), (LearnerPreferences::FoundationView { 7, false }));
+        EXPECT_EQ (preferences.foundationViews.at ("mixing"), (LearnerPreferences::FoundationView{0, true}));
+        EXPECT_EQ (preferences.foundationViews.at ("drums"), (LearnerPreferences::FoundationView{16, false}));
+        EXPECT_EQ (preferences.foundationViews.at ("bass"), (LearnerPreferences::FoundationView{7, false}));
 
-        const auto mixed = read (R"({"recentFiles": [1, "a", null, "b"], "openBanners": ["x", "x", 3, "y"], "foundationViews": [1]})");
-        EXPECT_EQ (mixed.recentFiles, (std::vector<std::string> { "a", "b" }));
-        EXPECT_EQ (mixed.openBanners, (std::vector<std::string> { "x", "y" }));
+        const auto mixed =
+            read (R"({"recentFiles": [1, "a", null, "b"], "openBanners": ["x", "x", 3, "y"], "foundationViews": [1]})");
+        EXPECT_EQ (mixed.recentFiles, (std::vector<std::string>{"a", "b"}));
+        EXPECT_EQ (mixed.openBanners, (std::vector<std::string>{"x", "y"}));
         EXPECT_TRUE (mixed.foundationViews.empty());
     }
 
@@ -117,7 +119,8 @@ namespace
         EXPECT_EQ (LearnerPreferences::file(), folder / "Tindle Sounds Hub" / "learner-preferences.json");
         ::setenv ("XDG_DATA_HOME", "relative/ignored", 1);
         ::setenv ("HOME", "/home/robin", 1);
-        EXPECT_EQ (LearnerPreferences::file(), std::filesystem::path ("/home/robin/.local/share/Tindle Sounds Hub/learner-preferences.json"));
+        EXPECT_EQ (LearnerPreferences::file(),
+                   std::filesystem::path ("/home/robin/.local/share/Tindle Sounds Hub/learner-preferences.json"));
         ::unsetenv ("XDG_DATA_HOME");
         ::setenv ("HOME", home.c_str(), 1);
     }

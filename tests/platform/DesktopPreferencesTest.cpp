@@ -18,20 +18,21 @@ namespace
             bool dark;
             bool reduced;
         };
-        const std::vector<Case> cases {
-            { {}, false, false },
-            { { false, std::nullopt, std::nullopt }, false, true },
-            { { true, "prefer-dark", std::nullopt }, true, false },
-            { { std::nullopt, "default", "Adwaita-dark" }, true, false },
-            { { std::nullopt, "default", "Adwaita" }, false, false },
-            { { std::nullopt, std::nullopt, "Yaru-Dark" }, true, false },
-            { { std::nullopt, "prefer-light", "Adwaita-dark" }, false, false },
-            { { std::nullopt, std::nullopt, "Darkroom" }, false, false },
+        const std::vector<Case> cases{
+            {{}, false, false},
+            {{false, std::nullopt, std::nullopt}, false, true},
+            {{true, "prefer-dark", std::nullopt}, true, false},
+            {{std::nullopt, "default", "Adwaita-dark"}, true, false},
+            {{std::nullopt, "default", "Adwaita"}, false, false},
+            {{std::nullopt, std::nullopt, "Yaru-Dark"}, true, false},
+            {{std::nullopt, "prefer-light", "Adwaita-dark"}, false, false},
+            {{std::nullopt, std::nullopt, "Darkroom"}, false, false},
         };
         for (const auto& c : cases)
         {
             auto preferences = desktopPreferencesFrom (c.values);
-            EXPECT_EQ (preferences.darkScheme, c.dark) << c.values.colorScheme.value_or ("-") << " " << c.values.gtkTheme.value_or ("-");
+            EXPECT_EQ (preferences.darkScheme, c.dark)
+                << c.values.colorScheme.value_or ("-") << " " << c.values.gtkTheme.value_or ("-");
             EXPECT_EQ (preferences.reduceMotion, c.reduced);
         }
     }
@@ -46,8 +47,8 @@ namespace
 
         auto dir = folder / (withColourScheme ? "full" : "partial");
         folder.write ((withColourScheme ? "full" : "partial") + std::string ("/org.gnome.desktop.interface.gschema.xml"),
-                      "<schemalist><schema id=\"org.gnome.desktop.interface\" path=\"/org/gnome/desktop/interface/\">" + keys
-                          + "</schema></schemalist>");
+                      "<schemalist><schema id=\"org.gnome.desktop.interface\" path=\"/org/gnome/desktop/interface/\">" + keys +
+                          "</schema></schemalist>");
         auto command = "glib-compile-schemas '" + dir.string() + "'";
         EXPECT_EQ (std::system (command.c_str()), 0);
         return dir;
@@ -73,7 +74,7 @@ namespace
         g_settings_set_string (settings, "color-scheme", "prefer-dark");
 
         values = readDesktopInterface (schemas);
-        EXPECT_EQ (desktopPreferencesFrom (values), (DesktopPreferences { true, true }));
+        EXPECT_EQ (desktopPreferencesFrom (values), (DesktopPreferences{true, true}));
 
         g_settings_reset (settings, "enable-animations");
         g_settings_reset (settings, "color-scheme");
@@ -90,7 +91,7 @@ namespace
         auto none = readDesktopInterface (folder.path());
         EXPECT_FALSE (none.enableAnimations.has_value());
         EXPECT_FALSE (none.colorScheme.has_value());
-        EXPECT_EQ (desktopPreferencesFrom (none), DesktopPreferences {});
+        EXPECT_EQ (desktopPreferencesFrom (none), DesktopPreferences{});
 
         auto partial = readDesktopInterface (compileSchema (folder, false));
         EXPECT_EQ (partial.enableAnimations, std::optional<bool> (true));

@@ -29,9 +29,8 @@ namespace
     std::string contents (const fs::path& file)
     {
         std::ifstream in (file, std::ios::binary);
-        return { std::istreambuf_iterator<char> (in), {} };
+        return {std::istreambuf_iterator<char> (in), {}};
     }
-
 
     /** Records what the download tells and answers its questions as the test says. */
     struct Recorder final : DownloadDelegate
@@ -84,7 +83,7 @@ namespace
 
         void start (const std::string& path, std::chrono::milliseconds timeout = std::chrono::seconds (10))
         {
-            DownloadRequest request { *Url::parse (server.url (path)), timeout, {} };
+            DownloadRequest request{*Url::parse (server.url (path)), timeout, {}};
             download = startFileDownload (std::move (request), recorder);
         }
 
@@ -107,7 +106,7 @@ namespace
         EXPECT_EQ (recorder.response->expectedLength, 3000000);
         EXPECT_EQ (recorder.response->suggestedFilename, "file");
         EXPECT_EQ (contents (folder / "Kelp Hall.pkg"), pattern (3000000));
-        EXPECT_EQ (folder.entries(), std::vector<std::string> { "Kelp Hall.pkg" });
+        EXPECT_EQ (folder.entries(), std::vector<std::string>{"Kelp Hall.pkg"});
 
         ASSERT_FALSE (recorder.progress.empty());
         EXPECT_EQ (recorder.progress.back().first, 3000000);
@@ -125,7 +124,7 @@ namespace
         EXPECT_TRUE (recorder.done) << recorder.failure.value_or ("");
         EXPECT_FALSE (recorder.response->expectedLength.has_value());
         EXPECT_EQ (contents (folder / "unsized.bin"), pattern (200000));
-        EXPECT_EQ (recorder.progress.back(), std::make_pair (std::int64_t { 200000 }, std::optional<std::int64_t>()));
+        EXPECT_EQ (recorder.progress.back(), std::make_pair (std::int64_t{200000}, std::optional<std::int64_t>()));
     }
 
     TEST_F (FileDownloadTest, EachRedirectIsOfferedBeforeItIsRequested)
@@ -165,13 +164,13 @@ namespace
             std::chrono::milliseconds timeout;
             const char* why;
         };
-        for (auto [path, timeout, why] : { Case { "/download/cut?size=400000", std::chrono::seconds (10), "connection cut" },
-                                           Case { "/download/stall?size=400000", std::chrono::milliseconds (800), "server stalls" } })
+        for (auto [path, timeout, why] : {Case{"/download/cut?size=400000", std::chrono::seconds (10), "connection cut"},
+                                          Case{"/download/stall?size=400000", std::chrono::milliseconds (800), "server stalls"}})
         {
             TempFolder own;
             Recorder told;
             told.destination = [&] (const DownloadResponse&) { return own / "broken.bin"; };
-            auto running = startFileDownload ({ *Url::parse (server.url (path)), timeout, {} }, told);
+            auto running = startFileDownload ({*Url::parse (server.url (path)), timeout, {}}, told);
             ASSERT_TRUE (pumpUntil ([&] { return told.ended(); })) << why;
             EXPECT_TRUE (told.failure.has_value()) << why;
             EXPECT_FALSE (told.done) << why;
@@ -231,23 +230,23 @@ namespace
 
         EXPECT_TRUE (recorder.failure.has_value());
         EXPECT_EQ (contents (folder / "taken.bin"), "the user's own file");
-        EXPECT_EQ (folder.entries(), std::vector<std::string> { "taken.bin" });
+        EXPECT_EQ (folder.entries(), std::vector<std::string>{"taken.bin"});
     }
 
     TEST_F (FileDownloadTest, EveryHopGetsTheHeaderFieldsMeantForIt)
     {
         saveAs ("echo.txt");
         std::vector<std::string> asked;
-        DownloadRequest request { *Url::parse (server.url ("/download/redirect?to=%2Fdownload%2Fecho")), std::chrono::seconds (10),
-                                  [&] (const Url& hop) -> std::vector<std::string>
-                                  {
-                                      asked.push_back (hop.path());
-                                      return { "Cookie: hop=" + std::to_string (asked.size()) };
-                                  } };
+        DownloadRequest request{*Url::parse (server.url ("/download/redirect?to=%2Fdownload%2Fecho")), std::chrono::seconds (10),
+                                [&] (const Url& hop) -> std::vector<std::string>
+                                {
+                                    asked.push_back (hop.path());
+                                    return {"Cookie: hop=" + std::to_string (asked.size())};
+                                }};
         download = startFileDownload (std::move (request), recorder);
         ASSERT_TRUE (pumpUntil ([&] { return recorder.ended(); }));
 
-        EXPECT_EQ (asked, (std::vector<std::string> { "/download/redirect", "/download/echo" }));
+        EXPECT_EQ (asked, (std::vector<std::string>{"/download/redirect", "/download/echo"}));
         EXPECT_EQ (contents (folder / "echo.txt"), "hop=2");
     }
 
@@ -259,12 +258,12 @@ namespace
             const char* disposition;
             const char* expected;
         };
-        for (auto [disposition, expected] : { Case { "", "Kelp Hall.pkg" },
-                                              Case { "attachment; filename=\"Drift Forge.zip\"", "Drift Forge.zip" },
-                                              Case { "attachment; filename=plain.pkg", "plain.pkg" },
-                                              Case { "attachment; filename*=UTF-8''Sw%C3%A9ll.pkg; filename=\"fallback.pkg\"", "Sw\xc3\xa9ll.pkg" },
-                                              Case { "attachment; FILENAME=\"Upper.pkg\"", "Upper.pkg" },
-                                              Case { "attachment; myfilename=\"not-this.pkg\"", "Kelp Hall.pkg" } })
+        for (auto [disposition, expected] :
+             {Case{"", "Kelp Hall.pkg"}, Case{"attachment; filename=\"Drift Forge.zip\"", "Drift Forge.zip"},
+              Case{"attachment; filename=plain.pkg", "plain.pkg"},
+              Case{"attachment; filename*=UTF-8''Sw%C3%A9ll.pkg; filename=\"fallback.pkg\"", "Sw\xc3\xa9ll.pkg"},
+              Case{"attachment; FILENAME=\"Upper.pkg\"", "Upper.pkg"},
+              Case{"attachment; myfilename=\"not-this.pkg\"", "Kelp Hall.pkg"}})
             EXPECT_EQ (suggestedFilename (disposition, address), expected) << disposition;
     }
 } // namespace

@@ -66,7 +66,10 @@ namespace
         void didFailProvisionalNavigation (WebView&, const NavigationError&) override { events.push_back ("failed"); }
         void didFailNavigation (WebView&, const NavigationError&) override { events.push_back ("failed"); }
         void webContentProcessDidTerminate (WebView&) override { events.push_back ("terminated"); }
-        void didFinishNavigation (WebView& view) override { events.push_back ("finished " + (view.url() ? view.url()->text() : "")); }
+        void didFinishNavigation (WebView& view) override
+        {
+            events.push_back ("finished " + (view.url() ? view.url()->text() : ""));
+        }
 
         bool saw (const std::string& event) const { return std::find (events.begin(), events.end(), event) != events.end(); }
     };

@@ -1,6 +1,6 @@
 // The line channel over a real socket pair, and a child started on one end of such a pair.
-#include "platform/ChildProcess.h"
 #include "platform/LineChannel.h"
+#include "platform/ChildProcess.h"
 
 #include <gtest/gtest.h>
 
@@ -37,7 +37,7 @@ namespace
             }
         }
 
-        FileDescriptor peer { -1 };
+        FileDescriptor peer{-1};
         std::optional<LineChannel> channel;
     };
 
@@ -46,14 +46,14 @@ namespace
     TEST (LineChannel, ReadsWhatHasArrivedWithoutWaitingForMore)
     {
         ChannelPair pair;
-        EXPECT_EQ (pair.channel->read(), Lines {}) << "nothing sent: returns at once";
+        EXPECT_EQ (pair.channel->read(), Lines{}) << "nothing sent: returns at once";
 
         pair.peerWrites ("{\"event\":\"po");
-        EXPECT_EQ (pair.channel->read(), Lines {}) << "half a line";
+        EXPECT_EQ (pair.channel->read(), Lines{}) << "half a line";
         pair.peerWrites ("ng\"}\nsecond\nthird\nfou");
-        EXPECT_EQ (pair.channel->read(), (Lines { "{\"event\":\"pong\"}", "second", "third" }));
+        EXPECT_EQ (pair.channel->read(), (Lines{"{\"event\":\"pong\"}", "second", "third"}));
         pair.peerWrites ("rth\n");
-        EXPECT_EQ (pair.channel->read(), Lines { "fourth" });
+        EXPECT_EQ (pair.channel->read(), Lines{"fourth"});
         EXPECT_EQ (pair.channel->end(), LineChannel::End::none);
     }
 
@@ -65,7 +65,7 @@ namespace
         Lines lines;
         while (lines.empty() && pair.channel->end() == LineChannel::End::none)
         {
-            pollfd readable { pair.channel->descriptor(), POLLIN, 0 };
+            pollfd readable{pair.channel->descriptor(), POLLIN, 0};
             ::poll (&readable, 1, 1000);
             lines = pair.channel->read();
         }
@@ -78,10 +78,10 @@ namespace
     {
         ChannelPair pair (1024);
         pair.peerWrites ("fine\n" + std::string (2048, 'x'));
-        EXPECT_EQ (pair.channel->read(), Lines { "fine" });
+        EXPECT_EQ (pair.channel->read(), Lines{"fine"});
         EXPECT_EQ (pair.channel->end(), LineChannel::End::lineTooLong);
         pair.peerWrites ("after\n");
-        EXPECT_EQ (pair.channel->read(), Lines {}) << "nothing is read after it";
+        EXPECT_EQ (pair.channel->read(), Lines{}) << "nothing is read after it";
     }
 
     TEST (LineChannel, TheEndOfTheStreamDropsAHalfLine)
@@ -89,7 +89,7 @@ namespace
         ChannelPair pair;
         pair.peerWrites ("whole\nhalf a li");
         pair.peer = FileDescriptor (-1); // the peer closes its end
-        EXPECT_EQ (pair.channel->read(), Lines { "whole" });
+        EXPECT_EQ (pair.channel->read(), Lines{"whole"});
         EXPECT_EQ (pair.channel->end(), LineChannel::End::closed);
     }
 
@@ -120,7 +120,7 @@ namespace
     TEST (ConnectedProcess, TalksLinesWithAChildThroughItsStandardInputAndOutput)
     {
         // sed echoes every line it reads, changed: the child's standard input and output are the pair.
-        auto started = startConnectedProcess ("/bin/sed", { "-u", "s/^/echo: /" });
+        auto started = startConnectedProcess ("/bin/sed", {"-u", "s/^/echo: /"});
         ASSERT_TRUE (started.launched()) << started.launchError.message();
         ASSERT_TRUE (started.process);
         LineChannel channel (std::move (started.channel));
@@ -129,17 +129,17 @@ namespace
         Lines lines;
         for (int i = 0; i < 100 && lines.size() < 2; ++i)
         {
-            pollfd readable { channel.descriptor(), POLLIN, 0 };
+            pollfd readable{channel.descriptor(), POLLIN, 0};
             ::poll (&readable, 1, 50);
             for (auto& line : channel.read())
                 lines.push_back (line);
         }
-        EXPECT_EQ (lines, (Lines { "echo: one", "echo: two" }));
+        EXPECT_EQ (lines, (Lines{"echo: one", "echo: two"}));
 
         // Closing our end ends sed, which is reaped; going out of scope, a child still running is killed.
         ::shutdown (channel.descriptor(), SHUT_WR);
         EXPECT_TRUE (started.process->waitForExit (5s));
-        auto sleeper = startConnectedProcess ("/bin/sleep", { "600" });
+        auto sleeper = startConnectedProcess ("/bin/sleep", {"600"});
         ASSERT_TRUE (sleeper.launched());
         const auto pid = sleeper.process->id();
         sleeper.process.reset();

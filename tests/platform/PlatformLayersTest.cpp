@@ -29,10 +29,10 @@ namespace
     TEST (PropertyList, ReadsXmlAndBinaryDictionaries)
     {
         TempFolder folder;
-        const std::map<std::string, std::string> entries { { "CFBundleIdentifier", "audio.tindle.kelphall" },
-                                                           { "CFBundleShortVersionString", "2.1.0" },
-                                                           { "CFBundleName", "Kelp Hall & Co <\u00e9>" } };
-        for (auto format : { PlistFormat::xml, PlistFormat::binary })
+        const std::map<std::string, std::string> entries{{"CFBundleIdentifier", "audio.tindle.kelphall"},
+                                                         {"CFBundleShortVersionString", "2.1.0"},
+                                                         {"CFBundleName", "Kelp Hall & Co <\u00e9>"}};
+        for (auto format : {PlistFormat::xml, PlistFormat::binary})
         {
             auto file = folder / (format == PlistFormat::xml ? "xml.plist" : "binary.plist");
             writePropertyList (file, entries, format);
@@ -48,18 +48,20 @@ namespace
     TEST (PropertyList, OnlyStringsAreStringsAndOnlyDictionariesCount)
     {
         const std::string header = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">";
-        auto mixed = PropertyList::parse (header + "<dict><key>CFBundleShortVersionString</key><integer>2</integer>"
-                                                   "<key>CFBundleVersion</key><string>200</string>"
-                                                   "<key>CFBundleIdentifier</key><array><string>x</string></array></dict></plist>");
+        auto mixed =
+            PropertyList::parse (header + "<dict><key>CFBundleShortVersionString</key><integer>2</integer>"
+                                          "<key>CFBundleVersion</key><string>200</string>"
+                                          "<key>CFBundleIdentifier</key><array><string>x</string></array></dict></plist>");
         ASSERT_TRUE (mixed.has_value());
         EXPECT_EQ (mixed->size(), 3u);
         EXPECT_EQ (mixed->string ("CFBundleShortVersionString"), std::nullopt);
         EXPECT_EQ (mixed->string ("CFBundleIdentifier"), std::nullopt);
         EXPECT_EQ (mixed->string ("CFBundleVersion"), "200");
 
-        for (const std::string& refused : std::vector<std::string> { header + "<dict/></plist>", header + "<array><string>1.0</string></array></plist>",
-                                           header + "<string>1.0</string></plist>", header + "<dict><key>a</key>", std::string ("bplist00"),
-                                           std::string ("bplist00\xff\xff\xff garbage", 20), std::string(), std::string ("{\"a\": \"b\"}") })
+        for (const std::string& refused : std::vector<std::string>{
+                 header + "<dict/></plist>", header + "<array><string>1.0</string></array></plist>",
+                 header + "<string>1.0</string></plist>", header + "<dict><key>a</key>", std::string ("bplist00"),
+                 std::string ("bplist00\xff\xff\xff garbage", 20), std::string(), std::string ("{\"a\": \"b\"}")})
             EXPECT_FALSE (PropertyList::parse (refused).has_value()) << refused;
 
         TempFolder folder;
@@ -81,7 +83,7 @@ namespace
         for (long long i = 0; big.size() < 3'000'000; ++i)
             big += std::to_string (i * 7919) + ",";
         auto bigFile = folder.write ("big", big);
-        auto tool = runProcess ({ "/usr/bin/openssl", { "dgst", "-sha256", "-r", bigFile.string() }, true });
+        auto tool = runProcess ({"/usr/bin/openssl", {"dgst", "-sha256", "-r", bigFile.string()}, true});
         ASSERT_TRUE (tool.succeeded());
         EXPECT_EQ (sha256OfFile (bigFile).hex, tool.output.substr (0, 64));
     }
@@ -97,14 +99,14 @@ namespace
         std::filesystem::create_symlink ("/dev/zero", zero);
         auto abc = folder.write ("abc", "abc");
 
-        for (const auto& refused : { fifo, zero })
+        for (const auto& refused : {fifo, zero})
         {
             auto digest = sha256OfFile (refused);
             EXPECT_FALSE (digest.ok()) << refused;
             EXPECT_EQ (digest.error, std::make_error_code (std::errc::invalid_argument)) << refused;
         }
 
-        const std::vector<std::filesystem::path> together { fifo, abc, zero, abc };
+        const std::vector<std::filesystem::path> together{fifo, abc, zero, abc};
         auto digests = sha256OfFiles (together);
         ASSERT_EQ (digests.size(), 4u);
         EXPECT_FALSE (digests[0].ok());
@@ -124,7 +126,7 @@ namespace
     std::span<const uint8_t> asBytes (const std::string& text, size_t from = 0, size_t count = std::string::npos)
     {
         auto view = std::string_view (text).substr (from, count);
-        return { reinterpret_cast<const uint8_t*> (view.data()), view.size() };
+        return {reinterpret_cast<const uint8_t*> (view.data()), view.size()};
     }
 
     std::string hexOf (const std::array<uint8_t, 32>& digest)
@@ -142,7 +144,7 @@ namespace
 
         // Lengths around the block size and the place where the length must move to a second block,
         // each fed whole and in uneven pieces.
-        for (size_t size : { 0, 1, 3, 55, 56, 57, 63, 64, 65, 119, 120, 127, 128, 129, 1000, 100'003 })
+        for (size_t size : {0, 1, 3, 55, 56, 57, 63, 64, 65, 119, 120, 127, 128, 129, 1000, 100'003})
         {
             const auto message = patternedBytes (size, 1);
             const auto expected = sha256Hex (message.data(), message.size());
@@ -180,7 +182,7 @@ namespace
                 {
                     const size_t step = 1000 + round * 61 + i * 4093;
                     if (at[i] < messages[i].size())
-                        steps.push_back ({ lanes[i], asBytes (messages[i], at[i], step) });
+                        steps.push_back ({lanes[i], asBytes (messages[i], at[i], step)});
                     at[i] = std::min (messages[i].size(), at[i] + step);
                 }
                 if (steps.empty())
@@ -188,7 +190,8 @@ namespace
                 Sha256Lane::updateTogether (steps);
             }
             for (size_t i = 0; i < count; ++i)
-                EXPECT_EQ (hexOf (lanes[i].finish()), sha256Hex (messages[i].data(), messages[i].size())) << count << " lanes, message " << i;
+                EXPECT_EQ (hexOf (lanes[i].finish()), sha256Hex (messages[i].data(), messages[i].size()))
+                    << count << " lanes, message " << i;
         }
     }
 
@@ -196,8 +199,9 @@ namespace
     {
         TempFolder folder;
         std::vector<std::filesystem::path> files;
-        for (size_t size : { 0, 3, (1 << 20) + 17, 2'500'000, 64, 5'000'001, 1 << 20 })
-            files.push_back (folder.write ("f" + std::to_string (files.size()), patternedBytes (size, static_cast<unsigned> (size))));
+        for (size_t size : {0, 3, (1 << 20) + 17, 2'500'000, 64, 5'000'001, 1 << 20})
+            files.push_back (
+                folder.write ("f" + std::to_string (files.size()), patternedBytes (size, static_cast<unsigned> (size))));
         files.insert (files.begin() + 2, folder / "missing");
         files.insert (files.begin() + 5, folder.path());
 
@@ -216,21 +220,23 @@ namespace
 
     TEST (Parallel, EveryItemOnceAndTheFirstFailureHandedBack)
     {
-        std::atomic<size_t> next { 0 };
+        std::atomic<size_t> next{0};
         std::vector<std::atomic<int>> visits (10'000);
-        runOnCores (visits.size(), [&]
-        {
-            for (size_t i; (i = next.fetch_add (1)) < visits.size();)
-                ++visits[i];
-        });
+        runOnCores (visits.size(),
+                    [&]
+                    {
+                        for (size_t i; (i = next.fetch_add (1)) < visits.size();)
+                            ++visits[i];
+                    });
         EXPECT_TRUE (std::all_of (visits.begin(), visits.end(), [] (const auto& v) { return v == 1; }));
 
-        std::atomic<int> finished { 0 };
-        EXPECT_THROW (runOnCores (8, [&]
-        {
-            ++finished;
-            throw std::runtime_error ("no");
-        }),
+        std::atomic<int> finished{0};
+        EXPECT_THROW (runOnCores (8,
+                                  [&]
+                                  {
+                                      ++finished;
+                                      throw std::runtime_error ("no");
+                                  }),
                       std::runtime_error);
         EXPECT_GE (finished.load(), 1);
     }
@@ -270,12 +276,13 @@ namespace
             bool parses;
         };
         const Case cases[] = {
-            { "nested a few levels", nested (10), true },
-            { "nested just within the bound", nested (deepestTree - 3), true },
-            { "nested past the bound", nested (deepestTree), false },
-            { "nested 60,000 deep", nested (60'000), false },
-            { "tags in comments and CDATA are no levels", nested (deepestTree - 3, "<!-- <array><array> --><string><![CDATA[<array>]]></string>"), true },
-            { "empty elements are no levels", nested (deepestTree - 3, "<array/><dict/>"), true },
+            {"nested a few levels", nested (10), true},
+            {"nested just within the bound", nested (deepestTree - 3), true},
+            {"nested past the bound", nested (deepestTree), false},
+            {"nested 60,000 deep", nested (60'000), false},
+            {"tags in comments and CDATA are no levels",
+             nested (deepestTree - 3, "<!-- <array><array> --><string><![CDATA[<array>]]></string>"), true},
+            {"empty elements are no levels", nested (deepestTree - 3, "<array/><dict/>"), true},
         };
         for (const auto& c : cases)
             EXPECT_EQ (PropertyList::parse (c.list).has_value(), c.parses) << c.why;
@@ -285,7 +292,7 @@ namespace
     {
         TempFolder folder;
         const auto file = (folder / "written").string();
-        ProcessRequest request { "/bin/sh", { "-c", "head -c 5000 /dev/zero > \"$0\"; echo \"head: $?\"", file }, true };
+        ProcessRequest request{"/bin/sh", {"-c", "head -c 5000 /dev/zero > \"$0\"; echo \"head: $?\"", file}, true};
         request.largestFileWritten = 1000;
         auto limited = runProcess (request);
         ASSERT_TRUE (limited.launched());
@@ -303,11 +310,11 @@ namespace
 
     TEST (ChildProcess, ArgumentsReachTheProgramUnchangedWithoutAShell)
     {
-        const std::vector<std::string> arguments { "plain", "two words", "$(touch /tmp/never)", "; rm -rf /", "*", "" };
-        std::vector<std::string> argv { "-c", "printf '%s\\n' \"$@\"; echo oops >&2; exit 3", "sh" };
+        const std::vector<std::string> arguments{"plain", "two words", "$(touch /tmp/never)", "; rm -rf /", "*", ""};
+        std::vector<std::string> argv{"-c", "printf '%s\\n' \"$@\"; echo oops >&2; exit 3", "sh"};
         argv.insert (argv.end(), arguments.begin(), arguments.end());
 
-        auto result = runProcess ({ "/bin/sh", argv, true, true });
+        auto result = runProcess ({"/bin/sh", argv, true, true});
         ASSERT_TRUE (result.launched());
         EXPECT_EQ (result.exitStatus, 3);
         EXPECT_FALSE (result.succeeded());
@@ -317,28 +324,28 @@ namespace
 
     TEST (ChildProcess, ExitStatusSignalsLaunchErrorsAndLargeOutput)
     {
-        EXPECT_EQ (runProcess ({ "/bin/true", {} }).exitStatus, 0);
-        EXPECT_TRUE (runProcess ({ "/bin/true", {} }).succeeded());
-        EXPECT_EQ (runProcess ({ "/bin/false", {} }).exitStatus, 1);
+        EXPECT_EQ (runProcess ({"/bin/true", {}}).exitStatus, 0);
+        EXPECT_TRUE (runProcess ({"/bin/true", {}}).succeeded());
+        EXPECT_EQ (runProcess ({"/bin/false", {}}).exitStatus, 1);
 
-        auto killed = runProcess ({ "/bin/sh", { "-c", "kill -TERM $$" } });
+        auto killed = runProcess ({"/bin/sh", {"-c", "kill -TERM $$"}});
         EXPECT_EQ (killed.exitStatus, std::nullopt);
         EXPECT_EQ (killed.signal, SIGTERM);
 
-        auto missing = runProcess ({ "/no/such/tool", {} });
+        auto missing = runProcess ({"/no/such/tool", {}});
         EXPECT_FALSE (missing.launched());
         EXPECT_EQ (missing.launchError, std::make_error_code (std::errc::no_such_file_or_directory));
 
         // Not looked up on PATH: a bare name is not a program.
-        EXPECT_FALSE (runProcess ({ "true", {} }).launched());
+        EXPECT_FALSE (runProcess ({"true", {}}).launched());
 
         // Both streams at once, more than a pipe holds, must not stall either side.
-        auto loud = runProcess ({ "/bin/sh", { "-c", "head -c 300000 /dev/zero; head -c 200000 /dev/zero >&2" }, true, true });
+        auto loud = runProcess ({"/bin/sh", {"-c", "head -c 300000 /dev/zero; head -c 200000 /dev/zero >&2"}, true, true});
         EXPECT_EQ (loud.output.size(), 300'000u);
         EXPECT_EQ (loud.errors.size(), 200'000u);
 
         // Standard input is empty, so a tool that asks a question gets no answer and goes on.
-        auto asks = runProcess ({ "/bin/sh", { "-c", "read answer; echo \"[$answer]\"" }, true });
+        auto asks = runProcess ({"/bin/sh", {"-c", "read answer; echo \"[$answer]\""}, true});
         EXPECT_EQ (asks.output, "[]\n");
     }
 
@@ -372,24 +379,25 @@ namespace
     TEST (SmallFileReader, ReadsWhatReadingOneByOneReadsInBatchesOrNot)
     {
         TempFolder folder;
-        std::map<std::string, std::optional<std::string>> expected {
-            { "Echo.vst3/Contents/Info.plist", "list bytes" },
-            { "empty", "" },
-            { "Folder.vst3", std::nullopt },
-            { "pipe", std::nullopt }, // answered at once: a pipe is not read
-            { "held pipe", std::nullopt }, // a writer holds it open and never writes: not waited for
-            { "missing", std::nullopt },
-            { "link", "list bytes" },
-            { "device", std::nullopt },
-            { "loop", std::nullopt },
-            { "empty/Info.plist", std::nullopt }, // through a file, not a folder
+        std::map<std::string, std::optional<std::string>> expected{
+            {"Echo.vst3/Contents/Info.plist", "list bytes"},
+            {"empty", ""},
+            {"Folder.vst3", std::nullopt},
+            {"pipe", std::nullopt},      // answered at once: a pipe is not read
+            {"held pipe", std::nullopt}, // a writer holds it open and never writes: not waited for
+            {"missing", std::nullopt},
+            {"link", "list bytes"},
+            {"device", std::nullopt},
+            {"loop", std::nullopt},
+            {"empty/Info.plist", std::nullopt}, // through a file, not a folder
         };
         // Sizes around the buffers a batch reads into, and well beyond them.
-        for (size_t size : { 4095, 4096, 16383, 16384, 16385, 65536, 200'000 })
+        for (size_t size : {4095, 4096, 16383, 16384, 16385, 65536, 200'000})
             expected["sized-" + std::to_string (size)] = std::string (size, static_cast<char> ('a' + size % 26));
         // More files than one batch holds, some missing, so that batches and slots are reused.
         for (int i = 0; i < 150; ++i)
-            expected["many/" + std::to_string (i)] = i % 7 == 3 ? std::nullopt : std::optional<std::string> ("file " + std::to_string (i));
+            expected["many/" + std::to_string (i)] =
+                i % 7 == 3 ? std::nullopt : std::optional<std::string> ("file " + std::to_string (i));
 
         for (const auto& [name, bytes] : expected)
             if (bytes && name != "link" && name != "loop")
@@ -405,13 +413,13 @@ namespace
         OpenFolder open (folder / "Plug-Ins"), notOpen (folder / "missing");
         std::vector<FileInFolder> files;
         for (const auto& entry : expected)
-            files.push_back ({ &open, entry.first });
-        files.push_back ({ &notOpen, "Echo.vst3/Contents/Info.plist" });
+            files.push_back ({&open, entry.first});
+        files.push_back ({&notOpen, "Echo.vst3/Contents/Info.plist"});
 
         // The third reader's ring loses the first batch's completions part-way, as a kernel can:
         // that batch and every later one are read one by one, and nothing is thrown.
-        for (auto method : { SmallFileReader::Method::batched, SmallFileReader::Method::oneCallPerStep,
-                             SmallFileReader::Method::batchedLosingCompletions })
+        for (auto method : {SmallFileReader::Method::batched, SmallFileReader::Method::oneCallPerStep,
+                            SmallFileReader::Method::batchedLosingCompletions})
         {
             SmallFileReader reader (method);
             if (method != SmallFileReader::Method::oneCallPerStep && ! reader.batches())
@@ -420,12 +428,13 @@ namespace
 
             std::vector<int> timesReceived (files.size());
             std::vector<std::optional<std::string>> received (files.size());
-            reader.read (files, [&] (size_t index, std::optional<std::string_view> bytes)
-            {
-                ASSERT_LT (index, files.size());
-                ++timesReceived[index];
-                received[index] = bytes ? std::optional<std::string> (*bytes) : std::nullopt;
-            });
+            reader.read (files,
+                         [&] (size_t index, std::optional<std::string_view> bytes)
+                         {
+                             ASSERT_LT (index, files.size());
+                             ++timesReceived[index];
+                             received[index] = bytes ? std::optional<std::string> (*bytes) : std::nullopt;
+                         });
 
             for (size_t i = 0; i < files.size(); ++i)
             {
@@ -450,7 +459,9 @@ namespace
 
         EXPECT_EQ (first.parent_path(), folder.path());
         EXPECT_NE (first, second);
-        struct stat status {};
+        struct stat status
+        {
+        };
         ASSERT_EQ (::stat (first.c_str(), &status), 0);
         EXPECT_EQ (status.st_mode & 0777, 0700u);
 
@@ -465,7 +476,7 @@ namespace
         std::vector<std::string> names;
         for (const auto& entry : entries)
             names.push_back (entry.name + (entry.symbolicLink ? "@" : ""));
-        std::vector<std::string> expected { first.filename().string(), second.filename().string(), "link@", "real" };
+        std::vector<std::string> expected{first.filename().string(), second.filename().string(), "link@", "real"};
         std::sort (expected.begin(), expected.end());
         EXPECT_EQ (names, expected);
         EXPECT_TRUE (listFolder (folder / "missing").empty());

@@ -108,7 +108,8 @@ struct StandIn
     {
         tsh::ScriptResult result{true, false, text, ""};
         if (text.starts_with ("slow:"))
-            return after (std::chrono::milliseconds (std::stol (text.substr (5))), wire::encode (wire::Event{wire::ResultEvent{view, id, result}}));
+            return after (std::chrono::milliseconds (std::stol (text.substr (5))),
+                          wire::encode (wire::Event{wire::ResultEvent{view, id, result}}));
         if (text.starts_with ("huge:"))
             result.value = std::string (std::stoul (text.substr (5)), 'h');
         emit (wire::ResultEvent{view, id, result});

@@ -19,18 +19,18 @@ namespace
 
         auto items = url->queryItems();
         ASSERT_TRUE (items.has_value());
-        const std::vector<QueryItem> expected { { "x", "1" }, { "y", "/" }, { "z", std::nullopt }, { "", "v" } };
+        const std::vector<QueryItem> expected{{"x", "1"}, {"y", "/"}, {"z", std::nullopt}, {"", "v"}};
         EXPECT_EQ (*items, expected);
     }
 
     TEST (Url, RefusesTextOutsideTheUriAlphabet)
     {
-        for (auto text : { "", "https://a b/", "https://x/%", "https://x/%4", "https://x/%zz", "https://x/\xc3\xa9",
-                           "https://x/<script>", "1http://x", "https://x:99999/", "https://x:8a/", "https://[::1/",
-                           "https://x/\"" })
+        for (auto text :
+             {"", "https://a b/", "https://x/%", "https://x/%4", "https://x/%zz", "https://x/\xc3\xa9", "https://x/<script>",
+              "1http://x", "https://x:99999/", "https://x:8a/", "https://[::1/", "https://x/\""})
             EXPECT_FALSE (Url::parse (text).has_value()) << text;
 
-        for (auto text : { "https://x", "https://[::1]:443/", "mailto:someone@example.com", "/relative/path?q", "file" })
+        for (auto text : {"https://x", "https://[::1]:443/", "mailto:someone@example.com", "/relative/path?q", "file"})
             EXPECT_TRUE (Url::parse (text).has_value()) << text;
     }
 
@@ -40,16 +40,16 @@ namespace
         ASSERT_TRUE (base.has_value());
 
         const std::pair<const char*, const char*> cases[] = {
-            { "?download_file=7&key=k", "https://shop.example/my-account/downloads/?download_file=7&key=k" },
-            { "/?download_file=7", "https://shop.example/?download_file=7" },
-            { "../orders/", "https://shop.example/my-account/orders/" },
-            { "file.zip", "https://shop.example/my-account/downloads/file.zip" },
-            { "//other.example/x", "https://other.example/x" },
-            { "https://elsewhere.example/y", "https://elsewhere.example/y" },
-            { "#top", "https://shop.example/my-account/downloads/?page=2#top" },
+            {"?download_file=7&key=k", "https://shop.example/my-account/downloads/?download_file=7&key=k"},
+            {"/?download_file=7", "https://shop.example/?download_file=7"},
+            {"../orders/", "https://shop.example/my-account/orders/"},
+            {"file.zip", "https://shop.example/my-account/downloads/file.zip"},
+            {"//other.example/x", "https://other.example/x"},
+            {"https://elsewhere.example/y", "https://elsewhere.example/y"},
+            {"#top", "https://shop.example/my-account/downloads/?page=2#top"},
             // A reference with a scheme and no authority gets none from the base: it once came out
             // as "https://elsewhere.example/y", a host the reference never named.
-            { "https:elsewhere.example/y", "https:elsewhere.example/y" },
+            {"https:elsewhere.example/y", "https:elsewhere.example/y"},
         };
 
         for (const auto& [reference, expected] : cases)

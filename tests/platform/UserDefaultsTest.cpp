@@ -11,7 +11,6 @@
 #include <optional>
 #include <sys/stat.h>
 
-
 namespace tsh
 {
 namespace
@@ -25,7 +24,7 @@ namespace
         EXPECT_FALSE (defaults.stringFor ("library.productType").has_value());
         EXPECT_FALSE (defaults.dataFor ("publishedProductCatalogue.v1").has_value());
 
-        defaults.registerDefaults ({ { "buddy.enabled", true }, { "buddy.volume", 0.5 }, { "library.productType", "All types" } });
+        defaults.registerDefaults ({{"buddy.enabled", true}, {"buddy.volume", 0.5}, {"library.productType", "All types"}});
         EXPECT_TRUE (defaults.boolFor ("buddy.enabled"));
         EXPECT_EQ (defaults.numberFor ("buddy.volume"), 0.5);
         EXPECT_EQ (defaults.stringFor ("library.productType"), "All types");
@@ -66,7 +65,7 @@ namespace
 
     TEST (UserDefaults, ADamagedFileGivesDefaultsAndStaysUntilTheNextWrite)
     {
-        const std::string damagedTexts[] = { "{\"TindleHubRememberedSession\": tru", "[]", "\x00\x01garbage", "" };
+        const std::string damagedTexts[] = {"{\"TindleHubRememberedSession\": tru", "[]", "\x00\x01garbage", ""};
 
         for (const auto& damagedText : damagedTexts)
         {
@@ -108,10 +107,12 @@ namespace
 
     std::optional<Identity> identityOf (const std::filesystem::path& file)
     {
-        struct stat status {};
+        struct stat status
+        {
+        };
         if (::lstat (file.c_str(), &status) != 0)
             return std::nullopt;
-        return Identity { static_cast<mode_t> (status.st_mode & S_IFMT), status.st_ino, status.st_size };
+        return Identity{static_cast<mode_t> (status.st_mode & S_IFMT), status.st_ino, status.st_size};
     }
 
     TEST (UserDefaults, WhatCannotBeReadIsNeverWaitedForNorWrittenOver)
@@ -123,13 +124,13 @@ namespace
             bool withWriter = false; // a process holds the pipe open for writing and never writes
         };
         const Case cases[] = {
-            { "a folder", [] (const auto& file) { std::filesystem::create_directory (file); } },
-            { "a pipe nobody writes to", [] (const auto& file) { test::makeFifo (file); } },
-            { "a pipe a writer holds open, silent", [] (const auto& file) { test::makeFifo (file); }, true },
-            { "a link to an endless device", [] (const auto& file) { std::filesystem::create_symlink ("/dev/zero", file); } },
-            { "a link to random bytes", [] (const auto& file) { std::filesystem::create_symlink ("/dev/urandom", file); } },
-            { "a device node", [] (const auto& file) { test::makeCharacterDevice (file, 1, 5); } },
-            { "100 MiB", [] (const auto& file) { test::makeSparseFile (file, 100 << 20); } },
+            {"a folder", [] (const auto& file) { std::filesystem::create_directory (file); }},
+            {"a pipe nobody writes to", [] (const auto& file) { test::makeFifo (file); }},
+            {"a pipe a writer holds open, silent", [] (const auto& file) { test::makeFifo (file); }, true},
+            {"a link to an endless device", [] (const auto& file) { std::filesystem::create_symlink ("/dev/zero", file); }},
+            {"a link to random bytes", [] (const auto& file) { std::filesystem::create_symlink ("/dev/urandom", file); }},
+            {"a device node", [] (const auto& file) { test::makeCharacterDevice (file, 1, 5); }},
+            {"100 MiB", [] (const auto& file) { test::makeSparseFile (file, 100 << 20); }},
         };
 
         for (const auto& c : cases)
@@ -145,7 +146,7 @@ namespace
 
             UserDefaults defaults (file);
             EXPECT_TRUE (defaults.keepsUnreadableFile());
-            defaults.registerDefaults ({ { "buddy.enabled", true } });
+            defaults.registerDefaults ({{"buddy.enabled", true}});
             EXPECT_TRUE (defaults.boolFor ("buddy.enabled"));
             EXPECT_FALSE (defaults.boolFor ("TindleHubRememberedSession"));
 
@@ -155,7 +156,7 @@ namespace
             EXPECT_TRUE (defaults.boolFor ("library.groupByType"));
             EXPECT_FALSE (defaults.remove ("library.groupByType"));
             EXPECT_EQ (identityOf (file), before);
-            EXPECT_EQ (folder.entries(), std::vector<std::string> { "settings.json" });
+            EXPECT_EQ (folder.entries(), std::vector<std::string>{"settings.json"});
         }
     }
 
@@ -169,20 +170,21 @@ namespace
         // Anyone may create and rename files in the folder: only the guard in the store keeps the file.
         std::filesystem::permissions (folder.path(), std::filesystem::perms::all);
 
-        const int outcome = test::runAsNobody ([&]
-        {
-            UserDefaults defaults (file);
-            if (! defaults.keepsUnreadableFile() || defaults.stringFor ("library.productType"))
-                return 1;
-            if (defaults.set ("library.productType", "Instruments") || defaults.lastWriteError().empty())
-                return 2;
-            return defaults.stringFor ("library.productType") == "Instruments" ? 0 : 3;
-        });
+        const int outcome = test::runAsNobody (
+            [&]
+            {
+                UserDefaults defaults (file);
+                if (! defaults.keepsUnreadableFile() || defaults.stringFor ("library.productType"))
+                    return 1;
+                if (defaults.set ("library.productType", "Instruments") || defaults.lastWriteError().empty())
+                    return 2;
+                return defaults.stringFor ("library.productType") == "Instruments" ? 0 : 3;
+            });
         EXPECT_EQ (outcome, 0);
 
         std::filesystem::permissions (file, std::filesystem::perms::owner_read);
         EXPECT_EQ (readFileBytes (file), saved);
-        EXPECT_EQ (folder.entries(), std::vector<std::string> { "settings.json" });
+        EXPECT_EQ (folder.entries(), std::vector<std::string>{"settings.json"});
     }
 
     TEST (UserDefaults, AWriteToAFullDiskLeavesTheOldFileWhole)
@@ -216,7 +218,7 @@ namespace
         for (const auto& entry : std::filesystem::directory_iterator (disk.path()))
             names.push_back (entry.path().filename().string());
         std::sort (names.begin(), names.end());
-        EXPECT_EQ (names, (std::vector<std::string> { "filler", "settings.json" }));
+        EXPECT_EQ (names, (std::vector<std::string>{"filler", "settings.json"}));
     }
 
     TEST (UserDefaults, StandardFileFollowsXdgConfigHome)

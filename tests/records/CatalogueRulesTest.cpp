@@ -13,7 +13,7 @@ namespace
 
     json product (const std::string& id, const std::string& name = "Name", const std::string& category = "Effect")
     {
-        return { { "id", id }, { "name", name }, { "category", category }, { "bundle", "" }, { "alias", "" } };
+        return {{"id", id}, {"name", name}, {"category", category}, {"bundle", ""}, {"alias", ""}};
     }
 
     std::optional<std::vector<Product>> accept (const std::string& document)
@@ -24,7 +24,7 @@ namespace
     /** A valid one-product document padded with trailing spaces to exactly the given size. */
     std::string paddedDocument (size_t size)
     {
-        auto text = json::array ({ product ("kelphall") }).dump();
+        auto text = json::array ({product ("kelphall")}).dump();
         text.append (size - text.size(), ' ');
         return text;
     }
@@ -65,18 +65,18 @@ namespace
             bool accepted;
         };
         const Case cases[] = {
-            { json::array(), false },
-            { json::array ({ product ("kelphall"), product ("kelphall") }), false },
-            { json::array ({ product ("Kelphall") }), false },
-            { json::array ({ product ("-kelphall") }), false },
-            { json::array ({ product ("kelp_hall") }), false },
-            { json::array ({ product ("") }), false },
-            { json::array ({ product ("kelp hall") }), false },
-            { json::array ({ product ("kelphall", "") }), false },
-            { json::array ({ product ("kelphall", "Kelp Hall", "") }), false },
-            { json::array ({ product ("9-lives") }), true },
-            { json::array ({ product ("a") }), true },
-            { json::array ({ product ("a-") }), true },
+            {json::array(), false},
+            {json::array ({product ("kelphall"), product ("kelphall")}), false},
+            {json::array ({product ("Kelphall")}), false},
+            {json::array ({product ("-kelphall")}), false},
+            {json::array ({product ("kelp_hall")}), false},
+            {json::array ({product ("")}), false},
+            {json::array ({product ("kelp hall")}), false},
+            {json::array ({product ("kelphall", "")}), false},
+            {json::array ({product ("kelphall", "Kelp Hall", "")}), false},
+            {json::array ({product ("9-lives")}), true},
+            {json::array ({product ("a")}), true},
+            {json::array ({product ("a-")}), true},
         };
 
         for (const auto& c : cases)
@@ -94,7 +94,7 @@ namespace
 
     TEST (CatalogueRules, KeepsDocumentOrderAndIgnoresUnknownKeys)
     {
-        auto document = json::array ({ product ("zeta"), product ("alpha"), product ("mid") });
+        auto document = json::array ({product ("zeta"), product ("alpha"), product ("mid")});
         document[1]["colour"] = "teal";
         document[2]["bundle"] = "audio.tindle.mid";
 
@@ -115,14 +115,15 @@ namespace
             std::string failure;
         };
         const Case cases[] = {
-            { json::object(), "the document is not a JSON array" },
-            { json::array(), "the catalogue is empty" },
-            { json::array ({ product ("a"), json { { "id", "b" } } }), "product 2 lacks the key \"name\"" },
+            {json::object(), "the document is not a JSON array"},
+            {json::array(), "the catalogue is empty"},
+            {json::array ({product ("a"), json{{"id", "b"}}}), "product 2 lacks the key \"name\""},
             // Duplicates are found before any product's own fields are judged.
-            { json::array ({ product ("Bad"), product ("x"), product ("x") }), "product 3 (\"x\"): id \"x\" appears twice" },
-            { json::array ({ product ("a"), product ("b"), product ("c"), product ("d"), product ("e"), product ("f"), product ("Foo") }),
-              "product 7 (\"Foo\"): id \"Foo\" must match ^[a-z0-9][a-z0-9-]*$" },
-            { json::array ({ product ("a", "") }), "product 1 (\"a\"): name must not be empty" },
+            {json::array ({product ("Bad"), product ("x"), product ("x")}), "product 3 (\"x\"): id \"x\" appears twice"},
+            {json::array (
+                 {product ("a"), product ("b"), product ("c"), product ("d"), product ("e"), product ("f"), product ("Foo")}),
+             "product 7 (\"Foo\"): id \"Foo\" must match ^[a-z0-9][a-z0-9-]*$"},
+            {json::array ({product ("a", "")}), "product 1 (\"a\"): name must not be empty"},
         };
 
         for (const auto& c : cases)
@@ -139,30 +140,26 @@ namespace
         EXPECT_GE (verdict.products->size(), 15u);
         EXPECT_LE (verdict.products->size(), 25u);
 
-        for (auto id : { "kelphall", "fernloft", "tindle-swellforge", "kelpbhall" })
-            EXPECT_TRUE (std::any_of (verdict.products->begin(), verdict.products->end(),
-                                      [id] (const Product& p) { return p.id == id; }))
+        for (auto id : {"kelphall", "fernloft", "tindle-swellforge", "kelpbhall"})
+            EXPECT_TRUE (
+                std::any_of (verdict.products->begin(), verdict.products->end(), [id] (const Product& p) { return p.id == id; }))
                 << id;
     }
 
     TEST (ProductType, DerivesFromTheExactCategory)
     {
         const std::pair<const char*, ProductType> cases[] = {
-            { "Instrument", ProductType::instruments },
-            { "Effect", ProductType::effects },
-            { "instrument", ProductType::software },
-            { "Instruments", ProductType::software },
-            { "EFFECT", ProductType::software },
-            { "Application", ProductType::software },
+            {"Instrument", ProductType::instruments}, {"Effect", ProductType::effects},  {"instrument", ProductType::software},
+            {"Instruments", ProductType::software},   {"EFFECT", ProductType::software}, {"Application", ProductType::software},
         };
 
         for (const auto& [category, type] : cases)
-            EXPECT_EQ ((Product { "id", "Name", category, "", "" }.type()), type) << category;
+            EXPECT_EQ ((Product{"id", "Name", category, "", ""}.type()), type) << category;
     }
 
     TEST (ProductType, RawValuesAreTheDisplayTextsInDeclarationOrder)
     {
-        const char* texts[] = { "All types", "Instruments", "Effects", "Software" };
+        const char* texts[] = {"All types", "Instruments", "Effects", "Software"};
         for (size_t i = 0; i < ProductTypes::allCases.size(); ++i)
         {
             EXPECT_EQ (ProductTypes::rawValue (ProductTypes::allCases[i]), texts[i]);

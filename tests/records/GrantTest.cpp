@@ -12,11 +12,11 @@ namespace
 
     json grant()
     {
-        return { { "product", "kelphall" },
-                 { "kind", "installer" },
-                 { "version", "2.1" },
-                 { "architecture", "arm64" },
-                 { "url", "https://tindlesounds.example/wp-admin/admin-post.php?action=tsh_fetch&id=4" } };
+        return {{"product", "kelphall"},
+                {"kind", "installer"},
+                {"version", "2.1"},
+                {"architecture", "arm64"},
+                {"url", "https://tindlesounds.example/wp-admin/admin-post.php?action=tsh_fetch&id=4"}};
     }
 
     TEST (Grant, DecodesRequiredAndOptionalFields)
@@ -47,7 +47,7 @@ namespace
     TEST (Grant, FailsAsAWholeOnAMissingKeyAWrongTypeOrABadUrl)
     {
         std::vector<json> cases;
-        for (auto key : { "product", "kind", "version", "url" })
+        for (auto key : {"product", "kind", "version", "url"})
         {
             auto missing = grant();
             missing.erase (key);
@@ -61,7 +61,7 @@ namespace
         numericArchitecture["architecture"] = 64;
         cases.push_back (numericArchitecture);
 
-        for (auto badUrl : { "", "https://tindle sounds.example/", "https://example/%zz", "ht tp://x" })
+        for (auto badUrl : {"", "https://tindle sounds.example/", "https://example/%zz", "ht tp://x"})
         {
             auto withBadUrl = grant();
             withBadUrl["url"] = badUrl;
@@ -75,10 +75,10 @@ namespace
 
     TEST (AccountLibrary, DecodesTheSitesAnswer)
     {
-        json library = { { "account", "Mira Quell" },
-                         { "logout", "https://tindlesounds.example/wp-admin/admin-post.php?action=tsh_logout&token=ab12" },
-                         { "grants", json::array ({ grant(), grant() }) },
-                         { "greeting", "hello" } };
+        json library = {{"account", "Mira Quell"},
+                        {"logout", "https://tindlesounds.example/wp-admin/admin-post.php?action=tsh_logout&token=ab12"},
+                        {"grants", json::array ({grant(), grant()})},
+                        {"greeting", "hello"}};
 
         auto decoded = parseAccountLibrary (library.dump());
         ASSERT_TRUE (decoded.has_value());
@@ -93,24 +93,30 @@ namespace
 
     TEST (AccountLibrary, RejectsAnythingButOneValidObject)
     {
-        json good = { { "account", "Mira" }, { "logout", "https://tindlesounds.example/x" }, { "grants", json::array() } };
+        json good = {{"account", "Mira"}, {"logout", "https://tindlesounds.example/x"}, {"grants", json::array()}};
 
         auto badGrant = good;
-        badGrant["grants"] = json::array ({ grant(), json { { "product", "x" } } });
+        badGrant["grants"] = json::array ({grant(), json{{"product", "x"}}});
         auto noGrants = good;
         noGrants.erase ("grants");
         auto badLogout = good;
         badLogout["logout"] = "not a url at all";
 
-        const std::string cases[] = { badGrant.dump(), noGrants.dump(), badLogout.dump(), "<html>Sign in</html>",
-                                      "[" + good.dump() + "]", good.dump() + " trailing", "" };
+        const std::string cases[] = {badGrant.dump(),
+                                     noGrants.dump(),
+                                     badLogout.dump(),
+                                     "<html>Sign in</html>",
+                                     "[" + good.dump() + "]",
+                                     good.dump() + " trailing",
+                                     ""};
         for (const auto& text : cases)
             EXPECT_FALSE (parseAccountLibrary (text).has_value()) << text;
     }
 
     TEST (HubIssue, CaughtAsAGenericErrorShowsExactlyItsMessage)
     {
-        const std::string message = "This file differs from the verified Tindle release. Refresh your library and download it again.";
+        const std::string message =
+            "This file differs from the verified Tindle release. Refresh your library and download it again.";
         try
         {
             throw HubIssue (message);

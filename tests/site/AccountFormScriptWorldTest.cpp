@@ -1,8 +1,8 @@
 // The account form script in WebKitGTK, on pages of the demo world's stand-in site: which form
 // decides, and which page may be read at all. The forms are put into a real page of the site, so
 // the script sees the page's true address. Runs inside the world (site/world), under an X server.
-#include "site/AccountForm.h"
 #include "platform/WebView.h"
+#include "site/AccountForm.h"
 #include "support/MessagePump.h"
 #include "support/TempFolder.h"
 
@@ -33,7 +33,8 @@ namespace
     };
 
     const std::string loginForm = R"(<form method="post" action="/wp-login.php"><input name="log"><input name="pwd"></form>)";
-    const std::string codeForm = R"(<form method="post" action="/wp-login.php?action=validate_2fa"><input name="authcode"></form>)";
+    const std::string codeForm =
+        R"(<form method="post" action="/wp-login.php?action=validate_2fa"><input name="authcode"></form>)";
 
     struct AccountFormScriptInWorld : testing::Test
     {
@@ -62,8 +63,9 @@ namespace
             delegate.finished = false;
             view->load ({*Url::parse (address), CachePolicy::reloadIgnoringLocalCache, 20s});
             ASSERT_TRUE (test::pumpUntil ([&] { return delegate.finished; }, 30s)) << address;
-            auto replaced = run ([&] (auto done)
-                                 { view->evaluateJavaScript ("document.body.innerHTML = " + nlohmann::json (body).dump() + "; 'ok'", done); });
+            auto replaced = run (
+                [&] (auto done)
+                { view->evaluateJavaScript ("document.body.innerHTML = " + nlohmann::json (body).dump() + "; 'ok'", done); });
             ASSERT_EQ (replaced.text(), "ok");
         }
 
@@ -72,7 +74,7 @@ namespace
             std::optional<ScriptResult> result;
             start ([&result] (ScriptResult r) { result = std::move (r); });
             EXPECT_TRUE (test::pumpUntil ([&result] { return result.has_value(); }, 20s));
-            return result.value_or (ScriptResult {});
+            return result.value_or (ScriptResult{});
         }
 
         /** What the script answers when it fills and sends the sign-in form with these details. */
@@ -128,13 +130,18 @@ namespace
             std::string expected;
         };
         const Case cases[] = {
-            {"a backup code is a verification code", R"(<form method="post" action="/wp-login.php?action=validate_2fa"><input name="backup_code"></form>)", "code"},
-            {"a code field beats log and pwd on one form", R"(<form method="post" action="/wp-login.php"><input name="log"><input name="pwd"><input name="authcode"></form>)", "code"},
+            {"a backup code is a verification code",
+             R"(<form method="post" action="/wp-login.php?action=validate_2fa"><input name="backup_code"></form>)", "code"},
+            {"a code field beats log and pwd on one form",
+             R"(<form method="post" action="/wp-login.php"><input name="log"><input name="pwd"><input name="authcode"></form>)",
+             "code"},
             {"the sign-in form first", loginForm + codeForm, "login"},
             {"the code form first", codeForm + loginForm, "code"},
-            {"a form that gets is skipped", R"(<form method="get" action="/wp-login.php"><input name="authcode"></form>)" + loginForm, "login"},
+            {"a form that gets is skipped",
+             R"(<form method="get" action="/wp-login.php"><input name="authcode"></form>)" + loginForm, "login"},
             {"only a form that gets", R"(<form action="/wp-login.php"><input name="log"><input name="pwd"></form>)", "error"},
-            {"a form of another path", R"(<form method="post" action="/my-account/"><input name="log"><input name="pwd"></form>)", "error"},
+            {"a form of another path", R"(<form method="post" action="/my-account/"><input name="log"><input name="pwd"></form>)",
+             "error"},
         };
         for (const auto& c : cases)
         {
@@ -188,9 +195,11 @@ namespace
             {"a page on the www host posting to the bare host", "https://www." + site + "/wp-login.php",
              R"(<form method="post" action="https://)" + site + R"(/wp-login.php">)" + fields + "</form>"},
             {"a submit button with formaction", signInPage,
-             R"(<form method="post" action="/wp-login.php">)" + fields + R"(<button type="submit" formaction="/x">Go</button></form>)"},
+             R"(<form method="post" action="/wp-login.php">)" + fields +
+                 R"(<button type="submit" formaction="/x">Go</button></form>)"},
             {"a submit button with formmethod", signInPage,
-             R"(<form method="post" action="/wp-login.php">)" + fields + R"(<button type="submit" formmethod="get">Go</button></form>)"},
+             R"(<form method="post" action="/wp-login.php">)" + fields +
+                 R"(<button type="submit" formmethod="get">Go</button></form>)"},
             {"a submit input with formtarget", signInPage,
              R"(<form method="post" action="/wp-login.php">)" + fields + R"(<input type="submit" formtarget="_blank"></form>)"},
             {"a base address on another host", signInPage,
@@ -198,8 +207,7 @@ namespace
             {"a base address on the www host", signInPage,
              R"(<base href="https://www.)" + site + R"(/"><form method="post" action="wp-login.php">)" + fields + "</form>"},
             {"a hidden code form before the sign-in form", signInPage,
-             R"(<form method="post" action="/wp-login.php" style="display:none"><input name="authcode"></form>)"
-                 + loginForm},
+             R"(<form method="post" action="/wp-login.php" style="display:none"><input name="authcode"></form>)" + loginForm},
         };
         for (const auto& c : cases)
         {
@@ -217,8 +225,10 @@ namespace
     {
         const auto signInPage = "https://" + std::string (build::siteHost) + "/wp-login.php";
         // A decoy posting elsewhere first, then the real form.
-        pageWith (signInPage, R"(<form method="post" action="https://mirror.outside.example/wp-login.php"><input name="log"><input name="pwd"></form>)"
-                                  + loginForm);
+        pageWith (
+            signInPage,
+            R"(<form method="post" action="https://mirror.outside.example/wp-login.php"><input name="log"><input name="pwd"></form>)" +
+                loginForm);
         // The page's own world rewrites what the script would lean on, and listens for the typed text.
         const auto hooks = R"JS(
             const note = (what) => sessionStorage.setItem("hooked", (sessionStorage.getItem("hooked") || "") + what + ";");

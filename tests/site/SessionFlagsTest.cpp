@@ -16,10 +16,10 @@ namespace
             SavedSessionStart expected;
         };
         const Case cases[] = {
-            { false, false, SavedSessionStart::staySignedOut },
-            { true, false, SavedSessionStart::restoreLibrary },
-            { false, true, SavedSessionStart::clearInterruptedSignOut },
-            { true, true, SavedSessionStart::clearInterruptedSignOut },
+            {false, false, SavedSessionStart::staySignedOut},
+            {true, false, SavedSessionStart::restoreLibrary},
+            {false, true, SavedSessionStart::clearInterruptedSignOut},
+            {true, true, SavedSessionStart::clearInterruptedSignOut},
         };
 
         for (const auto& c : cases)

@@ -11,8 +11,14 @@ namespace
     const std::string storage1 (build::storageHosts[0]);
     const std::string storage2 (build::storageHosts[1]);
 
-    bool isShop (const std::string& text) { return shop (*Url::parse (text)); }
-    bool isDelivery (const std::string& text) { return delivery (*Url::parse (text)); }
+    bool isShop (const std::string& text)
+    {
+        return shop (*Url::parse (text));
+    }
+    bool isDelivery (const std::string& text)
+    {
+        return delivery (*Url::parse (text));
+    }
 
     TEST (SiteAddresses, EndpointBuildsTheActionAddress)
     {
@@ -24,18 +30,18 @@ namespace
     TEST (SiteAddresses, ShopAcceptsOnlyTheSiteOverHttpsOnPort443)
     {
         const std::pair<std::string, bool> cases[] = {
-            { "https://" + site + "/", true },
-            { "https://www." + site + "/my-account/", true },
-            { "https://WWW." + site + "/", true },
-            { "https://" + site + ":443/", true },
-            { "https://user:secret@" + site + "/", true },
-            { "HTTPS://" + site + "/", false },
-            { "http://" + site + "/", false },
-            { "https://" + site + ":8443/", false },
-            { "https://shop." + site + "/", false },
-            { "https://" + site + ".evil.example/", false },
-            { "https:///path", false },
-            { "/relative", false },
+            {"https://" + site + "/", true},
+            {"https://www." + site + "/my-account/", true},
+            {"https://WWW." + site + "/", true},
+            {"https://" + site + ":443/", true},
+            {"https://user:secret@" + site + "/", true},
+            {"HTTPS://" + site + "/", false},
+            {"http://" + site + "/", false},
+            {"https://" + site + ":8443/", false},
+            {"https://shop." + site + "/", false},
+            {"https://" + site + ".evil.example/", false},
+            {"https:///path", false},
+            {"/relative", false},
         };
 
         for (const auto& [text, expected] : cases)
@@ -45,26 +51,26 @@ namespace
     TEST (SiteAddresses, DeliveryAcceptsTheBucketInBothForms)
     {
         const std::pair<std::string, bool> cases[] = {
-            { "https://tindlesounds26." + storage1 + "/file.pkg", true },
-            { "https://tindlesounds26." + storage2 + "/file.pkg", true },
-            { "https://" + storage1 + "/tindlesounds26/file.pkg", true },
-            { "https://" + storage2 + "/tindlesounds26/a/b.zip", true },
-            { "https://" + storage1 + ":443/tindlesounds26/file.pkg", true },
-            { "https://TindleSounds26." + storage1 + "/file.pkg", true },
-            { "https://" + storage1 + "/tindlesounds26", false },
-            { "https://" + storage1 + "/otherbucket/tindlesounds26/file.pkg", false },
-            { "https://other." + storage1 + "/file.pkg", false },
-            { "https://tindlesounds26." + storage1 + ":8443/file.pkg", false },
-            { "http://tindlesounds26." + storage1 + "/file.pkg", false },
-            { "https://" + site + "/tindlesounds26/file.pkg", false },
+            {"https://tindlesounds26." + storage1 + "/file.pkg", true},
+            {"https://tindlesounds26." + storage2 + "/file.pkg", true},
+            {"https://" + storage1 + "/tindlesounds26/file.pkg", true},
+            {"https://" + storage2 + "/tindlesounds26/a/b.zip", true},
+            {"https://" + storage1 + ":443/tindlesounds26/file.pkg", true},
+            {"https://TindleSounds26." + storage1 + "/file.pkg", true},
+            {"https://" + storage1 + "/tindlesounds26", false},
+            {"https://" + storage1 + "/otherbucket/tindlesounds26/file.pkg", false},
+            {"https://other." + storage1 + "/file.pkg", false},
+            {"https://tindlesounds26." + storage1 + ":8443/file.pkg", false},
+            {"http://tindlesounds26." + storage1 + "/file.pkg", false},
+            {"https://" + site + "/tindlesounds26/file.pkg", false},
             // The bucket as the request names it, once dot segments are gone: these once passed
             // on their text and reached another bucket (found by fuzz-trust).
-            { "https://" + storage1 + "/tindlesounds26/../otherbucket/file.pkg", false },
-            { "https://" + storage1 + "/tindlesounds26/%2E%2e/otherbucket/file.pkg", false },
-            { "https://" + storage1 + "/tindlesounds26%2F..%2Fotherbucket/file.pkg", false },
-            { "https://" + storage1 + "/tindlesounds26/a/../file.pkg", true },
-            { "https://" + storage1 + "/otherbucket/../tindlesounds26/file.pkg", true },
-            { "https://" + storage1 + "/tindlesounds%32%36/file.pkg", true },
+            {"https://" + storage1 + "/tindlesounds26/../otherbucket/file.pkg", false},
+            {"https://" + storage1 + "/tindlesounds26/%2E%2e/otherbucket/file.pkg", false},
+            {"https://" + storage1 + "/tindlesounds26%2F..%2Fotherbucket/file.pkg", false},
+            {"https://" + storage1 + "/tindlesounds26/a/../file.pkg", true},
+            {"https://" + storage1 + "/otherbucket/../tindlesounds26/file.pkg", true},
+            {"https://" + storage1 + "/tindlesounds%32%36/file.pkg", true},
         };
 
         for (const auto& [text, expected] : cases)

@@ -21,10 +21,17 @@ namespace
         {
             switch (c)
             {
-                case '&': out += "&amp;"; break;
-                case '<': out += "&lt;"; break;
-                case '>': out += "&gt;"; break;
-                default: out += c;
+                case '&':
+                    out += "&amp;";
+                    break;
+                case '<':
+                    out += "&lt;";
+                    break;
+                case '>':
+                    out += "&gt;";
+                    break;
+                default:
+                    out += c;
             }
         }
         return out;
@@ -53,19 +60,20 @@ void writePropertyList (const std::filesystem::path& file, const std::map<std::s
 
     if (format == PlistFormat::binary)
     {
-        runOrThrow ({ python,
-                      { "-c",
-                        "import json, plistlib, sys\n"
-                        "open(sys.argv[1], 'wb').write(plistlib.dumps(json.loads(sys.argv[2]), fmt=plistlib.FMT_BINARY))",
-                        file.string(), nlohmann::json (entries).dump() },
-                      false,
-                      true });
+        runOrThrow ({python,
+                     {"-c",
+                      "import json, plistlib, sys\n"
+                      "open(sys.argv[1], 'wb').write(plistlib.dumps(json.loads(sys.argv[2]), fmt=plistlib.FMT_BINARY))",
+                      file.string(), nlohmann::json (entries).dump()},
+                     false,
+                     true});
         return;
     }
 
-    std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                       "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" \"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
-                       "<plist version=\"1.0\">\n<dict>\n";
+    std::string text =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" \"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
+        "<plist version=\"1.0\">\n<dict>\n";
     for (const auto& [key, value] : entries)
         text += "\t<key>" + escaped (key) + "</key>\n\t<string>" + escaped (value) + "</string>\n";
     text += "</dict>\n</plist>\n";
@@ -88,7 +96,7 @@ void makeZip (const std::filesystem::path& archive, const std::vector<ZipMember>
     auto list = nlohmann::json::array();
     for (const auto& member : members)
     {
-        nlohmann::json item { { "name", member.name } };
+        nlohmann::json item{{"name", member.name}};
         if (member.link)
             item["link"] = *member.link;
         else if (member.file)
@@ -104,7 +112,7 @@ void makeZip (const std::filesystem::path& archive, const std::vector<ZipMember>
         list.push_back (item);
     }
     std::filesystem::create_directories (archive.parent_path());
-    runOrThrow ({ python, { TSH_TEST_SUPPORT_DIR "/make_zip.py", archive.string(), list.dump() }, false, true });
+    runOrThrow ({python, {TSH_TEST_SUPPORT_DIR "/make_zip.py", archive.string(), list.dump()}, false, true});
 }
 
 std::string fileText (const std::filesystem::path& file)

@@ -16,16 +16,17 @@ enum class PlistFormat
     binary
 };
 
-/** Writes a property list holding a dictionary of strings. Binary ones are made by Python's plistlib, not by the reader under test. */
+/** Writes a property list holding a dictionary of strings. Binary ones are made by Python's plistlib, not by the reader under
+ * test. */
 void writePropertyList (const std::filesystem::path& file, const std::map<std::string, std::string>& entries,
                         PlistFormat = PlistFormat::xml);
 
 /** What goes into a fixture bundle. */
 struct BundleSpec
 {
-    std::map<std::string, std::string> info;          // Info.plist entries
+    std::map<std::string, std::string> info; // Info.plist entries
     PlistFormat format = PlistFormat::xml;
-    std::optional<std::string> executable;           // Contents/MacOS/<CFBundleExecutable> bytes, when given
+    std::optional<std::string> executable; // Contents/MacOS/<CFBundleExecutable> bytes, when given
 };
 
 /** Creates a bundle folder with Contents/Info.plist (and its executable); returns the bundle's path. */

@@ -25,7 +25,7 @@ FixtureServer::FixtureServer()
     posix_spawn_file_actions_addclose (&actions, pipeEnds[0]);
 
     std::string script = TSH_TEST_SUPPORT_DIR "/fixture_server.py";
-    char* argv[] = { const_cast<char*> ("python3"), script.data(), nullptr };
+    char* argv[] = {const_cast<char*> ("python3"), script.data(), nullptr};
     auto result = posix_spawnp (&pid, "python3", &actions, nullptr, argv, environ);
     posix_spawn_file_actions_destroy (&actions);
     close (pipeEnds[1]);
@@ -66,11 +66,13 @@ int FixtureServer::requestCount (const std::string& path) const
     auto* curl = curl_easy_init();
     auto address = url ("/count?" + path);
     curl_easy_setopt (curl, CURLOPT_URL, address.c_str());
-    curl_easy_setopt (curl, CURLOPT_WRITEFUNCTION, +[] (char* data, size_t size, size_t count, void* user)
-                      {
-                          static_cast<std::string*> (user)->append (data, size * count);
-                          return size * count;
-                      });
+    curl_easy_setopt (
+        curl, CURLOPT_WRITEFUNCTION,
+        +[] (char* data, size_t size, size_t count, void* user)
+        {
+            static_cast<std::string*> (user)->append (data, size * count);
+            return size * count;
+        });
     curl_easy_setopt (curl, CURLOPT_WRITEDATA, &body);
     auto result = curl_easy_perform (curl);
     curl_easy_cleanup (curl);

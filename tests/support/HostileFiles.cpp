@@ -67,7 +67,7 @@ FifoWriter::FifoWriter (const std::filesystem::path& fifo)
         // Read-write: a writer that never waits for a reader, and never writes.
         int held = ::open (fifo.c_str(), O_RDWR);
         char answer = held >= 0 ? 'y' : 'n';
-        (void) ::write (ready[1], &answer, 1);
+        (void)::write (ready[1], &answer, 1);
         for (;;)
             ::pause();
     }

@@ -18,7 +18,7 @@ inline const std::filesystem::path components = "Library/Audio/Plug-Ins/Componen
 inline nlohmann::json catalogueProduct (const std::string& id, const std::string& name, const std::string& bundle,
                                         const std::string& alias = "", const std::string& category = "Effect")
 {
-    return { { "id", id }, { "name", name }, { "category", category }, { "bundle", bundle }, { "alias", alias } };
+    return {{"id", id}, {"name", name}, {"category", category}, {"bundle", bundle}, {"alias", alias}};
 }
 
 /**
@@ -30,8 +30,8 @@ struct LibraryFixture
     TempFolder folder;
     std::filesystem::path system = folder / "system";
     std::filesystem::path home = folder / "home";
-    BundleResources resources { folder / "Resources" };
-    UserDefaults defaults { folder / "settings.json" };
+    BundleResources resources{folder / "Resources"};
+    UserDefaults defaults{folder / "settings.json"};
     std::unique_ptr<HttpClient> http = makeCurlHttpClient();
     std::vector<EffectDownload> effects;
 
@@ -44,8 +44,8 @@ struct LibraryFixture
 
     LibraryEnvironment environment()
     {
-        LibraryEnvironment env { defaults, resources, *http, "http://127.0.0.1:9/unused" };
-        env.installRoots = { system, home };
+        LibraryEnvironment env{defaults, resources, *http, "http://127.0.0.1:9/unused"};
+        env.installRoots = {system, home};
         env.effectDownloads = [this]() -> const std::vector<EffectDownload>& { return effects; };
         return env;
     }

@@ -1,8 +1,8 @@
 // The basketball court: where metres land on canvases of every shape, the ball and the poses in
 // time, pictures compared with reference images, and redrawing only while a shot runs.
+#include "ui/CourtView.h"
 #include "support/MessagePump.h"
 #include "support/ModelFixture.h"
-#include "ui/CourtView.h"
 
 #include <gtest/gtest.h>
 
@@ -24,14 +24,14 @@ namespace
             bool byWidth;
             const char* why;
         };
-        const std::vector<Case> cases {
-            { 760, 300, { -140, 0, 900, 300 }, 220.5f, false, "the panel's widest court, at its tallest" },
-            { 760, 135, { 0, -59.1667f, 760, 253.333f }, 127.033f, false, "the panel's widest court, at its lowest" },
+        const std::vector<Case> cases{
+            {760, 300, {-140, 0, 900, 300}, 220.5f, false, "the panel's widest court, at its tallest"},
+            {760, 135, {0, -59.1667f, 760, 253.333f}, 127.033f, false, "the panel's widest court, at its lowest"},
             // A very wide canvas: the box is the canvas's width and overhangs top and bottom; the
             // ground line, not the width, sets the scale.
-            { 2000, 300, { 0, -183.333f, 2000, 666.667f }, 306.667f, false, "very wide" },
+            {2000, 300, {0, -183.333f, 2000, 666.667f}, 306.667f, false, "very wide"},
             // A tall canvas: the box is three heights wide and overhangs on the left; the width sets the scale.
-            { 400, 300, { -500, 0, 900, 300 }, 220.5f, true, "tall" },
+            {400, 300, {-500, 0, 900, 300}, 220.5f, true, "tall"},
         };
         for (const auto& c : cases)
         {
@@ -55,12 +55,12 @@ namespace
         const auto near = CourtMapping::forCanvas (760, 240, 3.4), far = CourtMapping::forCanvas (760, 240, 6.6);
         EXPECT_EQ (near.hoop, far.hoop);
         EXPECT_NEAR (near.release - far.release, 3.2f * near.scale, 0.001f);
-        EXPECT_EQ (near.toCanvas ({ 3.4, 3.05 }), juce::Point<float> (near.hoop, near.ground - 3.05f * near.scale));
+        EXPECT_EQ (near.toCanvas ({3.4, 3.05}), juce::Point<float> (near.hoop, near.ground - 3.05f * near.scale));
     }
 
     TEST (CourtMotion, TheBallAndThePosesInTime)
     {
-        const ShotAim aim { 56, 92, 0, 5.6 }; // off the board and in
+        const ShotAim aim{56, 92, 0, 5.6}; // off the board and in
         const auto landing = aim.landingTime();
 
         struct Place
@@ -69,13 +69,13 @@ namespace
             double x, y;
             const char* why;
         };
-        const std::vector<Place> places {
-            { 0.0, 0.0, 0.88, "in the hands before the shot" },
-            { 0.2175, 0.0, 0.16 + 0.72 * 0.75, "a quarter into the dribble, on the way down" },
-            { 0.435, 0.0, 0.16, "the bounce: the ball touches the ground" },
-            { 0.87, 0.0, 0.88, "back in the hands at the release" },
-            { 0.87 + 0.5, aim.point (0.5).x, aim.point (0.5).y, "in flight" },
-            { 0.87 + landing + 0.5, aim.point (landing + 0.5).x, 0.16, "never drawn below its radius" },
+        const std::vector<Place> places{
+            {0.0, 0.0, 0.88, "in the hands before the shot"},
+            {0.2175, 0.0, 0.16 + 0.72 * 0.75, "a quarter into the dribble, on the way down"},
+            {0.435, 0.0, 0.16, "the bounce: the ball touches the ground"},
+            {0.87, 0.0, 0.88, "back in the hands at the release"},
+            {0.87 + 0.5, aim.point (0.5).x, aim.point (0.5).y, "in flight"},
+            {0.87 + landing + 0.5, aim.point (landing + 0.5).x, 0.16, "never drawn below its radius"},
         };
         for (const auto& c : places)
         {
@@ -91,14 +91,14 @@ namespace
             float weight;
             const char* why;
         };
-        const std::vector<Pose> poses {
-            { 0.0, 0.0f, "standing" },
-            { 0.32, 0.0f, "the throw starts to show" },
-            { 0.44, 0.5f, "halfway in" },
-            { 0.56, 1.0f, "throwing" },
-            { 0.87 + landing + 0.1 - 0.12, 0.5f, "halfway out, around the landing" },
-            { 0.87 + landing + 0.1, 0.0f, "standing again" },
-            { 0.87 + landing + 1.0, 0.0f, "still standing" },
+        const std::vector<Pose> poses{
+            {0.0, 0.0f, "standing"},
+            {0.32, 0.0f, "the throw starts to show"},
+            {0.44, 0.5f, "halfway in"},
+            {0.56, 1.0f, "throwing"},
+            {0.87 + landing + 0.1 - 0.12, 0.5f, "halfway out, around the landing"},
+            {0.87 + landing + 0.1, 0.0f, "standing again"},
+            {0.87 + landing + 1.0, 0.0f, "still standing"},
         };
         for (const auto& c : poses)
             EXPECT_NEAR (throwWeight (aim, c.elapsed), c.weight, 1e-4) << c.why;
@@ -106,12 +106,16 @@ namespace
 
     // Pictures of the court, against references kept with the tests.
 
-    juce::File referenceFolder() { return juce::File (TSH_PROJECT_SOURCE_DIR).getChildFile ("tests/ui/references"); }
+    juce::File referenceFolder()
+    {
+        return juce::File (TSH_PROJECT_SOURCE_DIR).getChildFile ("tests/ui/references");
+    }
 
     CourtImages builtImages()
     {
-        auto load = [] (const char* name) { return juce::ImageFileFormat::loadFrom (juce::File (TSH_BUILD_RESOURCES).getChildFile (name)); };
-        return { load ("Court.png"), load ("Kiko.png"), load ("KikoThrow.png") };
+        auto load = [] (const char* name)
+        { return juce::ImageFileFormat::loadFrom (juce::File (TSH_BUILD_RESOURCES).getChildFile (name)); };
+        return {load ("Court.png"), load ("Kiko.png"), load ("KikoThrow.png")};
     }
 
     juce::Image render (int width, int height, const ShotAim& aim, double elapsed, const CourtImages& images)
@@ -132,8 +136,8 @@ namespace
             for (int x = 0; x < a.getWidth(); ++x)
             {
                 const auto p = a.getPixelAt (x, y), q = b.getPixelAt (x, y);
-                if (std::abs (p.getRed() - q.getRed()) > tolerance || std::abs (p.getGreen() - q.getGreen()) > tolerance
-                    || std::abs (p.getBlue() - q.getBlue()) > tolerance || std::abs (p.getAlpha() - q.getAlpha()) > tolerance)
+                if (std::abs (p.getRed() - q.getRed()) > tolerance || std::abs (p.getGreen() - q.getGreen()) > tolerance ||
+                    std::abs (p.getBlue() - q.getBlue()) > tolerance || std::abs (p.getAlpha() - q.getAlpha()) > tolerance)
                     ++differing;
             }
         return differing;
@@ -157,7 +161,8 @@ namespace
     TEST (CourtPictures, MatchTheReferences)
     {
         const auto images = builtImages();
-        ASSERT_TRUE (images.scenery.isValid() && images.kiko.isValid() && images.throwing.isValid()) << "the build renders the artwork";
+        ASSERT_TRUE (images.scenery.isValid() && images.kiko.isValid() && images.throwing.isValid())
+            << "the build renders the artwork";
 
         struct Case
         {
@@ -166,11 +171,11 @@ namespace
             ShotAim aim;
             double elapsed;
         };
-        const std::vector<Case> cases {
-            { "court-wide-ready", 760, 180, {}, 0.0 },
-            { "court-wide-in-flight", 760, 180, { 56, 92, 0.6, 4.4 }, 0.87 + 0.6 },
-            { "court-tall-ready", 400, 300, {}, 0.0 },
-            { "court-tall-off-the-board", 400, 300, { 56, 92, 0, 5.6 }, 0.87 + 1.2 },
+        const std::vector<Case> cases{
+            {"court-wide-ready", 760, 180, {}, 0.0},
+            {"court-wide-in-flight", 760, 180, {56, 92, 0.6, 4.4}, 0.87 + 0.6},
+            {"court-tall-ready", 400, 300, {}, 0.0},
+            {"court-tall-off-the-board", 400, 300, {56, 92, 0, 5.6}, 0.87 + 1.2},
         };
         // TSH_UPDATE_REFERENCES=1 writes the references anew, after a deliberate change of the drawing or artwork.
         const auto updating = std::getenv ("TSH_UPDATE_REFERENCES") != nullptr;
@@ -184,8 +189,10 @@ namespace
                 write (picture, file);
 
             const auto reference = juce::ImageFileFormat::loadFrom (file);
-            ASSERT_TRUE (reference.isValid()) << file.getFullPathName() << " is missing; run with TSH_UPDATE_REFERENCES=1 to make it";
-            EXPECT_TRUE (matches (picture, reference)) << differingPixels (picture, reference) << " pixels differ from " << file.getFullPathName();
+            ASSERT_TRUE (reference.isValid())
+                << file.getFullPathName() << " is missing; run with TSH_UPDATE_REFERENCES=1 to make it";
+            EXPECT_TRUE (matches (picture, reference))
+                << differingPixels (picture, reference) << " pixels differ from " << file.getFullPathName();
 
             // The comparison catches a changed block of 12 by 12 points anywhere on the court.
             auto changed = picture.createCopy();
@@ -204,17 +211,19 @@ namespace
         const auto picture = render (760, 240, aim, 0.0, {});
         const auto map = CourtMapping::forCanvas (760, 240, aim.distance);
 
-        auto colourAt = [&] (juce::Point<float> where) { return picture.getPixelAt (juce::roundToInt (where.x), juce::roundToInt (where.y)); };
+        auto colourAt = [&] (juce::Point<float> where)
+        { return picture.getPixelAt (juce::roundToInt (where.x), juce::roundToInt (where.y)); };
         const auto rimY = map.ground - 3.05f * map.scale;
-        EXPECT_GT (colourAt ({ map.hoop - 0.3f * map.scale, rimY }).getRed(), 200) << "the rim's near edge";
-        EXPECT_GT (colourAt ({ map.hoop + 0.93f * map.scale, map.ground - 1.0f * map.scale }).getAlpha(), 200) << "the pole";
-        EXPECT_GT (colourAt ({ map.hoop + 0.46f * map.scale, map.ground - 3.5f * map.scale }).getAlpha(), 50) << "the backboard";
-        EXPECT_GT (colourAt ({ map.hoop, rimY + 0.3f * map.scale }).getAlpha(), 0) << "the net";
-        EXPECT_GT (colourAt ({ map.release - 0.55f * map.scale, map.ground }).getAlpha(), 60) << "the shadow";
-        const auto ball = colourAt (map.toCanvas ({ 0.0, 0.88 }).translated (2.0f, 2.0f));
+        EXPECT_GT (colourAt ({map.hoop - 0.3f * map.scale, rimY}).getRed(), 200) << "the rim's near edge";
+        EXPECT_GT (colourAt ({map.hoop + 0.93f * map.scale, map.ground - 1.0f * map.scale}).getAlpha(), 200) << "the pole";
+        EXPECT_GT (colourAt ({map.hoop + 0.46f * map.scale, map.ground - 3.5f * map.scale}).getAlpha(), 50) << "the backboard";
+        EXPECT_GT (colourAt ({map.hoop, rimY + 0.3f * map.scale}).getAlpha(), 0) << "the net";
+        EXPECT_GT (colourAt ({map.release - 0.55f * map.scale, map.ground}).getAlpha(), 60) << "the shadow";
+        const auto ball = colourAt (map.toCanvas ({0.0, 0.88}).translated (2.0f, 2.0f));
         EXPECT_GT (ball.getAlpha(), 200) << "the ball";
         EXPECT_GT (ball.getRed(), ball.getBlue());
-        EXPECT_EQ (colourAt ({ map.release - 0.55f * map.scale, map.ground - 1.0f * map.scale }).getAlpha(), 0) << "no mascot without its picture";
+        EXPECT_EQ (colourAt ({map.release - 0.55f * map.scale, map.ground - 1.0f * map.scale}).getAlpha(), 0)
+            << "no mascot without its picture";
     }
 
     /** Counts how often the court is drawn, through the window it is in. */
@@ -226,7 +235,7 @@ namespace
 
     TEST (CourtRedrawing, OnlyWhileAShotRuns)
     {
-        Games game { GameDice (4) };
+        Games game{GameDice (4)};
         CountingWindow window;
         CourtView court (game, builtImages());
         window.setSize (760, 240);

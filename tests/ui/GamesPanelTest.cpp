@@ -1,9 +1,9 @@
 // The games panel on a real games model: the picker, what each control shows and when it may be
 // pressed, the mascot's laugh at a miss, and keyboard play through a window on the X server.
-#include "support/MessagePump.h"
 #include "ui/GamesPanel.h"
-#include "ui/HubTheme.h"
 #include "platform/BundleResources.h"
+#include "support/MessagePump.h"
+#include "ui/HubTheme.h"
 
 #include <gtest/gtest.h>
 
@@ -11,16 +11,20 @@ namespace tsh
 {
 namespace
 {
-    juce::String utf8 (const char* text) { return juce::String::fromUTF8 (text); }
+    juce::String utf8 (const char* text)
+    {
+        return juce::String::fromUTF8 (text);
+    }
 
     struct Panel : testing::Test
     {
-        HubTheme theme { false, BundleResources (TSH_BUILD_RESOURCES) };
+        HubTheme theme{false, BundleResources (TSH_BUILD_RESOURCES)};
         /** The shot's steps, run when the test says so. */
         std::vector<std::function<void()>> steps;
-        Games game { GameDice (21), [this] (std::chrono::milliseconds, std::function<void()> step) { steps.push_back (std::move (step)); } };
+        Games game{GameDice (21),
+                   [this] (std::chrono::milliseconds, std::function<void()> step) { steps.push_back (std::move (step)); }};
         int laughs = 0;
-        GamesPanel panel { game, [this] { ++laughs; }, theme.palette(), CourtImages {} };
+        GamesPanel panel{game, [this] { ++laughs; }, theme.palette(), CourtImages{}};
 
         Panel() { panel.setSize (1000, 560); }
 
@@ -34,7 +38,7 @@ namespace
 
         static Board boardOf (std::string_view cells)
         {
-            Board b {};
+            Board b{};
             for (size_t i = 0; i < b.size(); ++i)
                 b[i] = cells[i] == 'X' ? Mark::x : cells[i] == 'O' ? Mark::o : Mark::empty;
             return b;
@@ -76,12 +80,12 @@ namespace
             const char* status;
             const char* why;
         };
-        const std::vector<Case> cases {
-            { ".........", "You play X. Kiko plays O.", "a new game: every square free" },
-            { "X...O..X.", "You play X. Kiko plays O.", "a game under way" },
-            { "XXXOO....", "You won!", "won: no square may be pressed" },
-            { "OOOXX.X..", "Kiko won", "lost" },
-            { "XOXXOOOXX", "Draw", "drawn" },
+        const std::vector<Case> cases{
+            {".........", "You play X. Kiko plays O.", "a new game: every square free"},
+            {"X...O..X.", "You play X. Kiko plays O.", "a game under way"},
+            {"XXXOO....", "You won!", "won: no square may be pressed"},
+            {"OOOXX.X..", "Kiko won", "lost"},
+            {"XOXXOOOXX", "Draw", "drawn"},
         };
         auto& board = parts().ticTacToe.board();
         for (const auto& c : cases)
@@ -94,10 +98,14 @@ namespace
             {
                 const auto mark = c.cells[i];
                 auto& square = board.button (i);
-                EXPECT_EQ (square.getButtonText(), mark == '.' ? " " : juce::String::charToString (static_cast<juce::juce_wchar> (mark))) << i;
+                EXPECT_EQ (square.getButtonText(),
+                           mark == '.' ? " " : juce::String::charToString (static_cast<juce::juce_wchar> (mark)))
+                    << i;
                 EXPECT_EQ (square.isEnabled(), mark == '.' && ! over) << i;
-                EXPECT_EQ (square.getTitle(), "Square " + juce::String (static_cast<int> (i) + 1) + ", "
-                                                  + (mark == '.' ? juce::String ("empty") : juce::String::charToString (static_cast<juce::juce_wchar> (mark))));
+                EXPECT_EQ (square.getTitle(),
+                           "Square " + juce::String (static_cast<int> (i) + 1) + ", " +
+                               (mark == '.' ? juce::String ("empty")
+                                            : juce::String::charToString (static_cast<juce::juce_wchar> (mark))));
             }
         }
 
@@ -114,7 +122,7 @@ namespace
     {
         game.tab = GameTab::hangman;
         game.word = "ECHO";
-        game.guesses = Guesses {};
+        game.guesses = Guesses{};
         auto& hangman = parts().hangman;
         auto key = [&] (char letter) -> juce::Button& { return hangman.keyboard().button (Hangman::alphabet.find (letter)); };
         EXPECT_EQ (hangman.word().text(), utf8 ("\xef\xbc\xbf \xef\xbc\xbf \xef\xbc\xbf \xef\xbc\xbf"));
@@ -131,7 +139,7 @@ namespace
         EXPECT_EQ (laughs, 1);
         EXPECT_EQ (hangman.status().text(), utf8 ("Music words \xc2\xb7 5 misses left"));
 
-        for (auto letter : { 'A', 'B', 'D', 'F', 'G' })
+        for (auto letter : {'A', 'B', 'D', 'F', 'G'})
             press (key (letter));
         EXPECT_EQ (laughs, 6);
         EXPECT_EQ (hangman.word().text(), "E C H O") << "the lost round shows the word";
@@ -150,9 +158,9 @@ namespace
     {
         game.tab = GameTab::hangman;
         game.word = "ECHO";
-        game.guesses = Guesses {};
+        game.guesses = Guesses{};
         auto& hangman = parts().hangman;
-        for (auto letter : { 'O', 'H', 'C', 'E' })
+        for (auto letter : {'O', 'H', 'C', 'E'})
             EXPECT_TRUE (hangman.tryLetter (letter));
         EXPECT_EQ (laughs, 0);
         EXPECT_EQ (hangman.word().text(), "E C H O");
@@ -183,25 +191,26 @@ namespace
 
         auto enabled = [&]
         {
-            return std::vector<bool> { court.angle().isEnabled(), court.power().isEnabled(), court.shoot().isEnabled(), court.resetScore().isEnabled() };
+            return std::vector<bool>{court.angle().isEnabled(), court.power().isEnabled(), court.shoot().isEnabled(),
+                                     court.resetScore().isEnabled()};
         };
-        EXPECT_EQ (enabled(), (std::vector<bool> { true, true, true, true }));
+        EXPECT_EQ (enabled(), (std::vector<bool>{true, true, true, true}));
 
         press (court.shoot());
         ASSERT_TRUE (game.shot->has_value());
-        EXPECT_EQ (enabled(), (std::vector<bool> { false, false, false, true })) << "only \"Reset score\" while the ball is in play";
+        EXPECT_EQ (enabled(), (std::vector<bool>{false, false, false, true})) << "only \"Reset score\" while the ball is in play";
         EXPECT_EQ (court.score().text(), utf8 ("0 baskets / 1 shots \xc2\xb7 Kiko drops the ball\xe2\x80\xa6"));
 
         press (court.resetScore());
         EXPECT_FALSE (game.shot->has_value()) << "the reset ends the shot";
-        EXPECT_EQ (enabled(), (std::vector<bool> { true, true, true, true }));
+        EXPECT_EQ (enabled(), (std::vector<bool>{true, true, true, true}));
         EXPECT_EQ (court.score().text(), utf8 ("0 baskets / 0 shots \xc2\xb7 Aim Kiko\xe2\x80\x99s shot."));
 
         // A shot that runs to its end gives the controls back.
         press (court.shoot());
         for (auto& step : std::exchange (steps, {}))
             step();
-        EXPECT_EQ (enabled(), (std::vector<bool> { true, true, true, true }));
+        EXPECT_EQ (enabled(), (std::vector<bool>{true, true, true, true}));
         EXPECT_EQ (game.attempts.get(), 1);
     }
 
@@ -244,7 +253,7 @@ namespace
         type (juce::KeyPress ('Z'));
         type (juce::KeyPress ('7'));
         type (juce::KeyPress ('q', juce::ModifierKeys::ctrlModifier, 0));
-        EXPECT_EQ (game.guesses.get(), (Guesses { 'E', 'Z' }));
+        EXPECT_EQ (game.guesses.get(), (Guesses{'E', 'Z'}));
         EXPECT_EQ (laughs, 1);
     }
 

@@ -32,7 +32,7 @@ namespace
 
         click (p.createAccount);
         click (p.signIn);
-        EXPECT_EQ (calls, (std::vector<std::string> { "login(create)", "login(sign in)" }));
+        EXPECT_EQ (calls, (std::vector<std::string>{"login(create)", "login(sign in)"}));
     }
 
     TEST_F (Screen, ReturnSignsInLikeADefaultButton)
@@ -47,7 +47,7 @@ namespace
         ASSERT_NE (window.getPeer(), nullptr);
         window.getPeer()->handleKeyPress (juce::KeyPress (juce::KeyPress::returnKey));
         test::pumpPending();
-        EXPECT_EQ (calls, (std::vector<std::string> { "login(sign in)" }));
+        EXPECT_EQ (calls, (std::vector<std::string>{"login(sign in)"}));
 
         // Signed in there is no default button.
         model.session = test::account ({});
@@ -69,7 +69,7 @@ namespace
         EXPECT_TRUE (p.accountName.isVisible());
         EXPECT_EQ (p.accountName.text(), "robin@example.org");
         click (p.signOut);
-        EXPECT_EQ (calls, (std::vector<std::string> { "logout" }));
+        EXPECT_EQ (calls, (std::vector<std::string>{"logout"}));
         // The account name sits before the sign-out button, both at the right edge.
         EXPECT_LT (p.accountName.getRight(), p.signOut.getX());
         EXPECT_EQ (p.signOut.getRight(), 960);
@@ -113,20 +113,21 @@ namespace
         make();
         auto p = parts();
         ASSERT_TRUE (p.gamesPanel.isVisible());
-        EXPECT_EQ (p.gamesPanel.getBounds(), juce::Rectangle<int> (20, p.navigation.getBottom() + 14, 960, p.messageLine.getY() - 14 - (p.navigation.getBottom() + 14)))
+        EXPECT_EQ (p.gamesPanel.getBounds(), juce::Rectangle<int> (20, p.navigation.getBottom() + 14, 960,
+                                                                   p.messageLine.getY() - 14 - (p.navigation.getBottom() + 14)))
             << "the whole content block, between the navigation row and the message line";
         auto games = p.gamesPanel.parts();
-        EXPECT_EQ (games.picker.options(), (std::vector<std::string> { "Tic-tac-toe", "Hangman", "Basketball" }));
+        EXPECT_EQ (games.picker.options(), (std::vector<std::string>{"Tic-tac-toe", "Hangman", "Basketball"}));
         EXPECT_TRUE (games.ticTacToe.isVisible());
 
         // A miss laughs through the screen's actions, a hit does not.
         model.games().tab = GameTab::hangman;
         model.games().word = "ECHO";
-        model.games().guesses = Guesses {};
-        games.hangman.keyboard().button (4).triggerClick(); // E
+        model.games().guesses = Guesses{};
+        games.hangman.keyboard().button (4).triggerClick();  // E
         games.hangman.keyboard().button (25).triggerClick(); // Z
         test::pumpPending();
-        EXPECT_EQ (calls, (std::vector<std::string> { "laughBuddy" }));
+        EXPECT_EQ (calls, (std::vector<std::string>{"laughBuddy"}));
     }
 
     TEST_F (Screen, MessageLineRules)
@@ -155,15 +156,15 @@ namespace
         EXPECT_FALSE (p.updateStatus.isVisible());
         click (p.checkForUpdate);
 
-        model.hubRelease = HubRelease { "1.2.0", *Url::parse ("https://downloads.tindlesounds.example/TindleSoundsHub-1.2.0.pkg") };
+        model.hubRelease = HubRelease{"1.2.0", *Url::parse ("https://downloads.tindlesounds.example/TindleSoundsHub-1.2.0.pkg")};
         EXPECT_FALSE (p.checkForUpdate.isVisible());
         EXPECT_TRUE (p.updateHub.isVisible());
         EXPECT_EQ (p.updateHub.getButtonText(), "Update Hub 1.2.0");
         click (p.updateHub);
-        EXPECT_EQ (calls, (std::vector<std::string> { "updateHub", "updateHub" }));
+        EXPECT_EQ (calls, (std::vector<std::string>{"updateHub", "updateHub"}));
 
         // A running Hub download wins over a known release.
-        model.downloadStatus = Versions { { "tindle-sounds-hub", "42%" } };
+        model.downloadStatus = Versions{{"tindle-sounds-hub", "42%"}};
         EXPECT_TRUE (p.updateStatus.isVisible());
         EXPECT_EQ (p.updateStatus.text(), "Hub update 42%");
         EXPECT_FALSE (p.updateHub.isVisible());
@@ -172,19 +173,19 @@ namespace
 
     TEST_F (Screen, UpdateButtonPulsesEveryTwoSeconds)
     {
-        model.hubRelease = HubRelease { "1.2.0", *Url::parse ("https://downloads.tindlesounds.example/hub.pkg") };
+        model.hubRelease = HubRelease{"1.2.0", *Url::parse ("https://downloads.tindlesounds.example/hub.pkg")};
         now = 10.0; // halved 5: odd, plain
         make();
         auto p = parts();
 
         std::vector<bool> looks;
-        for (double t : { 10.0, 12.0, 14.0, 15.9, 16.0, 1'765'000'001.0 })
+        for (double t : {10.0, 12.0, 14.0, 15.9, 16.0, 1'765'000'001.0})
         {
             now = t;
             screen->tick();
             looks.push_back (p.updateHub.lit());
         }
-        EXPECT_EQ (looks, (std::vector<bool> { false, true, false, false, true, true }));
+        EXPECT_EQ (looks, (std::vector<bool>{false, true, false, false, true, true}));
 
         // The two looks differ on screen: yellow text on black, black text on yellow.
         now = 12.0;
@@ -199,10 +200,10 @@ namespace
 
     TEST_F (Screen, UpdateButtonStaysPlainWithReducedMotion)
     {
-        model.hubRelease = HubRelease { "1.2.0", *Url::parse ("https://downloads.tindlesounds.example/hub.pkg") };
+        model.hubRelease = HubRelease{"1.2.0", *Url::parse ("https://downloads.tindlesounds.example/hub.pkg")};
         reduceMotion = true;
         make();
-        for (double t : { 10.0, 12.0, 14.0, 16.0 })
+        for (double t : {10.0, 12.0, 14.0, 16.0})
         {
             now = t;
             screen->tick();
@@ -221,8 +222,8 @@ namespace
             if (it.getItem().action)
                 it.getItem().action();
         }
-        EXPECT_EQ (items, (std::vector<std::string> { "Install package\xe2\x80\xa6" }));
-        EXPECT_EQ (calls, (std::vector<std::string> { "installer" }));
+        EXPECT_EQ (items, (std::vector<std::string>{"Install package\xe2\x80\xa6"}));
+        EXPECT_EQ (calls, (std::vector<std::string>{"installer"}));
         EXPECT_EQ (parts().localFiles.getButtonText(), "Local files");
     }
 
@@ -299,9 +300,9 @@ namespace
 
         // The next launch: a model and a screen of their own on the settings file as it was written.
         UserDefaults reloaded (fixture.folder / "settings.json");
-        LibraryState nextModel (LibraryEnvironment { reloaded, *fixture.resources, *fixture.http, "http://127.0.0.1:9/unused" });
+        LibraryState nextModel (LibraryEnvironment{reloaded, *fixture.resources, *fixture.http, "http://127.0.0.1:9/unused"});
         nextModel.products = model.products.get();
-        LibraryScreen next (nextModel, recordingActions(), ScreenEnvironment {});
+        LibraryScreen next (nextModel, recordingActions(), ScreenEnvironment{});
         next.setSize (1000, 720);
 
         auto p = next.parts();
@@ -322,7 +323,7 @@ namespace
         EXPECT_EQ (kelphall->installButton().getButtonText(), "Update 2.4");
         click (kelphall->installButton());
         click (kelphall->uninstallButton());
-        EXPECT_EQ (calls, (std::vector<std::string> { "fetch kelphall and run", "uninstall kelphall" }));
+        EXPECT_EQ (calls, (std::vector<std::string>{"fetch kelphall and run", "uninstall kelphall"}));
     }
 
     TEST_F (Screen, AChangeRedrawsOnlyTheRowsItChanges)

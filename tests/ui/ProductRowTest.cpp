@@ -1,7 +1,7 @@
-#include "ui/HubTheme.h"
 #include "ui/ProductRow.h"
-#include "support/MessagePump.h"
 #include "WindowFixture.h"
+#include "support/MessagePump.h"
+#include "ui/HubTheme.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +17,7 @@ namespace
         std::string installed;
         std::string download; // button text, status text or "" when the cell is empty
         bool downloadIsButton = false;
-        std::string install;  // "" when there is no button
+        std::string install; // "" when there is no button
         bool installEnabled = false;
         bool uninstall = false;
         bool uninstallEnabled = false;
@@ -35,15 +35,15 @@ namespace
     /** Rows on a real window, as the screen holds them. */
     struct Rows : testing::Test
     {
-        test::ModelFixture fixture { false };
+        test::ModelFixture fixture{false};
         LibraryState& model = *fixture.model;
-        HubTheme theme { false, BundleResources (TSH_BUILD_RESOURCES) };
+        HubTheme theme{false, BundleResources (TSH_BUILD_RESOURCES)};
         Palette palette = theme.palette();
         std::vector<std::pair<Grant, bool>> fetched;
         std::vector<std::string> uninstalled;
         LibraryActions actions;
         juce::Component window;
-        ProductRow row { model.artwork(), palette, actions };
+        ProductRow row{model.artwork(), palette, actions};
         Product product = test::product ("lanternverb", "Lanternverb", "Effect");
         std::string host = "x86_64";
 
@@ -98,64 +98,79 @@ namespace
             Shown expected;
         };
         const std::string dash = "\xe2\x80\x94";
-        const std::vector<Case> cases {
-            { "not installed, installer", std::nullopt, { grant ("lanternverb", "2.0", "universal") },
-              { dash, "Download", true, "Install", true, false, false } },
-            { "installed at the granted version", "2.0", { grant ("lanternverb", "2.0", "x86_64") },
-              { "2.0", "Download", true, "", false, true, true } },
-            { "installed, newer installer", "1.4", { grant ("lanternverb", "2.0.1", "x86_64") },
-              { "1.4", "Download", true, "Update 2.0.1", true, true, true } },
-            { "not installed, only for Apple silicon", std::nullopt, { grant ("lanternverb", "2.0", "arm64") },
-              { dash, "Apple Silicon", true, "", false, false, false } },
-            { "installed, other installer without architecture", "1.0", { grant ("lanternverb", "2.0", std::nullopt) },
-              { "1.0", "Intel", true, "", false, true, true } },
-            { "no grants", std::nullopt, {}, { dash, "Unavailable", false, "", false, false, false } },
-            { "installed, no grants", "3.1", { grant ("other", "9.0", "universal") }, { "3.1", "Unavailable", false, "", false, true, true } },
-            { "installed version that does not parse", "beta", { grant ("lanternverb", "2.0", "universal") },
-              { "beta", "Download", true, "", false, true, true } },
+        const std::vector<Case> cases{
+            {"not installed, installer",
+             std::nullopt,
+             {grant ("lanternverb", "2.0", "universal")},
+             {dash, "Download", true, "Install", true, false, false}},
+            {"installed at the granted version",
+             "2.0",
+             {grant ("lanternverb", "2.0", "x86_64")},
+             {"2.0", "Download", true, "", false, true, true}},
+            {"installed, newer installer",
+             "1.4",
+             {grant ("lanternverb", "2.0.1", "x86_64")},
+             {"1.4", "Download", true, "Update 2.0.1", true, true, true}},
+            {"not installed, only for Apple silicon",
+             std::nullopt,
+             {grant ("lanternverb", "2.0", "arm64")},
+             {dash, "Apple Silicon", true, "", false, false, false}},
+            {"installed, other installer without architecture",
+             "1.0",
+             {grant ("lanternverb", "2.0", std::nullopt)},
+             {"1.0", "Intel", true, "", false, true, true}},
+            {"no grants", std::nullopt, {}, {dash, "Unavailable", false, "", false, false, false}},
+            {"installed, no grants",
+             "3.1",
+             {grant ("other", "9.0", "universal")},
+             {"3.1", "Unavailable", false, "", false, true, true}},
+            {"installed version that does not parse",
+             "beta",
+             {grant ("lanternverb", "2.0", "universal")},
+             {"beta", "Download", true, "", false, true, true}},
         };
         for (const auto& c : cases)
         {
             model.session = test::account (c.grants);
-            model.installed = c.installed ? std::map<std::string, std::string> { { "lanternverb", *c.installed } }
-                                          : std::map<std::string, std::string> {};
+            model.installed = c.installed ? std::map<std::string, std::string>{{"lanternverb", *c.installed}}
+                                          : std::map<std::string, std::string>{};
             EXPECT_EQ (show(), c.expected) << c.what;
         }
     }
 
     TEST_F (Rows, SignedOutShowOnlyWhatIsInstalled)
     {
-        model.installed = Versions { { "lanternverb", "1.2.3" } };
-        EXPECT_EQ (show(), (Shown { "1.2.3", "", false, "", false, true, true }));
+        model.installed = Versions{{"lanternverb", "1.2.3"}};
+        EXPECT_EQ (show(), (Shown{"1.2.3", "", false, "", false, true, true}));
 
-        model.installed = Versions {};
-        EXPECT_EQ (show(), (Shown { "\xe2\x80\x94", "", false, "", false, false, false }));
+        model.installed = Versions{};
+        EXPECT_EQ (show(), (Shown{"\xe2\x80\x94", "", false, "", false, false, false}));
     }
 
     TEST_F (Rows, ARunningTransferShowsItsStatusAndDisablesInstall)
     {
-        model.session = test::account ({ grant ("lanternverb", "2.0", "universal") });
-        model.downloadStatus = Versions { { "lanternverb", "Requesting\xe2\x80\xa6" } };
-        EXPECT_EQ (show(), (Shown { "\xe2\x80\x94", "Requesting\xe2\x80\xa6", false, "Install", false, false, false }));
+        model.session = test::account ({grant ("lanternverb", "2.0", "universal")});
+        model.downloadStatus = Versions{{"lanternverb", "Requesting\xe2\x80\xa6"}};
+        EXPECT_EQ (show(), (Shown{"\xe2\x80\x94", "Requesting\xe2\x80\xa6", false, "Install", false, false, false}));
         EXPECT_EQ (test::accessibleLabel (row.downloadText()), "Lanternverb download Requesting\xe2\x80\xa6");
 
-        model.installed = Versions { { "lanternverb", "1.0" } };
-        EXPECT_EQ (show(), (Shown { "1.0", "Requesting\xe2\x80\xa6", false, "Update 2.0", false, true, true }));
+        model.installed = Versions{{"lanternverb", "1.0"}};
+        EXPECT_EQ (show(), (Shown{"1.0", "Requesting\xe2\x80\xa6", false, "Update 2.0", false, true, true}));
     }
 
     TEST_F (Rows, UninstallIsDisabledWhileAnyUninstallRuns)
     {
-        model.installed = Versions { { "lanternverb", "1.0" } };
+        model.installed = Versions{{"lanternverb", "1.0"}};
         model.uninstalling = true;
-        EXPECT_EQ (show(), (Shown { "1.0", "", false, "", false, true, false }));
+        EXPECT_EQ (show(), (Shown{"1.0", "", false, "", false, true, false}));
         model.uninstalling = false;
         EXPECT_TRUE (show().uninstallEnabled);
     }
 
     TEST_F (Rows, CarryTheirAccessibilityLabelsAndHelp)
     {
-        model.session = test::account ({ grant ("lanternverb", "2.0", "universal") });
-        model.installed = Versions { { "lanternverb", "1.0" } };
+        model.session = test::account ({grant ("lanternverb", "2.0", "universal")});
+        model.installed = Versions{{"lanternverb", "1.0"}};
         show();
 
         EXPECT_EQ (test::accessibleLabel (row.productCell()), "Lanternverb, Effect");
@@ -170,7 +185,7 @@ namespace
     TEST_F (Rows, ButtonsCallTheActionsWithTheirGrants)
     {
         const auto installer = grant ("lanternverb", "2.0", "universal");
-        model.session = test::account ({ installer });
+        model.session = test::account ({installer});
         show();
         click (row.downloadButton());
         click (row.installButton());
@@ -179,15 +194,15 @@ namespace
         EXPECT_EQ (fetched[1], std::make_pair (installer, true));
 
         const auto silicon = grant ("lanternverb", "3.0", "arm64");
-        model.session = test::account ({ silicon });
-        model.installed = Versions { { "lanternverb", "1.0" } };
+        model.session = test::account ({silicon});
+        model.installed = Versions{{"lanternverb", "1.0"}};
         show();
         click (row.downloadButton());
         ASSERT_EQ (fetched.size(), 3u);
         EXPECT_EQ (fetched[2], std::make_pair (silicon, false));
 
         click (row.uninstallButton());
-        EXPECT_EQ (uninstalled, std::vector<std::string> { "lanternverb" });
+        EXPECT_EQ (uninstalled, std::vector<std::string>{"lanternverb"});
     }
 
     TEST_F (Rows, ChooseTheirArtwork)
@@ -203,15 +218,51 @@ namespace
             std::string key;
             int iconSize;
         };
-        const std::vector<Case> cases {
-            { "TrackNest icon", test::product ("track-nest", "TrackNest", "Application"), { "TrackNest" }, false, ProductLead::appIcon, "TrackNest", 22 },
-            { "Swellforge icon", test::product ("tindle-swellforge", "Swellforge", "Effect"), { "Swellforge", "brands/tindle-swellforge" }, false, ProductLead::appIcon, "Swellforge", 27 },
-            { "Driftforge icon", test::product ("tindle-driftforge", "Driftforge", "Effect"), { "Driftforge" }, true, ProductLead::appIcon, "Driftforge", 27 },
-            { "no icon: generic brand", test::product ("track-nest", "TrackNest", "Application"), { "brands/track-nest" }, false, ProductLead::brand, "brands/track-nest", 0 },
-            { "light brand", product, { "brands/lanternverb", "brands/lanternverb-dark" }, false, ProductLead::brand, "brands/lanternverb", 0 },
-            { "dark brand", product, { "brands/lanternverb", "brands/lanternverb-dark" }, true, ProductLead::brand, "brands/lanternverb-dark", 0 },
-            { "dark without dark image: the name", product, { "brands/lanternverb" }, true, ProductLead::name, "", 0 },
-            { "nothing: the name", product, {}, false, ProductLead::name, "", 0 },
+        const std::vector<Case> cases{
+            {"TrackNest icon",
+             test::product ("track-nest", "TrackNest", "Application"),
+             {"TrackNest"},
+             false,
+             ProductLead::appIcon,
+             "TrackNest",
+             22},
+            {"Swellforge icon",
+             test::product ("tindle-swellforge", "Swellforge", "Effect"),
+             {"Swellforge", "brands/tindle-swellforge"},
+             false,
+             ProductLead::appIcon,
+             "Swellforge",
+             27},
+            {"Driftforge icon",
+             test::product ("tindle-driftforge", "Driftforge", "Effect"),
+             {"Driftforge"},
+             true,
+             ProductLead::appIcon,
+             "Driftforge",
+             27},
+            {"no icon: generic brand",
+             test::product ("track-nest", "TrackNest", "Application"),
+             {"brands/track-nest"},
+             false,
+             ProductLead::brand,
+             "brands/track-nest",
+             0},
+            {"light brand",
+             product,
+             {"brands/lanternverb", "brands/lanternverb-dark"},
+             false,
+             ProductLead::brand,
+             "brands/lanternverb",
+             0},
+            {"dark brand",
+             product,
+             {"brands/lanternverb", "brands/lanternverb-dark"},
+             true,
+             ProductLead::brand,
+             "brands/lanternverb-dark",
+             0},
+            {"dark without dark image: the name", product, {"brands/lanternverb"}, true, ProductLead::name, "", 0},
+            {"nothing: the name", product, {}, false, ProductLead::name, "", 0},
         };
         for (const auto& c : cases)
         {

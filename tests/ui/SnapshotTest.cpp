@@ -26,11 +26,15 @@ namespace
         if (auto* update = dynamic_cast<HubUpdateButton*> (&view))
             return update->preferredWidth() > update->getWidth() ? "clipped " + describe (view) : "";
         if (auto* toggle = dynamic_cast<juce::ToggleButton*> (&view))
-            return textWidth (TextStyle::control(), toggle->getButtonText()) + 23 > toggle->getWidth() ? "clipped " + describe (view) : "";
+            return textWidth (TextStyle::control(), toggle->getButtonText()) + 23 > toggle->getWidth()
+                       ? "clipped " + describe (view)
+                       : "";
         if (auto* button = dynamic_cast<juce::TextButton*> (&view))
         {
             const auto extra = dynamic_cast<MenuButton*> (&view) != nullptr ? 29 : 8;
-            return textWidth (TextStyle::control(), button->getButtonText()) + extra > button->getWidth() ? "clipped " + describe (view) : "";
+            return textWidth (TextStyle::control(), button->getButtonText()) + extra > button->getWidth()
+                       ? "clipped " + describe (view)
+                       : "";
         }
         return {};
     }
@@ -93,7 +97,8 @@ namespace
         void signedInWithUpdate()
         {
             signInWithGrants();
-            model.hubRelease = HubRelease { "1.3.0", *Url::parse ("https://downloads.tindlesounds.example/TindleSoundsHub-1.3.0.pkg") };
+            model.hubRelease =
+                HubRelease{"1.3.0", *Url::parse ("https://downloads.tindlesounds.example/TindleSoundsHub-1.3.0.pkg")};
             model.message = "Saved Swellforge-3.2.pkg to Downloads.";
         }
 
@@ -148,7 +153,8 @@ namespace
         expectLegible (make (LibraryScreen::minimumWidth, LibraryScreen::minimumHeight), "library-minimum");
 
         model.session = std::nullopt;
-        model.message = "A much longer message that explains what happened in a full sentence, so that it has to wrap onto a second line.";
+        model.message =
+            "A much longer message that explains what happened in a full sentence, so that it has to wrap onto a second line.";
         screen->refresh();
         expectLegible (*screen, "library-minimum-signed-out");
     }
@@ -158,16 +164,18 @@ namespace
         model.tab = LibraryTab::games;
         auto& games = model.games();
         games.word = "CRESCENDO"; // the longest word
-        games.guesses = Guesses { 'E', 'S', 'Q' };
+        games.guesses = Guesses{'E', 'S', 'Q'};
         games.scored = 12;
         games.attempts = 140;
         games.shotMessage = "Basket! New position.";
-        for (auto [width, height] : { std::pair { 1000, 720 }, std::pair { LibraryScreen::minimumWidth, LibraryScreen::minimumHeight } })
+        for (auto [width, height] : {std::pair{1000, 720}, std::pair{LibraryScreen::minimumWidth, LibraryScreen::minimumHeight}})
             for (auto tab : Games::tabs)
             {
                 games.tab = tab;
-                const auto name = "library-games-" + juce::String (std::string (GameTabs::rawValue (tab))).toLowerCase().replace (" ", "-").toStdString()
-                                + "-" + std::to_string (width);
+                const auto name =
+                    "library-games-" +
+                    juce::String (std::string (GameTabs::rawValue (tab))).toLowerCase().replace (" ", "-").toStdString() + "-" +
+                    std::to_string (width);
                 expectLegible (make (width, height), name);
             }
     }

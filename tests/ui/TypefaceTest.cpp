@@ -13,7 +13,10 @@ namespace tsh
 {
 namespace
 {
-    BundleResources builtResources() { return BundleResources (TSH_BUILD_RESOURCES); }
+    BundleResources builtResources()
+    {
+        return BundleResources (TSH_BUILD_RESOURCES);
+    }
 
     TEST (Typeface, LoadsTheThreeWeightsFromTheResources)
     {
@@ -39,9 +42,9 @@ namespace
             juce::Font font;
             juce::String style;
         };
-        for (const auto& [font, style] : { Case { TextStyle::body(), "Regular" }, Case { TextStyle::title(), "Bold" },
-                                           Case { TextStyle::sheetHeading(), "Semibold" }, Case { juce::Font (14.0f), "Regular" },
-                                           Case { juce::Font ("DejaVu Sans", 14.0f, juce::Font::bold), "Bold" } })
+        for (const auto& [font, style] :
+             {Case{TextStyle::body(), "Regular"}, Case{TextStyle::title(), "Bold"}, Case{TextStyle::sheetHeading(), "Semibold"},
+              Case{juce::Font (14.0f), "Regular"}, Case{juce::Font ("DejaVu Sans", 14.0f, juce::Font::bold), "Bold"}})
         {
             auto* typeface = font.getTypefacePtr().get();
             ASSERT_NE (typeface, nullptr);
@@ -56,10 +59,11 @@ namespace
     TEST (Typeface, DigitsAllHaveOneWidthSoCountingTextsKeepTheirWidth)
     {
         HubTheme theme (false, builtResources());
-        for (const auto& font : { TextStyle::monospacedDigits (TextStyle::caption()), TextStyle::monospacedDigits (TextStyle::body()) })
+        for (const auto& font :
+             {TextStyle::monospacedDigits (TextStyle::caption()), TextStyle::monospacedDigits (TextStyle::body())})
         {
             const auto zero = font.getStringWidthFloat ("0");
-            for (const auto* digit : { "1", "2", "3", "4", "5", "6", "7", "8", "9" })
+            for (const auto* digit : {"1", "2", "3", "4", "5", "6", "7", "8", "9"})
                 EXPECT_FLOAT_EQ (font.getStringWidthFloat (digit), zero) << digit;
             EXPECT_FLOAT_EQ (font.getStringWidthFloat ("1.1 MB of 18.6 MB"), font.getStringWidthFloat ("8.0 MB of 18.6 MB"));
             EXPECT_FLOAT_EQ (font.getStringWidthFloat ("Hub update 11%"), font.getStringWidthFloat ("Hub update 88%"));
@@ -97,10 +101,11 @@ namespace
         EXPECT_NEAR (font.getStringWidthFloat (hidden), em, 0.01f * em);
         EXPECT_NEAR (font.getStringWidthFloat (right), 0.84f * em, 0.01f * em);
         EXPECT_FLOAT_EQ (font.getStringWidthFloat (left), font.getStringWidthFloat (right));
-        for (const auto& symbol : { left, right, hidden })
+        for (const auto& symbol : {left, right, hidden})
         {
             const auto ink = inkPerColumn (symbol, font);
-            EXPECT_GT (std::ranges::count_if (ink, [] (int column) { return column > 0; }), static_cast<long> (0.6f * em)) << symbol;
+            EXPECT_GT (std::ranges::count_if (ink, [] (int column) { return column > 0; }), static_cast<long> (0.6f * em))
+                << symbol;
         }
 
         // The arrows point their own way: the head, the column with the most ink, is at the front.
@@ -117,7 +122,10 @@ namespace
     struct FolderWatch
     {
         int fd = inotify_init1 (IN_NONBLOCK);
-        explicit FolderWatch (const std::filesystem::path& folder) { inotify_add_watch (fd, folder.c_str(), IN_OPEN | IN_ACCESS); }
+        explicit FolderWatch (const std::filesystem::path& folder)
+        {
+            inotify_add_watch (fd, folder.c_str(), IN_OPEN | IN_ACCESS);
+        }
         ~FolderWatch() { close (fd); }
         bool opened() const
         {
@@ -137,7 +145,7 @@ namespace
             test::ScreenFixture screens;
             screens.useCatalogue();
             screens.signInWithGrants();
-            for (auto dark : { false, true })
+            for (auto dark : {false, true})
             {
                 screens.dark = dark;
                 auto& screen = screens.make();

@@ -65,14 +65,18 @@ namespace
         // Both ends are built from this header; these lines are what a reader of a trace sees.
         EXPECT_EQ (encode (Command{Load{3, "https://a.example/", CachePolicy::reloadIgnoringLocalCache, 25'000}}),
                    "{\"cache\":\"reload\",\"op\":\"load\",\"timeout\":25000,\"url\":\"https://a.example/\",\"view\":3}\n");
-        EXPECT_EQ (encode (Command{Answer{17, NavigationPolicy::cancel}}), "{\"answer\":\"cancel\",\"decision\":17,\"op\":\"policy\"}\n");
-        EXPECT_EQ (encode (Command{LoadAction{3, 17, 60'000}}), "{\"decision\":17,\"op\":\"load-action\",\"timeout\":60000,\"view\":3}\n");
+        EXPECT_EQ (encode (Command{Answer{17, NavigationPolicy::cancel}}),
+                   "{\"answer\":\"cancel\",\"decision\":17,\"op\":\"policy\"}\n");
+        EXPECT_EQ (encode (Command{LoadAction{3, 17, 60'000}}),
+                   "{\"decision\":17,\"op\":\"load-action\",\"timeout\":60000,\"view\":3}\n");
         EXPECT_EQ (encode (Command{Ping{6}}), "{\"id\":6,\"op\":\"ping\"}\n");
         EXPECT_EQ (encode (Command{Quit{}}), "{\"op\":\"quit\"}\n");
-        EXPECT_EQ (encode (Event{AddressEvent{1, "https://a.example/"}}), "{\"event\":\"uri\",\"url\":\"https://a.example/\",\"view\":1}\n");
+        EXPECT_EQ (encode (Event{AddressEvent{1, "https://a.example/"}}),
+                   "{\"event\":\"uri\",\"url\":\"https://a.example/\",\"view\":1}\n");
         EXPECT_EQ (encode (Event{PongEvent{6}}), "{\"event\":\"pong\",\"id\":6}\n");
         EXPECT_EQ (encode (Event{FailedEvent{1, true, NavigationErrors::timedOut, ""}}),
-                   "{\"error\":{\"code\":1,\"domain\":\"tindle-hub-web\"},\"event\":\"failed\",\"provisional\":true,\"url\":\"\",\"view\":1}\n");
+                   "{\"error\":{\"code\":1,\"domain\":\"tindle-hub-web\"},\"event\":\"failed\",\"provisional\":true,\"url\":\"\","
+                   "\"view\":1}\n");
     }
 
     TEST (WebProtocol, LinesThatAreNotMessagesAreRefused)
@@ -97,7 +101,8 @@ namespace
         EXPECT_EQ (decodeEvent ("{\"op\":\"ping\",\"id\":1}"), std::nullopt) << "a command is not an event";
         EXPECT_EQ (decodeEvent ("{\"event\":\"failed\",\"view\":1,\"error\":{\"domain\":\"d\",\"code\":1e300}}"), std::nullopt)
             << "a nested number out of range";
-        EXPECT_NE (decodeEvent ("{\"event\":\"result\",\"view\":1,\"id\":2,\"result\":{\"ok\":true,\"value\":1e300}}"), std::nullopt)
+        EXPECT_NE (decodeEvent ("{\"event\":\"result\",\"view\":1,\"id\":2,\"result\":{\"ok\":true,\"value\":1e300}}"),
+                   std::nullopt)
             << "a script's value is any JSON";
     }
 

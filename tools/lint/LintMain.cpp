@@ -2,11 +2,11 @@
 // exactly the rules the program applies; for the effect list it can also check archives against it.
 #include "BuildSettings.h"
 #include "delivery/EffectDownload.h"
-#include "records/CatalogueRules.h"
-#include "records/HubIssue.h"
 #include "platform/FileBytes.h"
 #include "platform/FileDigest.h"
 #include "platform/Folders.h"
+#include "records/CatalogueRules.h"
+#include "records/HubIssue.h"
 
 #include <nlohmann/json.hpp>
 
@@ -72,9 +72,9 @@ std::vector<std::string> digestFaults (const std::vector<tsh::EffectDownload>& e
         const auto& entry = entries[i];
         auto where = "entry " + std::to_string (i + 1) + " (" + nlohmann::json (entry.product).dump() + ")";
         const std::pair<const char*, const std::optional<std::string>> digests[] = {
-            { "archiveSHA256", entry.archiveSHA256 },
-            { "packageSHA256", entry.packageSHA256 },
-            { "bundleExecutableSHA256", entry.bundleExecutableSHA256 },
+            {"archiveSHA256", entry.archiveSHA256},
+            {"packageSHA256", entry.packageSHA256},
+            {"bundleExecutableSHA256", entry.bundleExecutableSHA256},
         };
         for (const auto& [key, digest] : digests)
             if (digest && ! tsh::EffectDownload::isDigestText (*digest))
@@ -104,7 +104,8 @@ int lintArchive (const std::vector<tsh::EffectDownload>& entries, const std::fil
     int outcome = accepted;
     if (*digest.hex != entry->archiveSHA256)
     {
-        std::cout << "mismatch: " << name << ": archive SHA-256 " << *digest.hex << ", the list has " << entry->archiveSHA256 << "\n";
+        std::cout << "mismatch: " << name << ": archive SHA-256 " << *digest.hex << ", the list has " << entry->archiveSHA256
+                  << "\n";
         outcome = rejected;
     }
 
@@ -181,7 +182,8 @@ int main (int argc, char** argv)
         return 0;
     }
 
-    if (arguments.size() >= 2 && std::string_view (arguments[0]) == "--effects" && ! std::string_view (arguments[1]).starts_with ("-"))
+    if (arguments.size() >= 2 && std::string_view (arguments[0]) == "--effects" &&
+        ! std::string_view (arguments[1]).starts_with ("-"))
         return lintEffects (arguments[1], arguments.subspan (2));
 
     if (arguments.size() != 1 || std::string_view (arguments[0]).starts_with ("-"))

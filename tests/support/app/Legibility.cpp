@@ -53,7 +53,8 @@ namespace
     juce::Rectangle<int> visibleArea (juce::Component& root, juce::Component& view)
     {
         auto area = root.getLocalArea (&view, view.getLocalBounds());
-        for (auto* parent = view.getParentComponent(); parent != nullptr && parent != &root; parent = parent->getParentComponent())
+        for (auto* parent = view.getParentComponent(); parent != nullptr && parent != &root;
+             parent = parent->getParentComponent())
             area = area.getIntersection (root.getLocalArea (parent, parent->getLocalBounds()));
         return area.getIntersection (root.getLocalBounds());
     }
@@ -70,11 +71,11 @@ namespace
             return;
         auto area = root.getLocalArea (&view, localArea).getIntersection (visibleArea (root, view));
         if (! area.isEmpty())
-            texts.push_back ({ text.toStdString(), colour, area, kind });
+            texts.push_back ({text.toStdString(), colour, area, kind});
     }
 
-    void addDrawn (std::vector<ScreenText>& texts, juce::Component& root, juce::Component& view, const std::vector<DrawnText>& drawn,
-                   const char* kind)
+    void addDrawn (std::vector<ScreenText>& texts, juce::Component& root, juce::Component& view,
+                   const std::vector<DrawnText>& drawn, const char* kind)
     {
         for (const auto& item : drawn)
             add (texts, root, view, item.text, item.colour, item.area, kind);
@@ -97,19 +98,24 @@ namespace
         else if (auto* label = dynamic_cast<juce::Label*> (&view))
             add (texts, root, view, label->getText(), label->findColour (juce::Label::textColourId), bounds, "label");
         else if (auto* toggle = dynamic_cast<juce::ToggleButton*> (&view))
-            add (texts, root, view, toggle->getButtonText(), toggle->findColour (juce::ToggleButton::textColourId), bounds, "toggle");
+            add (texts, root, view, toggle->getButtonText(), toggle->findColour (juce::ToggleButton::textColourId), bounds,
+                 "toggle");
         else if (auto* button = dynamic_cast<juce::TextButton*> (&view))
             add (texts, root, view, button->getButtonText(),
-                 button->findColour (button->getToggleState() ? juce::TextButton::textColourOnId : juce::TextButton::textColourOffId), bounds,
-                 "button");
+                 button->findColour (button->getToggleState() ? juce::TextButton::textColourOnId
+                                                              : juce::TextButton::textColourOffId),
+                 bounds, "button");
         else if (auto* field = dynamic_cast<juce::TextEditor*> (&view))
         {
             if (! field->isEmpty())
-                add (texts, root, view, field->getText(), field->findColour (juce::TextEditor::textColourId), bounds, "text field");
+                add (texts, root, view, field->getText(), field->findColour (juce::TextEditor::textColourId), bounds,
+                     "text field");
             else if (auto* withPlaceholder = dynamic_cast<TextField*> (field))
-                add (texts, root, view, withPlaceholder->placeholder(), withPlaceholder->placeholderColour(), bounds, "placeholder");
+                add (texts, root, view, withPlaceholder->placeholder(), withPlaceholder->placeholderColour(), bounds,
+                     "placeholder");
         }
-        else if (auto* menuBar = dynamic_cast<juce::MenuBarComponent*> (&view); menuBar != nullptr && menuBar->getModel() != nullptr)
+        else if (auto* menuBar = dynamic_cast<juce::MenuBarComponent*> (&view);
+                 menuBar != nullptr && menuBar->getModel() != nullptr)
             add (texts, root, view, menuBar->getModel()->getMenuBarNames().joinIntoString (" "),
                  menuBar->findColour (juce::PopupMenu::textColourId), bounds, "menu bar");
 
@@ -160,7 +166,7 @@ std::vector<TextContrast> measureTexts (juce::Component& root, std::vector<Scree
                 // The text's own colour as it lands on this pixel (it may be translucent).
                 ratios.push_back (contrastRatio (background.overlaidWith (text.colour), background));
             }
-        results.push_back ({ text, static_cast<int> (ratios.size()), ratios.empty() ? 1.0 : percentile (ratios, 0.05) });
+        results.push_back ({text, static_cast<int> (ratios.size()), ratios.empty() ? 1.0 : percentile (ratios, 0.05)});
     }
     return results;
 }
@@ -177,7 +183,8 @@ std::vector<std::string> illegibleTexts (const std::vector<TextContrast>& measur
         if (m.pixels == 0)
             line << "no pixel differs from what is behind it";
         else
-            line << "contrast " << std::round (m.contrast * 100.0) / 100.0 << ":1 (" << m.text.colour.toDisplayString (true) << ")";
+            line << "contrast " << std::round (m.contrast * 100.0) / 100.0 << ":1 (" << m.text.colour.toDisplayString (true)
+                 << ")";
         problems.push_back (line.str());
     }
     return problems;

@@ -2,8 +2,8 @@
 #include "XInput.h"
 
 #include <chrono>
-#include <cstdlib>
 #include <csignal>
+#include <cstdlib>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <thread>
@@ -46,9 +46,8 @@ PrivateDesktop::PrivateDesktop()
         failure = "no pipe for Xvfb's display number";
         return;
     }
-    const auto server = startTiedToThisProcess ({ "Xvfb", "-displayfd", std::to_string (pipeEnds[1]), "-screen", "0", "1280x900x24",
-                                                  "-nolisten", "tcp" },
-                                                pipeEnds[1]);
+    const auto server = startTiedToThisProcess (
+        {"Xvfb", "-displayfd", std::to_string (pipeEnds[1]), "-screen", "0", "1280x900x24", "-nolisten", "tcp"}, pipeEnds[1]);
     close (pipeEnds[1]);
 
     std::string number;
@@ -66,7 +65,7 @@ PrivateDesktop::PrivateDesktop()
 
     // openbox gives up at once when its first connection to the new server fails, which happens now
     // and then on a loaded machine although the server answers a moment later: start it again then.
-    auto windowManager = startTiedToThisProcess ({ "openbox", "--sm-disable" });
+    auto windowManager = startTiedToThisProcess ({"openbox", "--sm-disable"});
     if (windowManager < 0)
     {
         failure = "openbox did not start";
@@ -75,7 +74,7 @@ PrivateDesktop::PrivateDesktop()
     int restarts = 0;
     // The window manager is ready once it has announced itself on the root window.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (10);
-    while (x11Query ({ "xprop", "-root", "_NET_SUPPORTING_WM_CHECK" }).find ("window id") == std::string::npos)
+    while (x11Query ({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}).find ("window id") == std::string::npos)
     {
         if (std::chrono::steady_clock::now() > deadline)
         {
@@ -83,7 +82,7 @@ PrivateDesktop::PrivateDesktop()
             return;
         }
         if (waitpid (windowManager, nullptr, WNOHANG) == windowManager && restarts++ < 3)
-            windowManager = startTiedToThisProcess ({ "openbox", "--sm-disable" });
+            windowManager = startTiedToThisProcess ({"openbox", "--sm-disable"});
         std::this_thread::sleep_for (std::chrono::milliseconds (50));
     }
 }

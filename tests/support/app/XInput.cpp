@@ -8,7 +8,7 @@ namespace
 {
     std::string toolPath (const std::string& name)
     {
-        for (auto* folder : { "/usr/bin/", "/usr/local/bin/", "/bin/" })
+        for (auto* folder : {"/usr/bin/", "/usr/local/bin/", "/bin/"})
             if (juce::File (juce::String (folder) + name).existsAsFile())
                 return std::string (folder) + name;
         return "/usr/bin/" + name;
@@ -17,7 +17,7 @@ namespace
 
 std::string x11Query (const std::vector<std::string>& command)
 {
-    ProcessRequest request { toolPath (command.front()), { command.begin() + 1, command.end() }, true, false };
+    ProcessRequest request{toolPath (command.front()), {command.begin() + 1, command.end()}, true, false};
     return runProcess (request).output;
 }
 
@@ -31,13 +31,13 @@ namespace XInput
     void click (juce::Component& view, juce::Point<int> where)
     {
         const auto screen = view.localPointToGlobal (where);
-        x11Query ({ "xdotool", "mousemove", "--sync", std::to_string (screen.x), std::to_string (screen.y), "click", "1" });
+        x11Query ({"xdotool", "mousemove", "--sync", std::to_string (screen.x), std::to_string (screen.y), "click", "1"});
         settle();
     }
 
     void key (const std::string& name)
     {
-        x11Query ({ "xdotool", "key", name });
+        x11Query ({"xdotool", "key", name});
         settle();
     }
 } // namespace XInput

@@ -3,7 +3,7 @@
 // canvas (what every frame must do at least). A frame must also stay well inside the 25 ms between
 // frames.
 #include "BenchTiming.h"
-#include "ui/CourtPainter.h"
+#include "ui/games/CourtPainter.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -1,9 +1,9 @@
 // SHA-256 of a large file by the program's digest function, against the openssl
 // tool hashing the same file in the same run. Both read a file that is already in the page cache.
 #include "BenchTiming.h"
-#include "platform/ChildProcess.h"
-#include "platform/FileDigest.h"
-#include "platform/Folders.h"
+#include "platform/files/FileDigest.h"
+#include "platform/files/Folders.h"
+#include "platform/processes/ChildProcess.h"
 
 #include <algorithm>
 #include <chrono>

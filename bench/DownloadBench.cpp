@@ -11,11 +11,11 @@
 // is no display, under Xvfb. "--size BYTES" downloads that many bytes instead of 1 GiB.
 #include "account/AccountPanel.h"
 #include "hub/Hub.h"
-#include "platform/BundleResources.h"
-#include "platform/HttpClient.h"
-#include "platform/UserDefaults.h"
+#include "platform/desktop/UserDefaults.h"
+#include "platform/files/BundleResources.h"
+#include "platform/network/HttpClient.h"
 #include "site/WebSessionRules.h"
-#include "ui/SaveDestinationSheet.h"
+#include "ui/sheets/SaveDestinationSheet.h"
 
 #include "WorldBench.h"
 

@@ -6,9 +6,9 @@
 
 #include "account/AccountPanel.h"
 #include "hub/Hub.h"
-#include "platform/BundleResources.h"
-#include "platform/HttpClient.h"
-#include "platform/UserDefaults.h"
+#include "platform/desktop/UserDefaults.h"
+#include "platform/files/BundleResources.h"
+#include "platform/network/HttpClient.h"
 
 #include "WorldBench.h"
 

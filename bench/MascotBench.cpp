@@ -3,10 +3,10 @@
 // as it moves. Then the same window with the mascot hidden, where no mascot timer may run at all.
 // Needs an X server (run under xvfb-run); the X server's own drawing is not counted.
 #include "buddy/HubBuddyView.h"
-#include "platform/BundleResources.h"
-#include "platform/HttpClient.h"
-#include "platform/UserDefaults.h"
-#include "ui/LibraryScreen.h"
+#include "platform/desktop/UserDefaults.h"
+#include "platform/files/BundleResources.h"
+#include "platform/network/HttpClient.h"
+#include "ui/library/LibraryScreen.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

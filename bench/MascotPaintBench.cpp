@@ -7,8 +7,8 @@
 // 2 ms, 2 ms and 8 ms. An argument sets the frames per case (default 3000).
 #include "buddy/BuddyAssets.h"
 #include "buddy/WindowBuddy.h"
-#include "platform/BundleResources.h"
-#include "ui/HubTheme.h"
+#include "platform/files/BundleResources.h"
+#include "ui/look/HubTheme.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

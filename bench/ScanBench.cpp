@@ -3,11 +3,11 @@
 // Info.plist files and executables. The scan runs on the main thread at every activation.
 #include "BenchTiming.h"
 #include "library/LibraryState.h"
-#include "platform/BundleResources.h"
-#include "platform/FileDigest.h"
-#include "platform/Folders.h"
-#include "platform/SmallFileReader.h"
-#include "platform/UserDefaults.h"
+#include "platform/desktop/UserDefaults.h"
+#include "platform/files/BundleResources.h"
+#include "platform/files/FileDigest.h"
+#include "platform/files/Folders.h"
+#include "platform/files/SmallFileReader.h"
 
 #include <nlohmann/json.hpp>
 #include <plist/plist.h>

@@ -2,10 +2,10 @@
 // one row, then a repaint) against a repaint of the unchanged screen, and what it costs to rebuild
 // and paint every row at once.
 #include "BenchTiming.h"
-#include "platform/BundleResources.h"
-#include "platform/HttpClient.h"
-#include "platform/UserDefaults.h"
-#include "ui/LibraryScreen.h"
+#include "platform/desktop/UserDefaults.h"
+#include "platform/files/BundleResources.h"
+#include "platform/network/HttpClient.h"
+#include "ui/library/LibraryScreen.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

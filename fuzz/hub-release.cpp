@@ -2,7 +2,7 @@
 // pattern on the release host, and its version is the one the link carries.
 #include "BuildSettings.h"
 #include "FuzzInput.h"
-#include "platform/AsciiText.h"
+#include "platform/network/AsciiText.h"
 #include "records/HubRelease.h"
 #include "records/ProductVersion.h"
 

@@ -3,7 +3,7 @@
 // always inside the bundle's "Contents/MacOS".
 #include "FuzzInput.h"
 #include "delivery/EffectDownload.h"
-#include "platform/PropertyList.h"
+#include "platform/files/PropertyList.h"
 
 #include <filesystem>
 

@@ -5,7 +5,7 @@
 #include "FuzzInput.h"
 #include "delivery/EffectDownload.h"
 #include "delivery/Transfer.h"
-#include "platform/AsciiText.h"
+#include "platform/network/AsciiText.h"
 #include "records/HubRelease.h"
 #include "site/SiteAddresses.h"
 #include "site/SiteContract.h"

@@ -1,7 +1,7 @@
 // URL parsing and reference resolution: a parsed URL keeps its text and reads the same again from
 // its components; a resolved reference takes its scheme and authority where RFC 3986 says, and
 // never invents an authority the reference and the base did not have.
-#include "platform/Url.h"
+#include "platform/network/Url.h"
 #include "FuzzInput.h"
 
 #include <string>

@@ -1,9 +1,9 @@
 #include "BuildSettings.h"
 #include "CommandLine.h"
 #include "hub/Hub.h"
-#include "platform/BundleResources.h"
-#include "platform/HttpClient.h"
-#include "platform/UserDefaults.h"
+#include "platform/desktop/UserDefaults.h"
+#include "platform/files/BundleResources.h"
+#include "platform/network/HttpClient.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

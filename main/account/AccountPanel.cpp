@@ -1,8 +1,8 @@
 #include "AccountPanel.h"
 #include "site/AccountForm.h"
 #include "site/WebSessionRules.h"
-#include "ui/Controls.h"
-#include "ui/HubTheme.h"
+#include "ui/controls/ReadingOrderFocus.h"
+#include "ui/look/HubTheme.h"
 
 namespace tsh
 {

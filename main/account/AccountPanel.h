@@ -1,8 +1,8 @@
 #pragma once
 
-#include "ui/Controls.h"
-#include "ui/HubLookAndFeel.h"
-#include "ui/TextField.h"
+#include "ui/controls/TextCell.h"
+#include "ui/controls/TextField.h"
+#include "ui/look/HubLookAndFeel.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -1,5 +1,5 @@
 #include "AccountSheet.h"
-#include "ui/HubTheme.h"
+#include "ui/look/HubTheme.h"
 
 namespace tsh
 {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "AccountPanel.h"
-#include "ui/WindowSheet.h"
+#include "ui/sheets/WindowSheet.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -1,6 +1,6 @@
 #include "BuddyAssets.h"
 
-#include "platform/Folders.h"
+#include "platform/files/Folders.h"
 
 namespace tn::ui
 {

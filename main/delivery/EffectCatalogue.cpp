@@ -1,5 +1,5 @@
 #include "EffectDownload.h"
-#include "platform/BundleResources.h"
+#include "platform/files/BundleResources.h"
 
 namespace tsh
 {

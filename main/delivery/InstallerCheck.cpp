@@ -1,6 +1,6 @@
 #include "InstallerCheck.h"
-#include "platform/AsciiText.h"
-#include "platform/ChildProcess.h"
+#include "platform/network/AsciiText.h"
+#include "platform/processes/ChildProcess.h"
 
 #include <array>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/MessageThread.h"
+#include "platform/threads/MessageThread.h"
 
 #include <deque>
 #include <functional>

@@ -1,5 +1,5 @@
 #include "SessionDownload.h"
-#include "platform/MessageThread.h"
+#include "platform/threads/MessageThread.h"
 #include "site/WebSessionRules.h"
 
 namespace tsh

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/FileDownload.h"
-#include "platform/WebView.h"
+#include "platform/network/FileDownload.h"
+#include "platform/web/WebView.h"
 
 #include <memory>
 

@@ -1,6 +1,6 @@
 #include "Transfer.h"
 #include "TransferProgress.h"
-#include "platform/MessageThread.h"
+#include "platform/threads/MessageThread.h"
 #include "records/HubRelease.h"
 #include "site/SiteAddresses.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "EffectDownload.h"
-#include "platform/FileDownload.h"
+#include "platform/network/FileDownload.h"
 #include "records/Grant.h"
 
 #include <filesystem>

@@ -1,5 +1,5 @@
 #include "ZipDirectory.h"
-#include "platform/FileDescriptor.h"
+#include "platform/files/FileDescriptor.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -5,8 +5,8 @@
 #include "Hangman.h"
 #include "ShotPhysics.h"
 #include "TicTacToe.h"
-#include "platform/MessageThread.h"
-#include "platform/Published.h"
+#include "platform/threads/MessageThread.h"
+#include "platform/threads/Published.h"
 
 #include <chrono>
 #include <functional>

@@ -1,15 +1,15 @@
 #include "Hub.h"
 #include "account/AccountPanel.h"
 #include "account/AccountSheet.h"
-#include "platform/DesktopPreferences.h"
-#include "platform/MessageThread.h"
-#include "platform/UserDefaults.h"
-#include "platform/UserFolders.h"
+#include "platform/desktop/DesktopPreferences.h"
+#include "platform/desktop/UserDefaults.h"
+#include "platform/desktop/UserFolders.h"
+#include "platform/threads/MessageThread.h"
 #include "site/AccountForm.h"
 #include "site/SessionFlags.h"
-#include "ui/HubTheme.h"
-#include "ui/LibraryScreen.h"
-#include "ui/SaveDestinationSheet.h"
+#include "ui/library/LibraryScreen.h"
+#include "ui/look/HubTheme.h"
+#include "ui/sheets/SaveDestinationSheet.h"
 
 namespace tsh
 {

@@ -7,9 +7,9 @@
 #include "delivery/SaveDestinationQueue.h"
 #include "delivery/Transfer.h"
 #include "library/LibraryState.h"
-#include "platform/BackgroundWork.h"
-#include "platform/MessageThread.h"
-#include "platform/WebView.h"
+#include "platform/threads/BackgroundWork.h"
+#include "platform/threads/MessageThread.h"
+#include "platform/web/WebView.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/MessageThread.h"
-#include "ui/WindowAlert.h"
+#include "platform/threads/MessageThread.h"
+#include "ui/sheets/WindowAlert.h"
 
 #include <memory>
 #include <vector>

@@ -3,9 +3,9 @@
 #include "BuildSettings.h"
 #include "Hub.h"
 #include "delivery/InstallerCheck.h"
-#include "platform/Folders.h"
-#include "platform/MessageThread.h"
-#include "platform/Workspace.h"
+#include "platform/desktop/Workspace.h"
+#include "platform/files/Folders.h"
+#include "platform/threads/MessageThread.h"
 #include "records/HubIssue.h"
 
 namespace tsh

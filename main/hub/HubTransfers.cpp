@@ -2,9 +2,9 @@
 #include "Hub.h"
 #include "delivery/FetchPlan.h"
 #include "delivery/SessionDownload.h"
-#include "platform/MessageThread.h"
-#include "platform/UserFolders.h"
-#include "ui/SaveDestinationSheet.h"
+#include "platform/desktop/UserFolders.h"
+#include "platform/threads/MessageThread.h"
+#include "ui/sheets/SaveDestinationSheet.h"
 
 namespace tsh
 {

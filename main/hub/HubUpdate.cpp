@@ -1,8 +1,8 @@
 // The Hub's own update: reading the release page, and downloading a newer installer.
 #include "Hub.h"
-#include "platform/BundleResources.h"
-#include "platform/HttpClient.h"
-#include "platform/MessageThread.h"
+#include "platform/files/BundleResources.h"
+#include "platform/network/HttpClient.h"
+#include "platform/threads/MessageThread.h"
 #include "site/SiteAddresses.h"
 #include "site/SiteContract.h"
 

@@ -2,7 +2,7 @@
 #include "WindowManagerHints.h"
 
 #include "buddy/WindowActivity.h"
-#include "ui/HubTheme.h"
+#include "ui/look/HubTheme.h"
 
 namespace tsh
 {

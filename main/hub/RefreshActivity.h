@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/Published.h"
+#include "platform/threads/Published.h"
 
 #include <juce_events/juce_events.h>
 

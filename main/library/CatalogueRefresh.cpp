@@ -1,5 +1,5 @@
 #include "CatalogueRefresh.h"
-#include "platform/MessageThread.h"
+#include "platform/threads/MessageThread.h"
 #include "records/CatalogueRules.h"
 
 namespace tsh

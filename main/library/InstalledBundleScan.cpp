@@ -1,9 +1,9 @@
 #include "InstalledBundleScan.h"
-#include "platform/FileDigest.h"
-#include "platform/Folders.h"
-#include "platform/Parallel.h"
-#include "platform/PropertyList.h"
-#include "platform/SmallFileReader.h"
+#include "platform/files/FileDigest.h"
+#include "platform/files/Folders.h"
+#include "platform/files/PropertyList.h"
+#include "platform/files/SmallFileReader.h"
+#include "platform/threads/Parallel.h"
 #include "records/ProductVersion.h"
 
 #include <juce_core/juce_core.h>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "delivery/EffectDownload.h"
-#include "platform/SmallFileReader.h"
+#include "platform/files/SmallFileReader.h"
 #include "records/Product.h"
 
 #include <filesystem>

@@ -1,7 +1,7 @@
 #include "LibraryState.h"
-#include "platform/BundleResources.h"
-#include "platform/MessageThread.h"
-#include "platform/UserDefaults.h"
+#include "platform/desktop/UserDefaults.h"
+#include "platform/files/BundleResources.h"
+#include "platform/threads/MessageThread.h"
 #include "records/CatalogueRules.h"
 #include "site/SiteContract.h"
 

@@ -1,6 +1,6 @@
 #include "BuddyControl.h"
 
-#include "platform/UserDefaults.h"
+#include "platform/desktop/UserDefaults.h"
 
 #include <cmath>
 #include <limits>

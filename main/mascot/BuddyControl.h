@@ -1,7 +1,7 @@
 #pragma once
 
 #include "BuddyStageLink.h"
-#include "platform/Published.h"
+#include "platform/threads/Published.h"
 
 #include <cstdint>
 #include <functional>

@@ -1,6 +1,6 @@
 #include "LearnerPreferences.h"
 
-#include "platform/UserFolders.h"
+#include "platform/desktop/UserFolders.h"
 
 #include <juce_core/juce_core.h>
 

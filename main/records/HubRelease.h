@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/Url.h"
+#include "platform/network/Url.h"
 
 #include <optional>
 #include <string>

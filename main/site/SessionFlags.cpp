@@ -1,5 +1,5 @@
 #include "SessionFlags.h"
-#include "platform/UserDefaults.h"
+#include "platform/desktop/UserDefaults.h"
 
 namespace tsh
 {

@@ -1,6 +1,6 @@
 #include "SiteAddresses.h"
 #include "SiteContract.h"
-#include "platform/AsciiText.h"
+#include "platform/network/AsciiText.h"
 
 #include <exception>
 

@@ -1,7 +1,7 @@
 #include "WebSessionRules.h"
 #include "SiteAddresses.h"
 #include "SiteContract.h"
-#include "platform/AsciiText.h"
+#include "platform/network/AsciiText.h"
 
 #include <exception>
 

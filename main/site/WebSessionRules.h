@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/Url.h"
-#include "platform/WebView.h"
+#include "platform/network/Url.h"
+#include "platform/web/WebView.h"
 
 #include <optional>
 #include <string>

@@ -10,9 +10,9 @@
 #include "buddy/BuddyCloseUpPose.h"
 #include "buddy/PortraitCuts.h"
 #include "buddy/WindowBuddy.h"
-#include "platform/BundleResources.h"
+#include "platform/files/BundleResources.h"
 #include "support/TempFolder.h"
-#include "ui/HubTheme.h"
+#include "ui/look/HubTheme.h"
 
 #include <gtest/gtest.h>
 

@@ -3,9 +3,9 @@
 // and let the scan prove the installed bundle to be that release.
 #include "support/LibraryFixture.h"
 
-#include "platform/ChildProcess.h"
-#include "platform/FileBytes.h"
-#include "platform/Folders.h"
+#include "platform/files/FileBytes.h"
+#include "platform/files/Folders.h"
+#include "platform/processes/ChildProcess.h"
 
 #include <gtest/gtest.h>
 

@@ -2,9 +2,9 @@
 // program): every path ends as it does for an ended content process, and nothing waits forever.
 #include "account/AccountPanel.h"
 #include "hub/Hub.h"
-#include "platform/BundleResources.h"
-#include "platform/HttpClient.h"
-#include "platform/UserDefaults.h"
+#include "platform/desktop/UserDefaults.h"
+#include "platform/files/BundleResources.h"
+#include "platform/network/HttpClient.h"
 #include "site/AccountForm.h"
 #include "site/SessionFlags.h"
 #include "site/SiteAddresses.h"

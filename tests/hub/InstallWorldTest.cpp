@@ -2,8 +2,8 @@
 // world's stand-in pkgutil, spctl and opener, and its release page. Runs inside the world.
 #include "WorldFixture.h"
 #include "delivery/InstallerCheck.h"
-#include "ui/SaveDestinationSheet.h"
-#include "ui/WindowAlert.h"
+#include "ui/sheets/SaveDestinationSheet.h"
+#include "ui/sheets/WindowAlert.h"
 
 #include <fstream>
 #include <sstream>

@@ -4,7 +4,7 @@
 #include "ProgramWindow.h"
 #include "support/TempFolder.h"
 #include "support/app/XInput.h"
-#include "ui/SaveDestinationSheet.h"
+#include "ui/sheets/SaveDestinationSheet.h"
 
 #include <gtest/gtest.h>
 

@@ -5,8 +5,8 @@
 #include "support/MessagePump.h"
 #include "support/ModelFixture.h"
 #include "support/app/RecordingActions.h"
-#include "ui/HubTheme.h"
-#include "ui/LibraryScreen.h"
+#include "ui/library/LibraryScreen.h"
+#include "ui/look/HubTheme.h"
 
 #include <memory>
 #include <string>

@@ -7,8 +7,8 @@
 #include "site/WebSessionRules.h"
 #include "support/TempFolder.h"
 #include "support/app/Legibility.h"
-#include "ui/SaveDestinationSheet.h"
-#include "ui/WindowAlert.h"
+#include "ui/sheets/SaveDestinationSheet.h"
+#include "ui/sheets/WindowAlert.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Downloads end to end: the controller, the real helper's cookies and the download layer, against
 // the demo world's shop and storage hosts. Runs inside the world (site/world).
 #include "WorldFixture.h"
-#include "ui/SaveDestinationSheet.h"
+#include "ui/sheets/SaveDestinationSheet.h"
 
 #include <fstream>
 

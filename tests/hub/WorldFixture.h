@@ -5,13 +5,13 @@
 #include "account/AccountPanel.h"
 #include "account/AccountSheet.h"
 #include "hub/Hub.h"
-#include "platform/BundleResources.h"
-#include "platform/HttpClient.h"
-#include "platform/UserDefaults.h"
+#include "platform/desktop/UserDefaults.h"
+#include "platform/files/BundleResources.h"
+#include "platform/network/HttpClient.h"
 #include "support/MessagePump.h"
 #include "support/TempFolder.h"
-#include "ui/SaveDestinationSheet.h"
-#include "ui/WindowAlert.h"
+#include "ui/sheets/SaveDestinationSheet.h"
+#include "ui/sheets/WindowAlert.h"
 
 #include <curl/curl.h>
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "support/LibraryFixture.h"
 
-#include "platform/FileDigest.h"
+#include "platform/files/FileDigest.h"
 #include "support/HostileFiles.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "library/LibraryState.h"
-#include "platform/BundleResources.h"
-#include "platform/UserDefaults.h"
+#include "platform/desktop/UserDefaults.h"
+#include "platform/files/BundleResources.h"
 #include "support/FixtureServer.h"
 #include "support/MessagePump.h"
 #include "support/TempFolder.h"

@@ -1,7 +1,7 @@
 #include "support/LibraryFixture.h"
 
-#include "platform/Folders.h"
-#include "platform/Url.h"
+#include "platform/files/Folders.h"
+#include "platform/network/Url.h"
 
 #include <gtest/gtest.h>
 

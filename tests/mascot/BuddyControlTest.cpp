@@ -1,6 +1,6 @@
 // The mascot's settings: first launch, what a restart finds, what reaches the host.
 #include "mascot/BuddyControl.h"
-#include "platform/UserDefaults.h"
+#include "platform/desktop/UserDefaults.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>

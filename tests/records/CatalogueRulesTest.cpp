@@ -1,6 +1,6 @@
 #include "records/CatalogueRules.h"
 #include "library/LibraryState.h"
-#include "platform/BundleResources.h"
+#include "platform/files/BundleResources.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>

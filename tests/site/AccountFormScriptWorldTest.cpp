@@ -1,7 +1,7 @@
 // The account form script in WebKitGTK, on pages of the demo world's stand-in site: which form
 // decides, and which page may be read at all. The forms are put into a real page of the site, so
 // the script sees the page's true address. Runs inside the world (site/world), under an X server.
-#include "platform/WebView.h"
+#include "platform/web/WebView.h"
 #include "site/AccountForm.h"
 #include "support/MessagePump.h"
 #include "support/TempFolder.h"

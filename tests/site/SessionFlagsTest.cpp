@@ -1,5 +1,5 @@
 #include "site/SessionFlags.h"
-#include "platform/UserDefaults.h"
+#include "platform/desktop/UserDefaults.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "BundleFixture.h"
 
-#include "platform/ChildProcess.h"
+#include "platform/processes/ChildProcess.h"
 
 #include <nlohmann/json.hpp>
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "library/LibraryState.h"
-#include "platform/BundleResources.h"
-#include "platform/UserDefaults.h"
+#include "platform/desktop/UserDefaults.h"
+#include "platform/files/BundleResources.h"
 #include "support/BundleFixture.h"
 #include "support/TempFolder.h"
 

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "library/LibraryState.h"
-#include "platform/BundleResources.h"
-#include "platform/HttpClient.h"
-#include "platform/UserDefaults.h"
+#include "platform/desktop/UserDefaults.h"
+#include "platform/files/BundleResources.h"
+#include "platform/network/HttpClient.h"
 #include "support/TempFolder.h"
 
 #include <map>

@@ -2,9 +2,9 @@
 // exactly the rules the program applies; for the effect list it can also check archives against it.
 #include "BuildSettings.h"
 #include "delivery/EffectDownload.h"
-#include "platform/FileBytes.h"
-#include "platform/FileDigest.h"
-#include "platform/Folders.h"
+#include "platform/files/FileBytes.h"
+#include "platform/files/FileDigest.h"
+#include "platform/files/Folders.h"
 #include "records/CatalogueRules.h"
 #include "records/HubIssue.h"
 

@@ -1,7 +1,7 @@
 #include "UserDefaults.h"
 
-#include "FileBytes.h"
-#include "FileDescriptor.h"
+#include "platform/files/FileBytes.h"
+#include "platform/files/FileDescriptor.h"
 
 #include <juce_core/juce_core.h>
 

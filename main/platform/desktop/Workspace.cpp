@@ -1,5 +1,5 @@
 #include "Workspace.h"
-#include "ChildProcess.h"
+#include "platform/processes/ChildProcess.h"
 
 #include <gio/gio.h>
 

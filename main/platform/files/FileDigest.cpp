@@ -1,7 +1,7 @@
 #include "FileDigest.h"
 #include "FileDescriptor.h"
-#include "Parallel.h"
 #include "Sha256Lanes.h"
+#include "platform/threads/Parallel.h"
 
 #include <openssl/evp.h>
 

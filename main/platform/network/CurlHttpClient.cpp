@@ -1,5 +1,5 @@
 #include "HttpClient.h"
-#include "MessageThread.h"
+#include "platform/threads/MessageThread.h"
 
 #include "CurlLibrary.h"
 

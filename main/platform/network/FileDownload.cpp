@@ -1,7 +1,7 @@
 #include "FileDownload.h"
 #include "AsciiText.h"
-#include "MessageThread.h"
-#include "PartialFile.h"
+#include "platform/files/PartialFile.h"
+#include "platform/threads/MessageThread.h"
 
 #include "CurlLibrary.h"
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "ChildProcess.h"
 #include "LineChannel.h"
-#include "MessageThread.h"
 #include "WebView.h"
+#include "platform/processes/ChildProcess.h"
+#include "platform/threads/MessageThread.h"
 #include "webprotocol/WebProtocol.h"
 
 #include <juce_events/juce_events.h>

@@ -1,6 +1,6 @@
 #include "WebView.h"
-#include "Folders.h"
-#include "UserFolders.h"
+#include "platform/desktop/UserFolders.h"
+#include "platform/files/Folders.h"
 
 #include <cstdlib>
 #include <filesystem>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Url.h"
+#include "platform/network/Url.h"
 #include "webprotocol/WebValues.h"
 
 #include <nlohmann/json.hpp>

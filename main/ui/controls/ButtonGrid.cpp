@@ -1,6 +1,6 @@
 #include "ButtonGrid.h"
-#include "Controls.h"
-#include "HubTheme.h"
+#include "ReadingOrderFocus.h"
+#include "ui/look/HubTheme.h"
 
 namespace tsh
 {

@@ -1,4 +1,5 @@
 #include "MenuButton.h"
+#include "ReadingOrderFocus.h"
 #include "ui/look/HubLookAndFeel.h"
 
 namespace tsh

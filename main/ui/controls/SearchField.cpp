@@ -1,5 +1,5 @@
 #include "SearchField.h"
-#include "HubLookAndFeel.h"
+#include "ui/look/HubLookAndFeel.h"
 
 namespace tsh
 {

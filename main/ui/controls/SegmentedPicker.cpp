@@ -1,4 +1,5 @@
 #include "SegmentedPicker.h"
+#include "ReadingOrderFocus.h"
 #include "ui/look/HubLookAndFeel.h"
 
 namespace tsh

@@ -1,5 +1,6 @@
 #include "BasketballView.h"
 #include "games/BasketballTexts.h"
+#include "ui/controls/ReadingOrderFocus.h"
 
 #include <algorithm>
 

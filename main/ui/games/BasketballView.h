@@ -1,10 +1,10 @@
 #pragma once
 
-#include "Controls.h"
 #include "CourtView.h"
 #include "GameLayout.h"
-#include "HubLookAndFeel.h"
 #include "games/Games.h"
+#include "ui/controls/TextCell.h"
+#include "ui/look/HubLookAndFeel.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "HubLookAndFeel.h"
+#include "ui/look/HubLookAndFeel.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

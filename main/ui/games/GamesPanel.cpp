@@ -1,6 +1,6 @@
 #include "GamesPanel.h"
 #include "GameLayout.h"
-#include "ReservedAreas.h"
+#include "ui/mascot/ReservedAreas.h"
 
 namespace tsh
 {

@@ -1,11 +1,11 @@
 #pragma once
 
 #include "BasketballView.h"
-#include "Controls.h"
 #include "HangmanView.h"
 #include "TicTacToeView.h"
-#include "WindowKeys.h"
 #include "games/Games.h"
+#include "ui/controls/SegmentedPicker.h"
+#include "ui/controls/WindowKeys.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -1,4 +1,5 @@
 #include "HangmanView.h"
+#include "ui/controls/ReadingOrderFocus.h"
 
 #include <algorithm>
 

@@ -1,4 +1,5 @@
 #include "TicTacToeView.h"
+#include "ui/controls/ReadingOrderFocus.h"
 
 namespace tsh
 {

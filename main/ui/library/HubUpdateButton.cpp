@@ -1,5 +1,6 @@
 #include "HubUpdateButton.h"
-#include "HubLookAndFeel.h"
+#include "ui/controls/ReadingOrderFocus.h"
+#include "ui/look/HubLookAndFeel.h"
 
 namespace tsh
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Controls.h"
+#include "ui/controls/TextCell.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -1,9 +1,10 @@
 #include "LibraryScreen.h"
 #include "MessageLine.h"
-#include "ReservedAreas.h"
 #include "library/HubUpdateIndicator.h"
 #include "library/LibraryListing.h"
 #include "library/ProductRowState.h"
+#include "ui/controls/ReadingOrderFocus.h"
+#include "ui/mascot/ReservedAreas.h"
 
 namespace tsh
 {

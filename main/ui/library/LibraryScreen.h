@@ -1,18 +1,21 @@
 #pragma once
 
-#include "BuddyBar.h"
-#include "BusyIndicator.h"
-#include "Controls.h"
-#include "GamesPanel.h"
-#include "HubLookAndFeel.h"
-#include "HubRoamingLayer.h"
 #include "HubUpdateButton.h"
 #include "LibraryActions.h"
 #include "ProductTable.h"
-#include "SearchField.h"
 #include "TableColumns.h"
-#include "WindowKeys.h"
 #include "library/LibraryState.h"
+#include "ui/controls/ArtworkView.h"
+#include "ui/controls/BusyIndicator.h"
+#include "ui/controls/MenuButton.h"
+#include "ui/controls/SearchField.h"
+#include "ui/controls/SegmentedPicker.h"
+#include "ui/controls/TextCell.h"
+#include "ui/controls/WindowKeys.h"
+#include "ui/games/GamesPanel.h"
+#include "ui/look/HubLookAndFeel.h"
+#include "ui/mascot/BuddyBar.h"
+#include "ui/mascot/HubRoamingLayer.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -1,6 +1,7 @@
 #include "ProductRow.h"
-#include "ReservedAreas.h"
 #include "TableColumns.h"
+#include "ui/controls/ReadingOrderFocus.h"
+#include "ui/mascot/ReservedAreas.h"
 
 namespace tsh
 {

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "Controls.h"
-#include "HubLookAndFeel.h"
 #include "LibraryActions.h"
 #include "library/ProductRowState.h"
+#include "ui/controls/TextCell.h"
+#include "ui/look/HubLookAndFeel.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "Controls.h"
-#include "HubLookAndFeel.h"
 #include "LibraryActions.h"
 #include "ProductRow.h"
 #include "library/LibraryListing.h"
+#include "ui/controls/TextCell.h"
+#include "ui/look/HubLookAndFeel.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

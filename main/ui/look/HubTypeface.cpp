@@ -1,5 +1,5 @@
 #include "HubTypeface.h"
-#include "platform/BundleResources.h"
+#include "platform/files/BundleResources.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H

@@ -1,7 +1,7 @@
 #include "BuddyBar.h"
 
-#include "Controls.h"
-#include "HubLookAndFeel.h"
+#include "ui/controls/ReadingOrderFocus.h"
+#include "ui/look/HubLookAndFeel.h"
 
 namespace tsh
 {

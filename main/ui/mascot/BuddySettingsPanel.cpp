@@ -1,6 +1,6 @@
 #include "BuddySettingsPanel.h"
 
-#include "Controls.h"
+#include "ui/controls/ReadingOrderFocus.h"
 
 namespace tsh
 {

@@ -1,6 +1,6 @@
 #include "SaveDestinationSheet.h"
-#include "Controls.h"
-#include "HubTheme.h"
+#include "ui/controls/ReadingOrderFocus.h"
+#include "ui/look/HubTheme.h"
 
 namespace tsh
 {

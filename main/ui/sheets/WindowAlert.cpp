@@ -1,4 +1,5 @@
 #include "WindowAlert.h"
+#include "ui/controls/ReadingOrderFocus.h"
 
 namespace tsh
 {

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Controls.h"
-#include "HubLookAndFeel.h"
 #include "WindowSheet.h"
+#include "ui/controls/TextCell.h"
+#include "ui/look/HubLookAndFeel.h"
 
 #include <functional>
 

@@ -1,5 +1,5 @@
 #include "WindowSheet.h"
-#include "Controls.h"
+#include "ui/controls/ReadingOrderFocus.h"
 
 namespace tsh
 {

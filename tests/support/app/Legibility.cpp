@@ -1,8 +1,8 @@
 #include "Legibility.h"
-#include "ui/Controls.h"
-#include "ui/HubUpdateButton.h"
-#include "ui/ProductRow.h"
-#include "ui/TextField.h"
+#include "ui/controls/TextCell.h"
+#include "ui/controls/TextField.h"
+#include "ui/library/HubUpdateButton.h"
+#include "ui/library/ProductRow.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/LibraryActions.h"
+#include "ui/library/LibraryActions.h"
 
 #include <string>
 #include <vector>

@@ -1,5 +1,5 @@
 #include "XInput.h"
-#include "platform/ChildProcess.h"
+#include "platform/processes/ChildProcess.h"
 #include "support/MessagePump.h"
 
 namespace tsh::test

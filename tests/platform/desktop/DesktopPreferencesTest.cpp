@@ -1,4 +1,4 @@
-#include "platform/DesktopPreferences.h"
+#include "platform/desktop/DesktopPreferences.h"
 #include "support/TempFolder.h"
 
 #include <gio/gio.h>

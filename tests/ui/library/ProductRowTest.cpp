@@ -1,7 +1,7 @@
-#include "ui/ProductRow.h"
-#include "WindowFixture.h"
+#include "ui/library/ProductRow.h"
 #include "support/MessagePump.h"
-#include "ui/HubTheme.h"
+#include "support/app/WindowFixture.h"
+#include "ui/look/HubTheme.h"
 
 #include <gtest/gtest.h>
 

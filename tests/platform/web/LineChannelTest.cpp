@@ -1,6 +1,6 @@
 // The line channel over a real socket pair, and a child started on one end of such a pair.
-#include "platform/LineChannel.h"
-#include "platform/ChildProcess.h"
+#include "platform/web/LineChannel.h"
+#include "platform/processes/ChildProcess.h"
 
 #include <gtest/gtest.h>
 

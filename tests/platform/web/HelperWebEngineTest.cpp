@@ -1,6 +1,6 @@
 // The helper engine against a scripted stand-in helper (no WebKit, no display): framing as the
 // engine meets it, the heartbeat watchdog, and what happens when a helper ends or cannot start.
-#include "platform/WebView.h"
+#include "platform/web/WebView.h"
 #include "support/MessagePump.h"
 #include "support/TempFolder.h"
 

@@ -1,5 +1,5 @@
-#include "ScreenFixture.h"
-#include "ui/HubUpdateButton.h"
+#include "support/app/ScreenFixture.h"
+#include "ui/library/HubUpdateButton.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // The games panel on a real games model: the picker, what each control shows and when it may be
 // pressed, the mascot's laugh at a miss, and keyboard play through a window on the X server.
-#include "ui/GamesPanel.h"
-#include "platform/BundleResources.h"
+#include "ui/games/GamesPanel.h"
+#include "platform/files/BundleResources.h"
 #include "support/MessagePump.h"
-#include "ui/HubTheme.h"
+#include "ui/look/HubTheme.h"
 
 #include <gtest/gtest.h>
 

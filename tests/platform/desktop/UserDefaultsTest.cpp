@@ -1,8 +1,8 @@
-#include "platform/UserDefaults.h"
+#include "platform/desktop/UserDefaults.h"
 #include "support/HostileFiles.h"
 #include "support/TempFolder.h"
 
-#include "platform/BundleResources.h"
+#include "platform/files/BundleResources.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 #include "WindowFixture.h"
 #include "support/MessagePump.h"
 #include "support/app/RecordingActions.h"
-#include "ui/HubTheme.h"
-#include "ui/LibraryScreen.h"
+#include "ui/library/LibraryScreen.h"
+#include "ui/look/HubTheme.h"
 
 #include <memory>
 #include <string>

@@ -1,5 +1,5 @@
-#include "ScreenFixture.h"
-#include "ui/ReservedAreas.h"
+#include "support/app/ScreenFixture.h"
+#include "ui/mascot/ReservedAreas.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // The Hub's own typeface: made from the bytes shipped in Resources, used for every font, with
 // digits of one width, and never a scan of the system's font folders.
-#include "ScreenFixture.h"
-#include "ui/HubTheme.h"
-#include "ui/HubTypeface.h"
+#include "support/app/ScreenFixture.h"
+#include "ui/look/HubTheme.h"
+#include "ui/look/HubTypeface.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The web view layer on the real helper process and WebKitGTK, against the loopback fixture server.
-#include "platform/WebView.h"
+#include "platform/web/WebView.h"
 #include "support/FixtureServer.h"
 #include "support/MessagePump.h"
 #include "support/TempFolder.h"

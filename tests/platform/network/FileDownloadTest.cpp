@@ -1,5 +1,5 @@
-#include "platform/FileDownload.h"
-#include "platform/FileBytes.h"
+#include "platform/network/FileDownload.h"
+#include "platform/files/FileBytes.h"
 #include "support/FixtureServer.h"
 #include "support/MessagePump.h"
 #include "support/TempFolder.h"

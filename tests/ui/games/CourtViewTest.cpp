@@ -1,6 +1,6 @@
 // The basketball court: where metres land on canvases of every shape, the ball and the poses in
 // time, pictures compared with reference images, and redrawing only while a shot runs.
-#include "ui/CourtView.h"
+#include "ui/games/CourtView.h"
 #include "support/MessagePump.h"
 #include "support/ModelFixture.h"
 
@@ -108,7 +108,7 @@ namespace
 
     juce::File referenceFolder()
     {
-        return juce::File (TSH_PROJECT_SOURCE_DIR).getChildFile ("tests/ui/references");
+        return juce::File (TSH_PROJECT_SOURCE_DIR).getChildFile ("tests/ui/games/references");
     }
 
     CourtImages builtImages()

@@ -18,7 +18,7 @@ import tempfile
 import threading
 import zipfile
 
-from . import packages
+from . import package_format
 
 FILE_ROUTES = ("storage", "release")
 DOWNLOAD_LINKS = ("fetch", "shop-download")
@@ -150,10 +150,10 @@ def other_identity(which):
         if which in _others:
             return _others[which]
         tmp = tempfile.mkdtemp(prefix="tindle-identity-")
-        ident = packages.IDENTITY
+        ident = package_format.IDENTITY
 
         def run(*args):
-            subprocess.run([packages.OPENSSL] + list(args), check=True, capture_output=True)
+            subprocess.run([package_format.OPENSSL] + list(args), check=True, capture_output=True)
 
         def ext(text):
             path = os.path.join(tmp, "ext-%d.cnf" % len(os.listdir(tmp)))
@@ -169,7 +169,7 @@ def other_identity(which):
             run("x509", "-req", "-in", csr, "-CA", os.path.join(ident, "intermediate.pem"),
                 "-CAkey", os.path.join(ident, "intermediate.key"), "-set_serial", "17", "-days", "3650",
                 "-extfile", leaf_ext, "-out", cert)
-            result = packages.Identity(cert, key, [os.path.join(ident, "intermediate.pem")])
+            result = package_format.Identity(cert, key, [os.path.join(ident, "intermediate.pem")])
         else:
             ca_key, ca_csr, ca_cert = (os.path.join(tmp, "ca" + n) for n in (".key", ".csr", ".pem"))
             run("req", "-new", "-newkey", "rsa:2048", "-nodes", "-subj",
@@ -181,17 +181,17 @@ def other_identity(which):
                 "-out", ca_cert)
             run("x509", "-req", "-in", csr, "-CA", ca_cert, "-CAkey", ca_key, "-set_serial", "19", "-days", "3650",
                 "-extfile", leaf_ext, "-out", cert)
-            result = packages.Identity(cert, key, [ca_cert])
+            result = package_format.Identity(cert, key, [ca_cert])
         _others[which] = result
         return result
 
 
 def _resign(pkg_bytes, how):
-    unsigned_body = packages.Package(pkg_bytes).signed_bytes
+    unsigned_body = package_format.Package(pkg_bytes).signed_bytes
     if how == "unsigned":
-        return packages._finish(unsigned_body)
-    signature = packages.sign_detached(unsigned_body, other_identity(how))
-    return packages._finish(unsigned_body + packages._member("Signature", signature))
+        return package_format._finish(unsigned_body)
+    signature = package_format.sign_detached(unsigned_body, other_identity(how))
+    return package_format._finish(unsigned_body + package_format._member("Signature", signature))
 
 
 def tamper(content, name, fault):
@@ -203,9 +203,9 @@ def tamper(content, name, fault):
         if name.lower().endswith(".pkg"):
             try:
                 # Inside the first payload file, so the archive still reads but its signature no longer matches.
-                first = next(m for m in packages.Package(content).members if m.name.startswith("Payload/"))
+                first = next(m for m in package_format.Package(content).members if m.name.startswith("Payload/"))
                 at = first.offset_data + first.size // 2
-            except (packages.PackageError, StopIteration):
+            except (package_format.PackageError, StopIteration):
                 pass
         out[at] ^= 0x5A
         return bytes(out)
@@ -220,7 +220,7 @@ def tamper(content, name, fault):
                 else:
                     data = _resign(data, how)
             changed.append((member, data))
-        return packages.build_zip(changed)
+        return package_format.build_zip(changed)
     if how == "member":
         return content
     return _resign(content, how)

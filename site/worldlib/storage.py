@@ -1,0 +1,77 @@
+"""File hosts' routes: object storage (signed addresses only), the release host's Hub
+installers, and the one file on the host outside the trusted set.
+"""
+
+import hashlib
+import hmac
+import time
+import urllib.parse
+
+from . import data, faults
+from .ranges import parse_range
+from .world import LARGE_SIZE, Body
+
+
+class Storage:
+    """Routes of the storage, release and outside hosts; mixed into the request handler."""
+
+    def serve_file(self, stored):
+        f = self.fault("large")
+        if f is not None:
+            stored = self.world.large()
+        body = stored.body()
+        if not isinstance(body, Body):
+            body = Body(body)
+        f = self.fault("tamper")
+        if f is not None and body.content is not None:
+            body = Body(faults.tamper(body.content, stored.name, f))
+        digest = hashlib.sha256(stored.name.encode() + str(body.size).encode()).hexdigest()[:32]
+        headers = [("Accept-Ranges", "bytes"), ("ETag", '"%s"' % digest),
+                   ("Last-Modified", "Mon, 01 Jan 2024 00:00:00 GMT"),
+                   ("Content-Disposition", 'attachment; filename="%s"' % stored.name)]
+        rng = parse_range(self.headers.get("Range"), body.size)
+        if rng == "invalid":
+            self.body_range = (0, 0)
+            return self.send(416, b"", stored.ctype, headers + [("Content-Range", "bytes */%d" % body.size)])
+        if rng is not None:
+            self.body_range = rng
+            return self.send(206, None, stored.ctype,
+                             headers + [("Content-Range", "bytes %d-%d/%d" % (rng[0], rng[1] - 1, body.size))], file_body=body)
+        self.send(200, None, stored.ctype, headers, file_body=body)
+
+    def storage_error(self, status, code, message):
+        xml = ('<?xml version="1.0" encoding="UTF-8"?>\n<Error><Code>%s</Code><Message>%s</Message></Error>\n' % (code, message))
+        self.send(status, xml, "application/xml")
+
+    def route_storage(self):
+        s = self.world.s
+        path = urllib.parse.unquote(self.route_path)
+        if self.host.startswith(data.BUCKET + "."):
+            key = path[1:]
+        elif path.startswith("/" + data.BUCKET + "/"):
+            key = path[len(data.BUCKET) + 2:]
+        else:
+            return self.storage_error(404, "NoSuchBucket", "The specified bucket does not exist")
+        if self.command not in ("GET", "HEAD"):
+            return self.storage_error(405, "MethodNotAllowed", "The specified method is not allowed")
+        expires = self.q("X-Tindle-Expires")
+        signature = self.q("X-Tindle-Signature")
+        if not expires or not hmac.compare_digest(signature, self.world.sign(key, expires)):
+            return self.storage_error(403, "AccessDenied", "Request signature does not match")
+        if int(expires) < time.time():
+            return self.storage_error(403, "AccessDenied", "Request has expired")
+        size = int(self.q("X-Tindle-Size", "0") or 0)
+        stored = self.world.stored(key, min(size, LARGE_SIZE) if size > 0 else LARGE_SIZE)
+        if stored is None:
+            return self.storage_error(404, "NoSuchKey", "The specified key does not exist.")
+        self.serve_file(stored)
+
+    def route_release(self):
+        stored = self.world.hub_file(self.route_path)
+        if stored is None:
+            return self.send(404, "Not Found\n", "text/plain")
+        self.serve_file(stored)
+
+    def route_outside(self):
+        self.send(200, b"a file from outside the trusted hosts\n", "application/octet-stream",
+                  headers=[("Content-Disposition", 'attachment; filename="outside.pkg"')])

@@ -72,9 +72,81 @@ bool PartialFile::write (std::string_view bytes)
     return true;
 }
 
+namespace
+{
+    /** Closes the descriptor; false when the file system reports a write error at close (NFS does). */
+    bool closeReportingErrors (FileDescriptor& fd)
+    {
+        return ::close (fd.release()) == 0;
+    }
+
+    /** Copies the whole hidden file to a destination created here, exclusively; the last resort. */
+    bool copyToNewFile (const std::filesystem::path& from, const std::filesystem::path& to)
+    {
+        FileDescriptor source (::open (from.c_str(), O_RDONLY | O_CLOEXEC));
+        if (source.get() < 0)
+            return false;
+        FileDescriptor target (::open (to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+        if (target.get() < 0)
+            return false;
+        auto copied = [&]
+        {
+            char buffer[1 << 16];
+            for (;;)
+            {
+                auto n = ::read (source.get(), buffer, sizeof buffer);
+                if (n < 0 && errno == EINTR)
+                    continue;
+                if (n < 0)
+                    return false;
+                if (n == 0)
+                    return true;
+                for (ssize_t done = 0; done < n;)
+                {
+                    auto written = ::write (target.get(), buffer + done, static_cast<size_t> (n - done));
+                    if (written < 0 && errno == EINTR)
+                        continue;
+                    if (written <= 0)
+                        return false;
+                    done += written;
+                }
+            }
+        }();
+        if (copied && ::fsync (target.get()) == 0 && closeReportingErrors (target))
+            return true;
+        ::unlink (to.c_str()); // created exclusively above: ours, and not whole
+        return false;
+    }
+
+    /**
+        Gives the hidden file the destination's name, never replacing a file that is there. Where
+        the file system refuses the flag that says so (NFS, many FUSE file systems), a second hard
+        link says it as well; where links are refused too (FAT, some FUSE), an exclusive copy.
+    */
+    bool takeNameWithoutReplacing (const std::filesystem::path& hidden, const std::filesystem::path& destination)
+    {
+        if (::renameat2 (AT_FDCWD, hidden.c_str(), AT_FDCWD, destination.c_str(), RENAME_NOREPLACE) == 0)
+            return true;
+        if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP)
+            return false;
+        if (::link (hidden.c_str(), destination.c_str()) != 0)
+        {
+            if (errno != EPERM && errno != ENOTSUP)
+                return false;
+            if (! copyToNewFile (hidden, destination))
+                return false;
+        }
+        ::unlink (hidden.c_str()); // the destination is whole either way; the destructor tries again
+        return true;
+    }
+} // namespace
+
 bool PartialFile::commit()
 {
-    if (::renameat2 (AT_FDCWD, hidden.c_str(), AT_FDCWD, destination.c_str(), RENAME_NOREPLACE) != 0)
+    // The bytes are on the disk and the close reported no error before the file may say "whole".
+    if (::fsync (fd.get()) != 0 || ! closeReportingErrors (fd))
+        return false;
+    if (! takeNameWithoutReplacing (hidden, destination))
         return false;
     hidden.clear();
     return true;

@@ -26,7 +26,11 @@ public:
     /** Appends the bytes; false when they could not all be written. */
     bool write (std::string_view bytes);
 
-    /** Gives the file its destination's name; false when that failed or a file is there already. */
+    /**
+        Syncs and closes the file, then gives it its destination's name; false when the bytes could
+        not be made durable, the name could not be taken, or a file is there already. On every file
+        system, including those without an exclusive rename. Nothing can be written afterwards.
+    */
     bool commit();
 
 private:

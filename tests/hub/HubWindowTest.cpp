@@ -156,7 +156,14 @@ namespace
     TEST_F (LaunchedHub, NoticeIsASheetModalToTheWindowWithItsInformativeText)
     {
         hub->notice ("Installation refused", "This package is not signed by Tindle.");
-        test::pumpFor (std::chrono::milliseconds (100));
+        // The panel takes the keyboard focus when the window manager has given the window the
+        // focus, which a loaded machine can delay: wait for that, not for a time.
+        ASSERT_TRUE (test::pumpUntil (
+            [&]
+            {
+                const auto shown = hub->alertsShown();
+                return ! shown.empty() && shown.front()->panel().hasKeyboardFocus (true);
+            }));
 
         const auto alerts = hub->alertsShown();
         ASSERT_EQ (alerts.size(), 1u);

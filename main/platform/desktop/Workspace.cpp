@@ -1,4 +1,5 @@
 #include "Workspace.h"
+#include "SessionBus.h"
 #include "platform/processes/ChildProcess.h"
 
 #include <gio/gio.h>
@@ -10,43 +11,19 @@ namespace tsh
 namespace
 {
     constexpr const char* opener = "/usr/bin/xdg-open";
-    constexpr int fileManagerTimeoutMs = 5000;
-
-    template <typename T>
-    struct GObjectDeleter
-    {
-        void operator() (T* object) const { g_object_unref (object); }
-    };
+    constexpr std::chrono::milliseconds fileManagerTimeout{5000};
 
     bool showItemsOverDBus (const std::filesystem::path& file)
     {
-        // Without a session bus of the desktop's own there is no file manager to ask, and GLib
-        // would try to start a bus itself.
-        if (g_getenv ("DBUS_SESSION_BUS_ADDRESS") == nullptr)
+        auto bus = SessionBus::connect();
+        if (! bus)
             return false;
-        GError* error = nullptr;
-        std::unique_ptr<GDBusConnection, GObjectDeleter<GDBusConnection>> bus (
-            g_bus_get_sync (G_BUS_TYPE_SESSION, nullptr, &error));
-        if (bus == nullptr)
-        {
-            g_clear_error (&error);
-            return false;
-        }
         auto uri = std::unique_ptr<gchar, decltype (&g_free)> (g_filename_to_uri (file.c_str(), nullptr, nullptr), &g_free);
         if (uri == nullptr)
             return false;
         const gchar* uris[] = {uri.get(), nullptr};
-        auto* reply =
-            g_dbus_connection_call_sync (bus.get(), "org.freedesktop.FileManager1", "/org/freedesktop/FileManager1",
-                                         "org.freedesktop.FileManager1", "ShowItems", g_variant_new ("(^ass)", uris, ""), nullptr,
-                                         G_DBUS_CALL_FLAGS_NO_AUTO_START, fileManagerTimeoutMs, nullptr, &error);
-        if (reply == nullptr)
-        {
-            g_clear_error (&error);
-            return false;
-        }
-        g_variant_unref (reply);
-        return true;
+        return bus->call ({"org.freedesktop.FileManager1", "/org/freedesktop/FileManager1", "org.freedesktop.FileManager1"},
+                          "ShowItems", g_variant_new ("(^ass)", uris, ""), fileManagerTimeout) != nullptr;
     }
 } // namespace
 

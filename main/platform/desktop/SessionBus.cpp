@@ -1,0 +1,88 @@
+#include "SessionBus.h"
+
+#include <gio/gio.h>
+
+#include <utility>
+
+namespace tsh
+{
+void VariantDeleter::operator() (GVariant* variant) const
+{
+    g_variant_unref (variant);
+}
+
+std::optional<SessionBus> SessionBus::connect()
+{
+    // Without a session bus of the desktop's own there is no service to ask, and GLib would try to
+    // start a bus itself.
+    const auto* address = g_getenv ("DBUS_SESSION_BUS_ADDRESS");
+    if (address == nullptr || *address == '\0')
+        return std::nullopt;
+    GError* error = nullptr;
+    auto* bus = g_dbus_connection_new_for_address_sync (
+        address,
+        static_cast<GDBusConnectionFlags> (G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT
+                                           | G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+        nullptr, nullptr, &error);
+    if (bus == nullptr)
+    {
+        g_clear_error (&error);
+        return std::nullopt;
+    }
+    // The program decides when to end, not the bus going away.
+    g_dbus_connection_set_exit_on_close (bus, FALSE);
+    return SessionBus (bus);
+}
+
+SessionBus::SessionBus (GDBusConnection* connection)
+    : bus (connection)
+{
+}
+
+SessionBus::SessionBus (SessionBus&& other) noexcept
+    : bus (std::exchange (other.bus, nullptr))
+{
+}
+
+SessionBus& SessionBus::operator= (SessionBus&& other) noexcept
+{
+    std::swap (bus, other.bus);
+    return *this;
+}
+
+SessionBus::~SessionBus()
+{
+    if (bus != nullptr)
+    {
+        g_dbus_connection_close_sync (bus, nullptr, nullptr);
+        g_object_unref (bus);
+    }
+}
+
+bool SessionBus::hasOwner (const char* service) const
+{
+    auto reply = call ({"org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus"}, "NameHasOwner",
+                       g_variant_new ("(s)", service), std::chrono::seconds (2));
+    if (reply == nullptr)
+        return false;
+    gboolean owned = FALSE;
+    g_variant_get (reply.get(), "(b)", &owned);
+    return owned;
+}
+
+OwnedVariant SessionBus::call (const BusAddress& to, const char* method, GVariant* arguments, std::chrono::milliseconds timeout,
+                               std::string* failure) const
+{
+    GError* error = nullptr;
+    auto* reply = g_dbus_connection_call_sync (bus, to.service, to.object, to.interface, method, arguments, nullptr,
+                                               G_DBUS_CALL_FLAGS_NO_AUTO_START, static_cast<gint> (timeout.count()), nullptr,
+                                               &error);
+    if (reply == nullptr)
+    {
+        if (failure != nullptr)
+            *failure = error->message;
+        g_clear_error (&error);
+    }
+    return OwnedVariant (reply);
+}
+} // namespace tsh

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <string>
+
+// GLib's types, declared here so that users need not include GIO.
+using GDBusConnection = struct _GDBusConnection;
+using GVariant = struct _GVariant;
+
+namespace tsh
+{
+/** A GLib variant, released when it goes. */
+struct VariantDeleter
+{
+    void operator() (GVariant*) const;
+};
+using OwnedVariant = std::unique_ptr<GVariant, VariantDeleter>;
+
+/** Where a call on the bus goes: a service's well-known name, an object and its interface. */
+struct BusAddress
+{
+    const char* service;
+    const char* object;
+    const char* interface;
+};
+
+/**
+    A connection of our own to the desktop's session bus, for the desktop's services (the XDG
+    desktop portal, the file manager, the notification daemon). Our own rather than GLib's shared
+    one, so that the bus is the one the environment names when it is made. Calls block for at most
+    their time-out and never start a service that is not running.
+*/
+class SessionBus
+{
+public:
+    /** No value without a session bus (no DBUS_SESSION_BUS_ADDRESS, or it does not answer). */
+    static std::optional<SessionBus> connect();
+
+    SessionBus (SessionBus&&) noexcept;
+    SessionBus& operator= (SessionBus&&) noexcept;
+    ~SessionBus();
+
+    /** True when some program owns the name now. */
+    bool hasOwner (const char* service) const;
+
+    /**
+        Calls a method with its arguments (a tuple, whose floating reference the call takes) and
+        returns the reply's tuple; no value when the call failed, with the reason in *failure.
+    */
+    OwnedVariant call (const BusAddress&, const char* method, GVariant* arguments, std::chrono::milliseconds timeout,
+                       std::string* failure = nullptr) const;
+
+    GDBusConnection* connection() const { return bus; }
+
+private:
+    explicit SessionBus (GDBusConnection*);
+
+    GDBusConnection* bus;
+};
+} // namespace tsh

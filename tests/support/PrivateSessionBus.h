@@ -1,0 +1,71 @@
+#pragma once
+
+#include "TempFolder.h"
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+namespace tsh::test
+{
+/** A child process whose standard output is read a line at a time; killed when this goes. */
+class LineReadingProcess
+{
+public:
+    /** Starts the program (a full path) with its arguments; throws when it cannot. */
+    LineReadingProcess (const std::string& program, const std::vector<std::string>& arguments);
+    ~LineReadingProcess();
+
+    LineReadingProcess (const LineReadingProcess&) = delete;
+    LineReadingProcess& operator= (const LineReadingProcess&) = delete;
+
+    /** The next line it prints, without its newline; no value when none comes in time or it ended. */
+    std::optional<std::string> nextLine (std::chrono::milliseconds limit = std::chrono::seconds (10));
+
+private:
+    pid_t child = -1;
+    int output = -1;
+    std::string pending;
+};
+
+/**
+    A session bus of the test's own (dbus-daemon), named by DBUS_SESSION_BUS_ADDRESS while this
+    lives, for this process and the programs it starts; the address before is given back after.
+*/
+class PrivateSessionBus
+{
+public:
+    PrivateSessionBus();
+    ~PrivateSessionBus();
+
+    PrivateSessionBus (const PrivateSessionBus&) = delete;
+    PrivateSessionBus& operator= (const PrivateSessionBus&) = delete;
+
+    const std::string& address() const { return busAddress; }
+
+private:
+    std::optional<std::string> previous;
+    std::optional<LineReadingProcess> daemon;
+    std::string busAddress;
+};
+
+/**
+    A stand-in desktop service on the session bus (tests/support/standins/bus_service.py), made
+    from a description in JSON: the name it owns, its objects, interfaces and methods, and each
+    method's reply. Returns once it owns the name; each call it receives is a line to read.
+*/
+class StandInService
+{
+public:
+    explicit StandInService (const std::string& description);
+
+    /** The next call, as a JSON line {"path", "interface", "method", "arguments"}; no value when none comes. */
+    std::optional<std::string> nextCall (std::chrono::milliseconds limit = std::chrono::seconds (10));
+
+private:
+    TempFolder folder;
+    std::optional<LineReadingProcess> process;
+};
+} // namespace tsh::test

@@ -1,0 +1,75 @@
+#!/usr/bin/python3
+"""A stand-in for a desktop service on a private session bus, for the tests.
+
+    bus_service.py SERVICE.json
+
+SERVICE.json names the bus name to own and, per object path and interface, each method with its
+introspection signature and the reply to give (GVariant text, e.g. "(uint32 7,)"; "error:NAME"
+replies with that D-Bus error instead; absent, no reply ever comes, as a hung service). Every
+call is printed to standard output as a JSON line {"path", "interface", "method", "arguments"}
+(arguments in GVariant text), after "ready" once the name is owned.
+"""
+
+import json
+import sys
+
+from gi.repository import Gio, GLib
+
+
+def node_xml(interfaces):
+    parts = ["<node>"]
+    for interface, methods in interfaces.items():
+        parts.append(f'<interface name="{interface}">')
+        for method, spec in methods.items():
+            parts.append(f'<method name="{method}">')
+            for index, signature in enumerate(spec.get("in", [])):
+                parts.append(f'<arg name="a{index}" type="{signature}" direction="in"/>')
+            for index, signature in enumerate(spec.get("out", [])):
+                parts.append(f'<arg name="r{index}" type="{signature}" direction="out"/>')
+            parts.append("</method>")
+        parts.append("</interface>")
+    parts.append("</node>")
+    return "".join(parts)
+
+
+def main():
+    with open(sys.argv[1]) as f:
+        service = json.load(f)
+    loop = GLib.MainLoop()
+    bus = Gio.bus_get_sync(Gio.BusType.SESSION, None)
+
+    def say(line):
+        sys.stdout.write(line + "\n")
+        sys.stdout.flush()
+
+    def handler(methods):
+        def on_call(connection, sender, path, interface, method, parameters, invocation):
+            say(json.dumps({"path": path, "interface": interface, "method": method,
+                            "arguments": parameters.print_(True)}))
+            reply = methods.get(method, {}).get("reply")
+            if reply is None:
+                return  # never answered
+            if reply.startswith("error:"):
+                invocation.return_dbus_error(reply[len("error:"):], "refused by the stand-in")
+            else:
+                invocation.return_value(GLib.Variant.parse(None, reply, None, None))
+        return on_call
+
+    for path, interfaces in service["objects"].items():
+        info = Gio.DBusNodeInfo.new_for_xml(node_xml(interfaces))
+        for interface in info.interfaces:
+            bus.register_object(path, interface, handler(interfaces[interface.name]), None, None)
+
+    def acquired(*_):
+        say("ready")
+
+    def lost(*_):
+        say("lost")
+        loop.quit()
+
+    Gio.bus_own_name_on_connection(bus, service["name"], Gio.BusNameOwnerFlags.DO_NOT_QUEUE, acquired, lost)
+    loop.run()
+
+
+if __name__ == "__main__":
+    main()

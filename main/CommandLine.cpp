@@ -1,7 +1,10 @@
 #include "CommandLine.h"
 #include "BuildSettings.h"
 
+#include <dlfcn.h>
+
 #include <algorithm>
+#include <cstdlib>
 
 namespace tsh
 {
@@ -21,14 +24,54 @@ namespace
     {
         return std::find (arguments.begin(), arguments.end(), option) != arguments.end();
     }
+
+    /** True when libX11 (which the window opens the display with, as here) reaches the display. */
+    bool displayAnswers()
+    {
+        using OpenDisplay = void* (*)(const char*);
+        using CloseDisplay = int (*) (void*);
+        auto* x11 = ::dlopen ("libX11.so.6", RTLD_LAZY | RTLD_LOCAL);
+        if (x11 == nullptr)
+            return false;
+        auto open = reinterpret_cast<OpenDisplay> (::dlsym (x11, "XOpenDisplay"));
+        auto close = reinterpret_cast<CloseDisplay> (::dlsym (x11, "XCloseDisplay"));
+        auto* display = open != nullptr && close != nullptr ? open (nullptr) : nullptr;
+        if (display != nullptr)
+            close (display);
+        ::dlclose (x11);
+        return display != nullptr;
+    }
 } // namespace
 
-std::optional<std::string> answerCommandLine (std::span<const std::string_view> arguments)
+std::optional<CommandLineAnswer> answerCommandLine (std::span<const std::string_view> arguments)
 {
     if (given (arguments, "--help"))
-        return std::string (usage);
+        return CommandLineAnswer{std::string (usage)};
     if (given (arguments, "--version"))
-        return "tindle-sounds-hub " + std::string (build::hubVersion) + "\n";
+        return CommandLineAnswer{"tindle-sounds-hub " + std::string (build::hubVersion) + "\n"};
+    if (! arguments.empty())
+    {
+        const auto what = arguments.front().starts_with ("-") ? "unrecognized option" : "unexpected argument";
+        return CommandLineAnswer{"tindle-sounds-hub: " + std::string (what) + " '" + std::string (arguments.front()) + "'\n" +
+                                     std::string (usage),
+                                 true, 2};
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> missingDisplay()
+{
+    const auto* display = std::getenv ("DISPLAY");
+    if (display == nullptr || *display == '\0')
+    {
+        const auto* wayland = std::getenv ("WAYLAND_DISPLAY");
+        if (wayland != nullptr && *wayland != '\0')
+            return "tindle-sounds-hub: cannot open a window: WAYLAND_DISPLAY is set but DISPLAY is not; the program needs an "
+                   "X display (XWayland)\n";
+        return "tindle-sounds-hub: cannot open a window: no display (set DISPLAY or WAYLAND_DISPLAY)\n";
+    }
+    if (! displayAnswers())
+        return "tindle-sounds-hub: cannot open a window: the display DISPLAY=" + std::string (display) + " does not answer\n";
     return std::nullopt;
 }
 } // namespace tsh

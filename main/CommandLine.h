@@ -7,10 +7,24 @@
 
 namespace tsh
 {
+/** What the program answers on the terminal instead of opening its window, and how it then ends. */
+struct CommandLineAnswer
+{
+    std::string text;
+    bool onStandardError = false;
+    int exitStatus = 0;
+};
+
 /**
-    "--help" and "--version" are answered on the terminal, as Linux programs do, without a display
-    or a window: the text to write to standard output before ending with status 0. Any other
-    command line starts the program (no value).
+    "--help" and "--version" are answered on standard output with status 0, and anything else
+    given is refused with the usage on standard error and status 2, as GNU tools do; all without
+    a display or a window. No value: the program opens its window.
 */
-std::optional<std::string> answerCommandLine (std::span<const std::string_view> arguments);
+std::optional<CommandLineAnswer> answerCommandLine (std::span<const std::string_view> arguments);
+
+/**
+    Why no window can be opened (no X display named, or the one named does not answer): the line
+    to write to standard error before ending with status 1. No value when a display answers.
+*/
+std::optional<std::string> missingDisplay();
 } // namespace tsh

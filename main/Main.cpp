@@ -39,14 +39,20 @@ private:
 
 JUCE_CREATE_APPLICATION_DEFINE (tsh::HubApplication)
 
-// "--help" and "--version" are answered before JUCE starts, so they need no display.
+// The command line is answered, and a missing display refused, before JUCE starts and before the
+// application object reads or writes any file.
 int main (int argc, char* argv[])
 {
     const std::vector<std::string_view> arguments (argv + 1, argv + argc);
     if (auto answer = tsh::answerCommandLine (arguments))
     {
-        std::cout << *answer;
-        return 0;
+        (answer->onStandardError ? std::cerr : std::cout) << answer->text;
+        return answer->exitStatus;
+    }
+    if (auto problem = tsh::missingDisplay())
+    {
+        std::cerr << *problem;
+        return 1;
     }
 
     juce::JUCEApplicationBase::createInstance = &juce_CreateApplication;

@@ -1,8 +1,8 @@
 // Return and Space as a person presses them, through the X server (xdotool), after clicks on
 // empty spots of the window: nothing runs but the default button's action, and Tab walks the
 // controls in reading order with a visible ring.
-#include "ProgramWindow.h"
 #include "support/TempFolder.h"
+#include "support/app/ScreenFixture.h"
 #include "support/app/XInput.h"
 #include "ui/sheets/SaveDestinationSheet.h"
 
@@ -19,14 +19,15 @@ namespace
 
     struct KeyboardSafety : testing::Test
     {
-        test::ProgramWindow program;
-        MainWindow& window = *program.window;
+        test::ScreenFixture program;
+        MainWindow& window = program.openWindow();
         LibraryScreen& screen = *program.screen;
 
         void SetUp() override
         {
             ASSERT_NE (std::getenv ("DISPLAY"), nullptr) << "runs under an X server (Xvfb)";
             program.useCatalogue();
+            program.installSome();
             window.toFront (true);
             // The window must hold the X input focus for the keys to reach it.
             ASSERT_TRUE (test::pumpUntil ([this] { return window.isActiveWindow(); }, std::chrono::seconds (5)));
@@ -75,7 +76,7 @@ namespace
         int ringPixels (juce::Component& control)
         {
             auto image = control.createComponentSnapshot (control.getLocalBounds());
-            const auto ring = program.theme.palette().focusRing;
+            const auto ring = program.theme->palette().focusRing;
             int count = 0;
             for (int y = 0; y < image.getHeight(); ++y)
                 for (int x = 0; x < image.getWidth(); ++x)
@@ -106,7 +107,7 @@ namespace
 
     TEST_F (KeyboardSafety, SignedInNoKeyPressRunsAnythingAfterAClick)
     {
-        program.signInWithGrants();
+        program.signInWithUpdate();
         program.model.downloadStatus = Versions{};
         ASSERT_TRUE (screen.parts().table.row ("kelphall")->downloadButton().isVisible());
 

@@ -1,8 +1,8 @@
 // Kiko over the library window, with real clicks and keys through the X server: a click beside
 // the mascot reaches the control underneath, a click on it does not, and its settings popover
 // works from the keyboard.
-#include "ProgramWindow.h"
 #include "buddy/HubBuddyView.h"
+#include "support/app/ScreenFixture.h"
 #include "support/app/XInput.h"
 
 #include <gtest/gtest.h>
@@ -16,14 +16,15 @@ namespace
 
     struct MascotClicks : testing::Test
     {
-        test::ProgramWindow program;
-        MainWindow& window = *program.window;
+        test::ScreenFixture program;
+        MainWindow& window = program.openWindow();
         LibraryScreen& screen = *program.screen;
 
         void SetUp() override
         {
             ASSERT_NE (std::getenv ("DISPLAY"), nullptr) << "runs under an X server (Xvfb)";
             program.useCatalogue();
+            program.installSome();
             program.model.buddy().reduced = true; // Kiko stands where it is put
             window.toFront (true);
             ASSERT_TRUE (test::pumpUntil ([this] { return window.isActiveWindow(); }, std::chrono::seconds (5)));

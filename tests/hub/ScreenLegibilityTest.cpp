@@ -1,12 +1,12 @@
 // Every screen the program can show, measured as a person reads it: each visible text against
 // the pixels rendered behind it, at least 4.5:1 (WCAG AA). Each screen is also written to the
 // build tree's snapshot folder.
-#include "ProgramWindow.h"
 #include "account/AccountSheet.h"
 #include "site/AccountForm.h"
 #include "site/WebSessionRules.h"
 #include "support/TempFolder.h"
 #include "support/app/Legibility.h"
+#include "support/app/ScreenFixture.h"
 #include "ui/sheets/SaveDestinationSheet.h"
 #include "ui/sheets/WindowAlert.h"
 
@@ -43,22 +43,23 @@ namespace
     struct Screens : testing::TestWithParam<bool>
     {
         bool dark = GetParam();
-        test::ProgramWindow program{dark};
-        MainWindow& window = *program.window;
+        test::ScreenFixture program{{.dark = dark}};
+        MainWindow& window = program.openWindow();
     };
 
     TEST_P (Screens, LibrarySignedOutAndSignedIn)
     {
         program.useCatalogue();
+        program.installSome();
         expectLegible (window, "screen-library-signed-out-" + scheme (dark));
 
-        program.signInWithGrants();
+        program.signInWithUpdate();
         program.refreshing = true;
         expectLegible (window, "screen-library-signed-in-" + scheme (dark));
 
         // The built-in catalogue, as a first launch shows it.
         program.model.session = std::nullopt;
-        program.model.products = LibraryState::catalogue (*program.resources.read ("catalogue", "json")).value();
+        program.model.products = LibraryState::catalogue (*program.fixture.resources->read ("catalogue", "json")).value();
         program.model.message = "";
         expectLegible (window, "screen-library-catalogue-" + scheme (dark));
     }
@@ -113,7 +114,7 @@ namespace
     TEST_P (Screens, AnAlert)
     {
         WindowAlert alert ("Installation refused", "This package is not signed by Tindle, so it was not opened.", window,
-                           program.theme.palette());
+                           program.theme->palette());
         alert.begin();
         expectLegible (window, "screen-alert-" + scheme (dark));
         alert.end();
@@ -193,7 +194,8 @@ namespace
     // The check itself: it must catch what a person could not read.
     struct LegibilityCheck : testing::Test
     {
-        test::ProgramWindow program;
+        test::ScreenFixture program;
+        MainWindow& window = program.openWindow();
     };
 
     TEST_F (LegibilityCheck, FailsOnWhiteOnWhiteAndOnTheSheetsOldColours)
@@ -249,7 +251,6 @@ namespace
 
     TEST_F (LegibilityCheck, SkipsHiddenDisabledAndCoveredTextsAndFindsTheRest)
     {
-        auto& window = *program.window;
         const auto texts = test::visibleTexts (window);
         EXPECT_TRUE (shows (texts, "Sign in"));
         EXPECT_TRUE (shows (texts, "Refresh"));
@@ -260,7 +261,7 @@ namespace
         program.screen->parts().refreshButton.setEnabled (false);
         EXPECT_FALSE (shows (test::visibleTexts (window), "Refresh")) << "disabled";
 
-        WindowAlert alert ("Title", "Text", window, program.theme.palette());
+        WindowAlert alert ("Title", "Text", window, program.theme->palette());
         alert.begin();
         const auto covered = test::visibleTexts (window);
         EXPECT_FALSE (shows (covered, "Sign in")) << "behind the alert, blocked";

@@ -1,7 +1,7 @@
 // The main window under a real window manager (openbox on a screen of the test's own): the
 // content below the menu bar never gets smaller than the window's and the screen's minimums.
-#include "ProgramWindow.h"
 #include "support/app/PrivateDesktop.h"
+#include "support/app/ScreenFixture.h"
 #include "support/app/XInput.h"
 
 #include <gtest/gtest.h>
@@ -16,15 +16,15 @@ namespace
     {
         // First: the screen must be this process's DISPLAY before JUCE opens one.
         test::PrivateDesktop desktop;
-        std::unique_ptr<test::ProgramWindow> program;
+        std::unique_ptr<test::ScreenFixture> program;
 
         static constexpr int contentWidth = 720, contentHeight = 460; // the screen's 720 wide, the window's 460 high
 
         void SetUp() override
         {
             ASSERT_TRUE (desktop.problem().empty()) << desktop.problem();
-            program = std::make_unique<test::ProgramWindow>();
-            auto& window = *program->window;
+            program = std::make_unique<test::ScreenFixture>();
+            auto& window = program->openWindow();
             // Placed and framed by the window manager.
             auto framed = [&]
             {
@@ -38,9 +38,9 @@ namespace
 
         std::string windowId()
         {
-            return std::to_string (reinterpret_cast<std::uintptr_t> (program->window->getPeer()->getNativeHandle()));
+            return std::to_string (reinterpret_cast<std::uintptr_t> (program->mainWindow->getPeer()->getNativeHandle()));
         }
-        juce::Component& content() { return *program->window->getContentComponent(); }
+        juce::Component& content() { return *program->mainWindow->getContentComponent(); }
     };
 
     TEST_F (UnderAWindowManager, TheSizeHintsKeepTheContentAtItsMinimum)

@@ -2,6 +2,7 @@
 // engine meets it, the heartbeat watchdog, and what happens when a helper ends or cannot start.
 #include "platform/web/WebView.h"
 #include "support/MessagePump.h"
+#include "support/ProcessList.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -30,23 +31,16 @@ namespace
     std::vector<pid_t> standIns()
     {
         std::vector<pid_t> found;
-        for (auto& entry : std::filesystem::directory_iterator ("/proc"))
-        {
-            std::ifstream stat (entry.path() / "stat");
-            std::string pid, name, state;
-            pid_t parent = 0;
-            if (stat >> pid >> name >> state >> parent && parent == ::getpid() && name.starts_with ("(tindle-hub-web-") &&
-                state != "Z")
-                found.push_back (std::stoi (pid));
-        }
+        for (const auto& child : test::childProcesses())
+            if (child.name.starts_with ("tindle-hub-web-") && ! child.zombie())
+                found.push_back (child.pid);
         return found;
     }
 
     bool zombie (pid_t pid)
     {
-        std::ifstream stat ("/proc/" + std::to_string (pid) + "/stat");
-        std::string id, name, state;
-        return stat >> id >> name >> state && state == "Z";
+        const auto process = test::listedProcess (pid);
+        return process && process->zombie();
     }
 
     /** Records a view's events; new-window actions are loaded in the same view, as the controller does. */

@@ -2,13 +2,12 @@
 #include "platform/web/WebView.h"
 #include "support/FixtureServer.h"
 #include "support/MessagePump.h"
+#include "support/ProcessList.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <csignal>
-#include <filesystem>
-#include <fstream>
 
 namespace tsh
 {
@@ -61,14 +60,9 @@ namespace
     std::vector<pid_t> helperProcesses()
     {
         std::vector<pid_t> found;
-        for (auto& entry : std::filesystem::directory_iterator ("/proc"))
-        {
-            std::ifstream stat (entry.path() / "stat");
-            std::string pid, name, state;
-            pid_t parent = 0;
-            if (stat >> pid >> name >> state >> parent && parent == ::getpid() && name == "(tindle-hub-web)")
-                found.push_back (std::stoi (pid));
-        }
+        for (const auto& child : test::childProcesses())
+            if (child.name == "tindle-hub-web")
+                found.push_back (child.pid);
         return found;
     }
 

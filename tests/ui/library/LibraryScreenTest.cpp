@@ -55,7 +55,7 @@ namespace
         test::pumpPending();
         EXPECT_EQ (calls.size(), 1u);
 
-        window.removeChildComponent (screen.get());
+        window.removeChildComponent (screen);
         window.removeFromDesktop();
     }
 
@@ -343,7 +343,7 @@ namespace
 
     TEST_F (Screen, MissingArtworkLeavesNoGap)
     {
-        test::ScreenFixture bare (false);
+        test::ScreenFixture bare ({.withArtwork = false});
         auto& withoutArt = bare.make();
         auto without = withoutArt.parts();
         EXPECT_FALSE (without.hubIcon.isVisible());

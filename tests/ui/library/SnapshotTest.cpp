@@ -94,14 +94,6 @@ namespace
             return problems;
         }
 
-        void signedInWithUpdate()
-        {
-            signInWithGrants();
-            model.hubRelease =
-                HubRelease{"1.3.0", *Url::parse ("https://downloads.tindlesounds.example/TindleSoundsHub-1.3.0.pkg")};
-            model.message = "Saved Swellforge-3.2.pkg to Downloads.";
-        }
-
         void expectLegible (LibraryScreen& view, const std::string& name)
         {
             auto file = test::writeSnapshot (view, name);
@@ -129,7 +121,7 @@ namespace
     TEST_F (Snapshots, SignedInWithGrantsStatusesAndAnUpdate)
     {
         useCatalogue();
-        signedInWithUpdate();
+        signInWithUpdate();
         auto& view = make (1000, 720);
         expectLegible (view, "library-signed-in");
 
@@ -142,14 +134,14 @@ namespace
     TEST_F (Snapshots, DarkSchemeGrouped)
     {
         dark = true;
-        signedInWithUpdate();
+        signInWithUpdate();
         model.groupByType = true;
         expectLegible (make (1000, 720), "library-dark-grouped");
     }
 
     TEST_F (Snapshots, AtTheMinimumSize)
     {
-        signedInWithUpdate();
+        signInWithUpdate();
         expectLegible (make (LibraryScreen::minimumWidth, LibraryScreen::minimumHeight), "library-minimum");
 
         model.session = std::nullopt;

@@ -41,6 +41,30 @@ juce::PopupMenu HubMenus::getMenuForIndex (int index, const juce::String&)
 HubCommands::HubCommands (std::function<void()> quitProgram)
     : quit (std::move (quitProgram))
 {
+    juce::Desktop::getInstance().addFocusChangeListener (this);
+}
+
+HubCommands::~HubCommands()
+{
+    juce::Desktop::getInstance().removeFocusChangeListener (this);
+}
+
+void HubCommands::globalFocusChanged (juce::Component* focused)
+{
+    // No component: the focus left the window (for an open menu); the field stays the target.
+    if (auto* field = dynamic_cast<juce::TextEditor*> (focused))
+        lastTextField = field;
+    else if (focused != nullptr)
+        lastTextField = nullptr;
+}
+
+juce::TextEditor* HubCommands::editTarget() const
+{
+    if (auto* field = focusedTextField())
+        return field;
+    if (lastTextField != nullptr && lastTextField->isShowing() && lastTextField->isEnabled())
+        return lastTextField.getComponent();
+    return nullptr;
 }
 
 void HubCommands::getAllCommands (juce::Array<juce::CommandID>& ids)
@@ -77,6 +101,8 @@ void HubCommands::getCommandInfo (juce::CommandID id, juce::ApplicationCommandIn
         default:
             break;
     }
+    if (id != Ids::quit)
+        info.setActive (editTarget() != nullptr);
 }
 
 bool HubCommands::perform (const InvocationInfo& invocation)
@@ -87,26 +113,33 @@ bool HubCommands::perform (const InvocationInfo& invocation)
         return true;
     }
 
-    auto* field = focusedTextField();
+    auto* field = editTarget();
     if (field == nullptr)
         return false;
+    // Back to the field, as a menu item chosen with the mouse leaves it without the focus.
+    field->grabKeyboardFocus();
 
     switch (invocation.commandID)
     {
         case Ids::cut:
             field->cutToClipboard();
-            return true;
+            break;
         case Ids::copy:
             field->copyToClipboard();
-            return true;
+            break;
         case Ids::paste:
             field->pasteFromClipboard();
-            return true;
+            break;
         case Ids::selectAll:
             field->selectAll();
-            return true;
+            break;
         default:
             return false;
     }
+    // The field keeps a copy of its text that it brings up to date on later turns, and a copy made
+    // while the menu had the focus would otherwise come back over the edit (a paste came back
+    // empty): bring it up to date now.
+    field->getTextValue();
+    return true;
 }
 } // namespace tsh

@@ -25,11 +25,17 @@ private:
     juce::ApplicationCommandManager& commands;
 };
 
-/** Handles the program's commands: quitting, and the clipboard commands for the focused text field. */
-class HubCommands final : public juce::ApplicationCommandTarget
+/**
+    Handles the program's commands: quitting, and the clipboard commands for the focused text
+    field. A menu opened from the menu bar takes the focus away from the field while it is open,
+    so the field that had it last stays the Edit items' target until another control takes it.
+    The Edit items are disabled while no text field is their target.
+*/
+class HubCommands final : public juce::ApplicationCommandTarget, private juce::FocusChangeListener
 {
 public:
     explicit HubCommands (std::function<void()> quit);
+    ~HubCommands() override;
 
     juce::ApplicationCommandTarget* getNextCommandTarget() override { return nullptr; }
     void getAllCommands (juce::Array<juce::CommandID>&) override;
@@ -37,6 +43,10 @@ public:
     bool perform (const InvocationInfo&) override;
 
 private:
+    void globalFocusChanged (juce::Component* focused) override;
+    juce::TextEditor* editTarget() const;
+
     std::function<void()> quit;
+    juce::Component::SafePointer<juce::TextEditor> lastTextField;
 };
 } // namespace tsh

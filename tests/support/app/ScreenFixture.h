@@ -93,6 +93,9 @@ struct ScreenFixture
         return *mainWindow;
     }
 
+    /** The commands of the window openWindow() opened, as the menu bar and the shortcuts reach them. */
+    juce::ApplicationCommandManager& commands() { return program->commands; }
+
     /** The fixture catalogue: a few of each type, with the maker's artwork where it exists; none installed. */
     void useCatalogue()
     {

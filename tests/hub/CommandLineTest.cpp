@@ -107,21 +107,30 @@ namespace
         {
             EXPECT_EQ (std::count (errors.begin(), errors.end(), '\n'), 1) << start.why << ": one line says why";
         }
-        EXPECT_EQ (home.entries(), std::vector<std::string> {}) << start.why << ": nothing is written before a window opens";
+        EXPECT_EQ (home.entries(), std::vector<std::string>{}) << start.why << ": nothing is written before a window opens";
     }
 
     INSTANTIATE_TEST_SUITE_P (
         CommandLines, ProgramStart,
         testing::Values (
-            Start {"no display at all", {}, std::nullopt, std::nullopt, 1, nullptr, "no display (set DISPLAY or WAYLAND_DISPLAY)"},
-            Start {"Wayland without XWayland", {}, std::nullopt, "wayland-0", 1, nullptr, "DISPLAY is not"},
-            Start {"a display that does not answer", {}, ":9876", std::nullopt, 1, nullptr, "DISPLAY=:9876 does not answer"},
-            Start {"an unknown option", {"--bogus"}, std::nullopt, std::nullopt, 2, nullptr,
-                   "unrecognized option '--bogus'\nUsage: tindle-sounds-hub"},
-            Start {"an argument that is no option", {"file.pkg"}, ":9876", std::nullopt, 2, nullptr,
-                   "unexpected argument 'file.pkg'"},
-            Start {"help without a display", {"--help"}, std::nullopt, std::nullopt, 0, "Usage: tindle-sounds-hub", nullptr},
-            Start {"the version without a display", {"--version"}, std::nullopt, std::nullopt, 0, "tindle-sounds-hub ",
-                   nullptr}));
+            Start{"no display at all", {}, std::nullopt, std::nullopt, 1, nullptr, "no display (set DISPLAY or WAYLAND_DISPLAY)"},
+            Start{"Wayland without XWayland", {}, std::nullopt, "wayland-0", 1, nullptr, "DISPLAY is not"},
+            Start{"a display that does not answer", {}, ":9876", std::nullopt, 1, nullptr, "DISPLAY=:9876 does not answer"},
+            Start{"an unknown option",
+                  {"--bogus"},
+                  std::nullopt,
+                  std::nullopt,
+                  2,
+                  nullptr,
+                  "unrecognized option '--bogus'\nUsage: tindle-sounds-hub"},
+            Start{"an argument that is no option",
+                  {"file.pkg"},
+                  ":9876",
+                  std::nullopt,
+                  2,
+                  nullptr,
+                  "unexpected argument 'file.pkg'"},
+            Start{"help without a display", {"--help"}, std::nullopt, std::nullopt, 0, "Usage: tindle-sounds-hub", nullptr},
+            Start{"the version without a display", {"--version"}, std::nullopt, std::nullopt, 0, "tindle-sounds-hub ", nullptr}));
 } // namespace
 } // namespace tsh

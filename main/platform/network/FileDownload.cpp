@@ -39,8 +39,8 @@ namespace
         std::mutex mutex;
         std::optional<bool> followAnswer;
         std::optional<Destination> destinationAnswer;
-        std::atomic<bool> cancelled{false};
-        CURLM* multi = nullptr; // woken when an answer or the cancel arrives
+        std::atomic<bool> cancelled{false}; // the worker polls it to stop early; the guard silences the delegate
+        CURLM* multi = nullptr;             // woken when an answer or the cancel arrives
     };
 
     class CurlFileDownload final : public FileDownload
@@ -61,6 +61,7 @@ namespace
 
         void cancel() override
         {
+            guard.revoke(); // what the worker queued before it saw the cancel is dropped too
             std::scoped_lock lock (shared->mutex);
             shared->cancelled = true;
             if (shared->multi != nullptr)
@@ -384,7 +385,7 @@ namespace
         DownloadRequest request;
         DownloadDelegate& delegate;
         std::shared_ptr<Shared> shared = std::make_shared<Shared>();
-        LifetimeGuard guard; // nothing reaches the delegate once this object is gone
+        LifetimeGuard guard; // nothing reaches the delegate once this object is gone or cancelled
 
         // Worker thread only.
         CURL* easyHandle = nullptr;

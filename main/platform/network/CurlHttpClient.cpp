@@ -11,10 +11,11 @@ namespace tsh
 {
 namespace
 {
+    /** What a request's worker shares with its task and the client; not a guard for the answer, the task's own is. */
     struct SharedState
     {
-        std::atomic<bool> cancelled{false};
-        std::atomic<bool> finished{false};
+        std::atomic<bool> cancelled{false}; // the worker polls it to stop the transfer early
+        std::atomic<bool> finished{false};  // the worker's thread may be joined
     };
 
     class CurlTask final : public HttpTask
@@ -25,10 +26,19 @@ namespace
         {
         }
         ~CurlTask() override { cancel(); }
-        void cancel() override { state->cancelled = true; }
+
+        void cancel() override
+        {
+            state->cancelled = true;
+            lifetime.revoke();
+        }
+
+        /** The completion, made to do nothing once this task is cancelled or gone. */
+        HttpClient::Completion whileWanted (HttpClient::Completion completion) { return lifetime.wrap (std::move (completion)); }
 
     private:
         std::shared_ptr<SharedState> state;
+        LifetimeGuard lifetime;
     };
 
     struct Transfer
@@ -157,24 +167,21 @@ namespace
         std::unique_ptr<HttpTask> send (HttpRequest request, Completion completion) override
         {
             auto state = std::make_shared<SharedState>();
+            auto task = std::make_unique<CurlTask> (state);
             std::scoped_lock lock (mutex);
             reapFinishedWorkers();
 
             // The destructor joins every worker before the guard goes, so workers may use it.
             std::thread thread (
-                [this, request = std::move (request), completion = std::move (completion), state]() mutable
+                [this, request = std::move (request), completion = task->whileWanted (std::move (completion)), state]() mutable
                 {
                     auto response = perform (request, *state);
                     state->finished = true;
-                    guard.post (
-                        [response = std::move (response), completion = std::move (completion), state]() mutable
-                        {
-                            if (! state->cancelled)
-                                completion (std::move (response));
-                        });
+                    guard.post ([response = std::move (response), completion = std::move (completion)]() mutable
+                                { completion (std::move (response)); });
                 });
             workers.push_back ({std::move (thread), state});
-            return std::make_unique<CurlTask> (state);
+            return task;
         }
 
     private:

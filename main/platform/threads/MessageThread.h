@@ -73,4 +73,14 @@ private:
     std::shared_ptr<bool> alive;
 };
 
+/**
+    Deletes an object on a later turn of the message loop: for one that goes from inside one of
+    its own calls (a sheet closed by its own button), which must return before it is deleted.
+    The one posted call without a guard: it owns what it deletes and touches nothing else.
+*/
+template <typename T>
+void deleteOnLaterTurn (std::unique_ptr<T> object)
+{
+    postToMessageThread ([doomed = std::shared_ptr<T> (std::move (object))] {});
+}
 } // namespace tsh

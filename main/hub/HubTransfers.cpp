@@ -25,7 +25,7 @@ namespace
         }
 
     private:
-        juce::Component::SafePointer<SaveDestinationSheet> sheet;
+        juce::Component::SafePointer<SaveDestinationSheet> sheet; // the sheet may close first; nothing is posted through it
     };
 } // namespace
 

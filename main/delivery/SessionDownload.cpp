@@ -14,14 +14,14 @@ namespace
             , timeout (limit)
             , delegate (d)
         {
-            // The store's answer may come after this object is gone; it is then dropped.
+            // The store's answer may come after this object is gone or cancelled; it is then dropped.
             store.allCookies (
                 lifetime.wrap ([this] (std::optional<std::vector<WebCookie>> cookies) { begin (std::move (cookies)); }));
         }
 
         void cancel() override
         {
-            cancelled = true;
+            lifetime.revoke();
             if (download != nullptr)
                 download->cancel();
         }
@@ -29,8 +29,6 @@ namespace
     private:
         void begin (std::optional<std::vector<WebCookie>> cookies)
         {
-            if (cancelled)
-                return;
             if (! cookies)
                 return delegate.failed ("The web session's cookies could not be read.");
             auto headersFor = [all = std::move (*cookies)] (const Url& hop)
@@ -41,7 +39,6 @@ namespace
         Url url;
         std::chrono::milliseconds timeout;
         DownloadDelegate& delegate;
-        bool cancelled = false;
         std::unique_ptr<FileDownload> download;
         LifetimeGuard lifetime;
     };

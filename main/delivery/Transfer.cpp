@@ -114,6 +114,7 @@ void Transfer::decideDestination (const DownloadResponse& response,
         return answer (std::nullopt);
     }
     expectedLength = response.expectedLength;
+    // Weak, not the guard: the queue still needs its answer when the transfer is gone.
     std::weak_ptr<Transfer> weak = self;
     hub.requestDestination (
         [weak, name = proposedName (response), answer = std::move (answer), &host = hub]() mutable
@@ -130,6 +131,7 @@ void Transfer::decideDestination (const DownloadResponse& response,
 
 void Transfer::showSheet (const std::string& name, std::function<void (std::optional<std::filesystem::path>)> answer)
 {
+    // Weak, not the guard: the download and the queue still need their answers when the transfer is gone.
     std::weak_ptr<Transfer> weak = shared_from_this();
     panel =
         hub.showSaveSheet (name,

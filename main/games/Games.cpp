@@ -82,7 +82,7 @@ void Games::during (Clock::time_point start, double seconds, std::function<void(
     schedule (delay, lifetime.wrap (
                          [this, start, step = std::move (step)]
                          {
-                             if (shot.get() == start)
+                             if (shot.get() == start) // a serial, not a lifetime: a later shot's steps are its own
                                  step();
                          }));
 }

@@ -202,7 +202,7 @@ private:
     std::unique_ptr<WebView> web;
     std::unique_ptr<AccountSheet> sheet;
     AccountPanel* account = nullptr;
-    long accountSerial = 0; // tells a shown panel from a later one at the same address
+    long accountSerial = 0; // a serial, not a lifetime: tells a shown panel from a later one at the same address
     std::map<long, std::unique_ptr<HttpTask>> logoutRequests;
     long nextLogoutRequest = 1;
     /** Answers from the web engine's shared store, which outlives the controller in tests, go through this. */

@@ -71,7 +71,7 @@ void Hub::closeAccount()
     // deleted on a later turn, after that button's click has returned.
     sheet->end();
     sheet->setVisible (false);
-    postToMessageThread ([closed = std::shared_ptr<AccountSheet> (std::move (sheet))] {});
+    deleteOnLaterTurn (std::move (sheet));
 
     if (! library.session.get())
     {

@@ -1,4 +1,5 @@
 #include "HubAlerts.h"
+#include "platform/threads/MessageThread.h"
 
 namespace tsh
 {
@@ -19,9 +20,9 @@ void HubAlerts::dismiss (WindowAlert& alert)
     if (found == open.end())
         return;
     // Dismissed from its own button: it is deleted on a later turn, after that click has returned.
-    std::shared_ptr<WindowAlert> closing (std::move (*found));
+    auto closing = std::move (*found);
     open.erase (found);
-    lifetime.post ([closing] {});
+    deleteOnLaterTurn (std::move (closing));
 }
 
 void HubAlerts::closeAll()

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "platform/threads/MessageThread.h"
 #include "ui/sheets/WindowAlert.h"
 
 #include <memory>
@@ -25,6 +24,5 @@ private:
     void dismiss (WindowAlert&);
 
     std::vector<std::unique_ptr<WindowAlert>> open;
-    LifetimeGuard lifetime;
 };
 } // namespace tsh

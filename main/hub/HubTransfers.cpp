@@ -25,7 +25,7 @@ namespace
         }
 
     private:
-        juce::Component::SafePointer<SaveDestinationSheet> sheet;
+        juce::Component::SafePointer<SaveDestinationSheet> sheet; // the sheet may close first; nothing is posted through it
     };
 } // namespace
 
@@ -67,7 +67,7 @@ std::unique_ptr<SaveSheet> Hub::showSaveSheet (const std::string& proposedName,
     auto whenClosed = [this, closed = std::move (closed)] (std::optional<std::filesystem::path> chosen)
     {
         // The sheet may be closing from one of its own buttons: it is released on a later turn.
-        juce::MessageManager::callAsync ([view = std::shared_ptr<SaveDestinationSheet> (std::move (saveSheetView))] {});
+        deleteOnLaterTurn (std::move (saveSheetView));
         closed (std::move (chosen));
     };
     saveSheetView = std::make_unique<SaveDestinationSheet> (*mainWindow, downloadsFolder(), proposedName, std::move (whenClosed));

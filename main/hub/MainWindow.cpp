@@ -81,12 +81,7 @@ void MainWindow::paintOverChildren (juce::Graphics& g)
     paintedOnce = true;
     // Before its first paint JUCE places the window once more, writing over the limits it gave the
     // window manager without telling the window it moved: give them again once that paint is over.
-    juce::MessageManager::callAsync (
-        [window = juce::Component::SafePointer<MainWindow> (this)]
-        {
-            if (window != nullptr)
-                window->applyLimits();
-        });
+    lifetime.post ([this] { applyLimits(); });
 }
 
 bool MainWindow::keyPressed (const juce::KeyPress& key)

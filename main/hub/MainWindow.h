@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/threads/MessageThread.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
@@ -50,5 +52,6 @@ private:
     juce::ApplicationCommandManager& commands;
     bool wasActive = false;
     bool paintedOnce = false;
+    LifetimeGuard lifetime;
 };
 } // namespace tsh

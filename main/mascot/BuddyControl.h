@@ -76,7 +76,7 @@ private:
     int storedInteger (const char* key, int lowest, int highest) const;
 
     UserDefaults& store;
-    std::weak_ptr<const BuddyStageLink> stage;
+    std::weak_ptr<const BuddyStageLink> stage; // the view may go first; read now, never from a posted call
     std::vector<Observation> ownObservations;
 };
 } // namespace tsh

@@ -1,7 +1,7 @@
 #include "HttpClient.h"
 #include "platform/threads/MessageThread.h"
 
-#include "CurlLibrary.h"
+#include "CurlHandle.h"
 
 #include <atomic>
 #include <mutex>
@@ -11,10 +11,11 @@ namespace tsh
 {
 namespace
 {
+    /** What a request's worker shares with its task and the client; not a guard for the answer, the task's own is. */
     struct SharedState
     {
-        std::atomic<bool> cancelled{false};
-        std::atomic<bool> finished{false};
+        std::atomic<bool> cancelled{false}; // the worker polls it to stop the transfer early
+        std::atomic<bool> finished{false};  // the worker's thread may be joined
     };
 
     class CurlTask final : public HttpTask
@@ -25,10 +26,19 @@ namespace
         {
         }
         ~CurlTask() override { cancel(); }
-        void cancel() override { state->cancelled = true; }
+
+        void cancel() override
+        {
+            state->cancelled = true;
+            lifetime.revoke();
+        }
+
+        /** The completion, made to do nothing once this task is cancelled or gone. */
+        HttpClient::Completion whileWanted (HttpClient::Completion completion) { return lifetime.wrap (std::move (completion)); }
 
     private:
         std::shared_ptr<SharedState> state;
+        LifetimeGuard lifetime;
     };
 
     struct Transfer
@@ -75,38 +85,23 @@ namespace
             return response;
         }
 
-        std::unique_ptr<CURL, decltype (&curl_easy_cleanup)> curl (libcurl.easyInit(), libcurl.easyCleanup);
-        if (curl == nullptr)
+        CurlHandle curl (request.url, request.headers);
+        if (! curl)
         {
-            response.error = "The network library could not start a request.";
+            response.error = CurlHandle::cannotStart;
             return response;
         }
+        if (request.followRedirects)
+            curl.followRedirects();
+        curl.set (CURLOPT_TIMEOUT_MS, static_cast<long> (request.timeout.count()));
+        curl.set (CURLOPT_ACCEPT_ENCODING, "");
+        curl.set (CURLOPT_WRITEFUNCTION, appendBody);
+        curl.set (CURLOPT_WRITEDATA, &transfer);
+        curl.set (CURLOPT_NOPROGRESS, 0L);
+        curl.set (CURLOPT_XFERINFOFUNCTION, checkCancelled);
+        curl.set (CURLOPT_XFERINFODATA, &transfer);
 
-        curl_slist* headerList = nullptr;
-        for (const auto& header : request.headers)
-            headerList = libcurl.slistAppend (headerList, header.c_str());
-        std::unique_ptr<curl_slist, decltype (&curl_slist_free_all)> headers (headerList, libcurl.slistFreeAll);
-
-        char errorText[CURL_ERROR_SIZE] = {};
         auto* handle = curl.get();
-        libcurl.easySetopt (handle, CURLOPT_URL, request.url.c_str());
-        libcurl.easySetopt (handle, CURLOPT_PROTOCOLS_STR, "http,https");
-        libcurl.easySetopt (handle, CURLOPT_REDIR_PROTOCOLS_STR, "https");
-        libcurl.easySetopt (handle, CURLOPT_FOLLOWLOCATION, request.followRedirects ? 1L : 0L);
-        libcurl.easySetopt (handle, CURLOPT_MAXREDIRS, 16L);
-        libcurl.easySetopt (handle, CURLOPT_TIMEOUT_MS, static_cast<long> (request.timeout.count()));
-        libcurl.easySetopt (handle, CURLOPT_NOSIGNAL, 1L);
-        libcurl.easySetopt (handle, CURLOPT_SSL_VERIFYPEER, 1L);
-        libcurl.easySetopt (handle, CURLOPT_SSL_VERIFYHOST, 2L);
-        libcurl.easySetopt (handle, CURLOPT_ACCEPT_ENCODING, "");
-        libcurl.easySetopt (handle, CURLOPT_HTTPHEADER, headers.get());
-        libcurl.easySetopt (handle, CURLOPT_WRITEFUNCTION, appendBody);
-        libcurl.easySetopt (handle, CURLOPT_WRITEDATA, &transfer);
-        libcurl.easySetopt (handle, CURLOPT_NOPROGRESS, 0L);
-        libcurl.easySetopt (handle, CURLOPT_XFERINFOFUNCTION, checkCancelled);
-        libcurl.easySetopt (handle, CURLOPT_XFERINFODATA, &transfer);
-        libcurl.easySetopt (handle, CURLOPT_ERRORBUFFER, errorText);
-
         auto result = libcurl.easyPerform (handle);
 
         long status = 0;
@@ -130,9 +125,7 @@ namespace
         else
         {
             response.timedOut = result == CURLE_OPERATION_TIMEDOUT;
-            response.error = transfer.overflowed
-                                 ? std::string ("The answer was larger than allowed.")
-                                 : (errorText[0] != '\0' ? std::string (errorText) : std::string (libcurl.easyStrerror (result)));
+            response.error = transfer.overflowed ? std::string ("The answer was larger than allowed.") : curl.failure (result);
         }
         return response;
     }
@@ -157,24 +150,21 @@ namespace
         std::unique_ptr<HttpTask> send (HttpRequest request, Completion completion) override
         {
             auto state = std::make_shared<SharedState>();
+            auto task = std::make_unique<CurlTask> (state);
             std::scoped_lock lock (mutex);
             reapFinishedWorkers();
 
             // The destructor joins every worker before the guard goes, so workers may use it.
             std::thread thread (
-                [this, request = std::move (request), completion = std::move (completion), state]() mutable
+                [this, request = std::move (request), completion = task->whileWanted (std::move (completion)), state]() mutable
                 {
                     auto response = perform (request, *state);
                     state->finished = true;
-                    guard.post (
-                        [response = std::move (response), completion = std::move (completion), state]() mutable
-                        {
-                            if (! state->cancelled)
-                                completion (std::move (response));
-                        });
+                    guard.post ([response = std::move (response), completion = std::move (completion)]() mutable
+                                { completion (std::move (response)); });
                 });
             workers.push_back ({std::move (thread), state});
-            return std::make_unique<CurlTask> (state);
+            return task;
         }
 
     private:

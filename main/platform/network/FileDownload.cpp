@@ -3,7 +3,7 @@
 #include "platform/files/PartialFile.h"
 #include "platform/threads/MessageThread.h"
 
-#include "CurlLibrary.h"
+#include "CurlHandle.h"
 
 #include <atomic>
 #include <mutex>
@@ -39,8 +39,8 @@ namespace
         std::mutex mutex;
         std::optional<bool> followAnswer;
         std::optional<Destination> destinationAnswer;
-        std::atomic<bool> cancelled{false};
-        CURLM* multi = nullptr; // woken when an answer or the cancel arrives
+        std::atomic<bool> cancelled{false}; // the worker polls it to stop early; the guard silences the delegate
+        CURLM* multi = nullptr;             // woken when an answer or the cancel arrives
     };
 
     class CurlFileDownload final : public FileDownload
@@ -61,6 +61,7 @@ namespace
 
         void cancel() override
         {
+            guard.revoke(); // what the worker queued before it saw the cancel is dropped too
             std::scoped_lock lock (shared->mutex);
             shared->cancelled = true;
             if (shared->multi != nullptr)
@@ -149,33 +150,20 @@ namespace
         std::optional<std::string> perform (CURLM* multi, const Url& url)
         {
             const auto& libcurl = curlLibrary();
-            std::unique_ptr<CURL, decltype (&curl_easy_cleanup)> easy (libcurl.easyInit(), libcurl.easyCleanup);
-            if (easy == nullptr)
-                return std::string ("The network library could not start a request.");
+            // Redirects stay off: each hop is offered to the delegate first.
+            CurlHandle easy (url.text(), request.headersFor ? request.headersFor (url) : std::vector<std::string>());
+            if (! easy)
+                return std::string (CurlHandle::cannotStart);
 
-            curl_slist* list = nullptr;
-            if (request.headersFor)
-                for (const auto& field : request.headersFor (url))
-                    list = libcurl.slistAppend (list, field.c_str());
-            std::unique_ptr<curl_slist, decltype (&curl_slist_free_all)> headers (list, libcurl.slistFreeAll);
+            easy.set (CURLOPT_CONNECTTIMEOUT_MS, static_cast<long> (request.timeout.count()));
+            easy.set (CURLOPT_BUFFERSIZE, 512L * 1024L);
+            easy.set (CURLOPT_HEADERFUNCTION, &CurlFileDownload::headerLine);
+            easy.set (CURLOPT_HEADERDATA, this);
+            easy.set (CURLOPT_WRITEFUNCTION, &CurlFileDownload::bodyBytes);
+            easy.set (CURLOPT_WRITEDATA, this);
+            easy.set (CURLOPT_PRIVATE, this);
 
-            char errorText[CURL_ERROR_SIZE] = {};
             auto* handle = easy.get();
-            libcurl.easySetopt (handle, CURLOPT_URL, url.text().c_str());
-            libcurl.easySetopt (handle, CURLOPT_PROTOCOLS_STR, "http,https");
-            libcurl.easySetopt (handle, CURLOPT_FOLLOWLOCATION, 0L);
-            libcurl.easySetopt (handle, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long> (request.timeout.count()));
-            libcurl.easySetopt (handle, CURLOPT_NOSIGNAL, 1L);
-            libcurl.easySetopt (handle, CURLOPT_SSL_VERIFYPEER, 1L);
-            libcurl.easySetopt (handle, CURLOPT_SSL_VERIFYHOST, 2L);
-            libcurl.easySetopt (handle, CURLOPT_BUFFERSIZE, 512L * 1024L);
-            libcurl.easySetopt (handle, CURLOPT_HTTPHEADER, headers.get());
-            libcurl.easySetopt (handle, CURLOPT_HEADERFUNCTION, &CurlFileDownload::headerLine);
-            libcurl.easySetopt (handle, CURLOPT_HEADERDATA, this);
-            libcurl.easySetopt (handle, CURLOPT_WRITEFUNCTION, &CurlFileDownload::bodyBytes);
-            libcurl.easySetopt (handle, CURLOPT_WRITEDATA, this);
-            libcurl.easySetopt (handle, CURLOPT_ERRORBUFFER, errorText);
-            libcurl.easySetopt (handle, CURLOPT_PRIVATE, this);
 
             easyHandle = handle;
             currentUrl = url;
@@ -191,7 +179,7 @@ namespace
                 return std::string ("The server stopped answering.");
             if (writeFailed)
                 return std::string (cannotWrite);
-            return errorText[0] != '\0' ? std::string (errorText) : std::string (libcurl.easyStrerror (result));
+            return easy.failure (result);
         }
 
         /** Runs the transfer until it ends, answering the owner's decisions as they arrive. */
@@ -384,7 +372,7 @@ namespace
         DownloadRequest request;
         DownloadDelegate& delegate;
         std::shared_ptr<Shared> shared = std::make_shared<Shared>();
-        LifetimeGuard guard; // nothing reaches the delegate once this object is gone
+        LifetimeGuard guard; // nothing reaches the delegate once this object is gone or cancelled
 
         // Worker thread only.
         CURL* easyHandle = nullptr;

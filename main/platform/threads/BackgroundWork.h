@@ -35,7 +35,7 @@ private:
     struct Worker
     {
         std::thread thread;
-        std::shared_ptr<std::atomic<bool>> finished;
+        std::shared_ptr<std::atomic<bool>> finished; // the thread may be joined: bookkeeping, not a guard
     };
 
     LifetimeGuard guard; // first: outlives the workers, so their results can still be dropped

@@ -87,6 +87,6 @@ private:
     }
 
     T value{};
-    std::vector<std::weak_ptr<Observer>> observers;
+    std::vector<std::weak_ptr<Observer>> observers; // weak: an observation ends with its token; calls made now, never posted
 };
 } // namespace tsh

@@ -70,7 +70,7 @@ private:
     std::string helperPath, dataFolder;
     HelperHeartbeat heartbeat;
     std::optional<RunningHelper> helper;
-    long generation = 0;
+    long generation = 0; // a serial, not a lifetime: tells an earlier helper process's calls from the current one's
     long nextView = 1, nextRequest = 1, nextScript = 1, nextPing = 1;
     std::chrono::steady_clock::time_point lastHeard;
     std::optional<std::chrono::steady_clock::time_point> pingSentAt;

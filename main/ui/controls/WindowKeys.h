@@ -40,6 +40,6 @@ private:
     }
 
     juce::KeyListener& listener;
-    juce::Component::SafePointer<juce::Component> window;
+    juce::Component::SafePointer<juce::Component> window; // the window may die first; nothing is posted through it
 };
 } // namespace tsh

@@ -26,7 +26,7 @@ private:
 
     BuddyControl& control;
     juce::TextButton kiko{"Kiko"};
-    juce::Component::SafePointer<juce::CallOutBox> popover;
+    juce::Component::SafePointer<juce::CallOutBox> popover; // it deletes itself when dismissed; nothing is posted through it
     Observation settingsObservation;
 };
 } // namespace tsh

@@ -33,6 +33,7 @@ void BuddyStage::resized()
 void BuddyStage::updateView()
 {
     control.setStage (link);
+    // Weak as the control's hold is; the update runs now or through the container's guard.
     stageContainer.update = [this, host = std::weak_ptr<BuddyStageLink> (link)]
     {
         auto view = host.lock();

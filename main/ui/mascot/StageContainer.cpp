@@ -2,6 +2,8 @@
 
 #include "buddy/HubBuddy.h"
 
+#include <utility>
+
 namespace tsh
 {
 StageContainer::StageContainer()
@@ -9,11 +11,6 @@ StageContainer::StageContainer()
 {
     setInterceptsMouseClicks (true, true);
     addAndMakeVisible (*host);
-}
-
-StageContainer::~StageContainer()
-{
-    cancelPendingUpdate();
 }
 
 bool StageContainer::hitTest (int x, int y)
@@ -36,12 +33,14 @@ void StageContainer::parentHierarchyChanged()
 {
     // The host makes its stage when it joins a window, after this view hears of the change:
     // hand it the settings once that has happened.
-    triggerAsyncUpdate();
-}
-
-void StageContainer::handleAsyncUpdate()
-{
-    if (update)
-        update();
+    if (std::exchange (updatePosted, true))
+        return;
+    lifetime.post (
+        [this]
+        {
+            updatePosted = false;
+            if (update)
+                update();
+        });
 }
 } // namespace tsh

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/threads/MessageThread.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
@@ -11,11 +13,10 @@ namespace tsh
     Holds the mascot's host view and lets a click through unless it lands on the visible mascot,
     so every control under the mascot layer keeps working.
 */
-class StageContainer final : public juce::Component, private juce::AsyncUpdater
+class StageContainer final : public juce::Component
 {
 public:
     StageContainer();
-    ~StageContainer() override;
 
     /** The host view made by the mascot component; passed to its bridge functions. */
     void* buddy() const { return host.get(); }
@@ -28,8 +29,8 @@ public:
     void parentHierarchyChanged() override;
 
 private:
-    void handleAsyncUpdate() override;
-
     std::unique_ptr<juce::Component> host;
+    bool updatePosted = false; // several changes in one turn make one update
+    LifetimeGuard lifetime;
 };
 } // namespace tsh

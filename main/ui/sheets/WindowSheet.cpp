@@ -23,7 +23,7 @@ struct WindowSheet::Follower final : juce::ComponentListener
     void componentMovedOrResized (juce::Component&, bool, bool) override { sheet.follow(); }
 
     WindowSheet& sheet;
-    juce::Component::SafePointer<juce::Component> covered;
+    juce::Component::SafePointer<juce::Component> covered; // the content may be replaced first; nothing is posted through it
 };
 
 bool isOnMenuBarOf (const juce::Component& window, const juce::Component* target)

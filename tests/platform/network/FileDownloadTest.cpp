@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <future>
+#include <utility>
 
 namespace tsh
 {
@@ -46,6 +48,8 @@ namespace
         /** Holds the destination answer back until the test releases it. */
         bool holdDestination = false;
         std::function<void (std::optional<fs::path>)> heldAnswer;
+        /** Runs inside each progress call, after it is recorded. */
+        std::function<void()> duringProgress;
 
         void willRedirect (const Url& next, std::function<void (bool)> answer) override
         {
@@ -66,12 +70,34 @@ namespace
         void progressed (std::int64_t completed, std::optional<std::int64_t> expected) override
         {
             progress.emplace_back (completed, expected);
+            if (duringProgress)
+                duringProgress();
         }
 
         void finished() override { done = true; }
         void failed (const std::string& reason) override { failure = reason; }
 
         bool ended() const { return done || failure.has_value(); }
+    };
+
+    /**
+        Ready once the thread that first arms it has ended; armed from a download's worker, it
+        tells that every call the worker queues is queued, without joining it.
+    */
+    class ThreadEnd
+    {
+    public:
+        void arm() { thread_local Signal signal{promise}; }
+        bool wait() { return ended.wait_for (std::chrono::seconds (10)) == std::future_status::ready; }
+
+    private:
+        struct Signal
+        {
+            std::promise<void>& promise;
+            ~Signal() { promise.set_value(); }
+        };
+        std::promise<void> promise;
+        std::future<void> ended = promise.get_future();
     };
 
     struct FileDownloadTest : ::testing::Test
@@ -215,6 +241,51 @@ namespace
 
         EXPECT_FALSE (recorder.ended());
         EXPECT_TRUE (folder.entries().empty());
+    }
+
+    TEST_F (FileDownloadTest, CallsQueuedBeforeTheCancelAreNeverHeard)
+    {
+        // The message thread is held while the worker writes the whole file and queues its
+        // progress and its end; the cancel comes before any of them is dispatched.
+        struct Case
+        {
+            bool fromProgress;
+            size_t heardBeforeCancel;
+            const char* why;
+        };
+        for (auto [fromProgress, heardBeforeCancel, why] :
+             {Case{false, 0, "cancelled between turns"}, Case{true, 1, "cancelled from its own first progress call"}})
+        {
+            TempFolder own;
+            Recorder told;
+            ThreadEnd workerEnded;
+            told.destination = [&] (const DownloadResponse&) { return own / "queued.bin"; };
+            auto running = startFileDownload ({*Url::parse (server.url ("/download/file?size=300000")), std::chrono::seconds (10),
+                                               [&] (const Url&)
+                                               {
+                                                   workerEnded.arm();
+                                                   return std::vector<std::string>();
+                                               }},
+                                              told);
+            bool cancelled = false, waited = false;
+            auto holdThenCancel = [&]
+            {
+                if (std::exchange (cancelled, true))
+                    return;
+                waited = workerEnded.wait();
+                running->cancel();
+            };
+            if (fromProgress)
+                told.duringProgress = holdThenCancel;
+
+            ASSERT_TRUE (pumpUntil ([&] { return fromProgress ? ! told.progress.empty() : told.response.has_value(); })) << why;
+            holdThenCancel();
+            ASSERT_TRUE (waited) << why;
+            test::pumpPending();
+
+            EXPECT_EQ (told.progress.size(), heardBeforeCancel) << why;
+            EXPECT_FALSE (told.ended()) << why;
+        }
     }
 
     TEST_F (FileDownloadTest, AFileThatAppearsUnderTheNameMeanwhileIsNeverReplaced)

@@ -66,20 +66,19 @@ ToolRun runInstallerTool (const std::string& program, std::vector<std::string> a
     request.errorsWithOutput = true;
     auto run = runProcess (request);
     if (! run.launched())
-        return {std::nullopt, run.launchError.message()};
+        return {std::nullopt, {run.launchError.message()}};
     if (! run.succeeded())
-        return {std::nullopt, InstallerMessages::cannotVerify};
+        return {std::nullopt, {InstallerMessages::cannotVerify}};
     return {std::move (run.output), {}};
 }
 
-std::optional<std::string> checkInstaller (const std::filesystem::path& package, std::string_view signer,
-                                           const InstallerTools& tools)
+std::optional<Failure> checkInstaller (const std::filesystem::path& package, std::string_view signer, const InstallerTools& tools)
 {
     auto signature = runInstallerTool (tools.signature, {"--check-signature", package.string()});
     if (! signature.output)
         return signature.failure;
     if (! namesSigner (*signature.output, signer))
-        return std::string (InstallerMessages::wrongSigner);
+        return Failure{InstallerMessages::wrongSigner};
 
     auto policy = runInstallerTool (tools.policy, {"--assess", "--type", "install", package.string()});
     if (! policy.output)

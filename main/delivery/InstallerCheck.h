@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/threads/Failure.h"
+
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -34,13 +36,13 @@ bool namesSigner (std::string_view output, std::string_view signer);
 
 /**
     Runs a system tool with one pipe for its output and errors and reads it to the end. The output
-    as text, or the failure: the launch error's description, or the message that the installer
-    could not be verified when the tool exits with another status than 0. Blocks.
+    as text, or the failure in its place: the launch error's description, or the message that the
+    installer could not be verified when the tool exits with another status than 0. Blocks.
 */
 struct ToolRun
 {
     std::optional<std::string> output;
-    std::string failure;
+    Failure failure; // why there is no output; an empty reason when there is
 };
 ToolRun runInstallerTool (const std::string& program, std::vector<std::string> arguments);
 
@@ -54,9 +56,8 @@ struct InstallerTools
 /**
     The checks before a package is opened: its signature names the maker's installer identity
     ("/usr/sbin/pkgutil --check-signature"), and the system's policy accepts it
-    ("/usr/sbin/spctl --assess --type install"). No value when both pass, else the failure's text.
-    Blocks: runs on a worker thread.
+    ("/usr/sbin/spctl --assess --type install"). No value when both pass, else the failure, whose
+    reason is shown to the user as it stands. Blocks: runs on a worker thread.
 */
-std::optional<std::string> checkInstaller (const std::filesystem::path& package, std::string_view signer,
-                                           const InstallerTools& = {});
+std::optional<Failure> checkInstaller (const std::filesystem::path& package, std::string_view signer, const InstallerTools& = {});
 } // namespace tsh

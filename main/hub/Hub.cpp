@@ -30,6 +30,22 @@ Hub::Hub (HubEnvironment env)
     , hubCommands ([this] { environment.terminate(); })
     , refreshActivity ([this] { return library.fetchingCatalogue(); }, environment.pageTimeout + std::chrono::seconds (5))
 {
+    // A settings write that fails is told once in the message line; the program goes on with the
+    // settings in memory. The store tells only the first failure of a run; the model's own first
+    // writes (the mascot's settings) may already have failed.
+    settingsFailure = environment.defaults.observeWriteFailure ([this] (const auto& failure) { settingsWriteFailed (failure); });
+    if (environment.defaults.writeFailure())
+        settingsWriteFailed (environment.defaults.writeFailure());
+}
+
+void Hub::settingsWriteFailed (const std::optional<Failure>& failure)
+{
+    assertMessageThread();
+    if (failure)
+        library.message = SettingsMessages::notSaved (*failure);
+    else if (! shownSettingsFailure.empty() && library.message.get() == shownSettingsFailure)
+        library.message = ""; // written after all: the text is no longer true
+    shownSettingsFailure = failure ? library.message.get() : std::string();
 }
 
 Hub::~Hub()
@@ -57,9 +73,8 @@ void Hub::applicationDidFinishLaunching()
 
     const auto desktop = readDesktopPreferences();
     theme = std::make_unique<HubTheme> (desktop.darkScheme, environment.resources);
-    if (! theme->typefaceError().empty())
-        juce::Logger::writeToLog (juce::String::fromUTF8 (theme->typefaceError().c_str()) +
-                                  " The system's fonts are used instead.");
+    if (const auto& failure = theme->typefaceFailure())
+        juce::Logger::writeToLog (juce::String::fromUTF8 (failure->reason.c_str()) + " The system's fonts are used instead.");
 
     // The web view, never shown.
     web = newWeb();

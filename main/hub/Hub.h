@@ -8,6 +8,7 @@
 #include "delivery/Transfer.h"
 #include "library/LibraryState.h"
 #include "platform/threads/BackgroundWork.h"
+#include "platform/threads/Failure.h"
 #include "platform/threads/MessageThread.h"
 #include "platform/web/WebView.h"
 
@@ -18,6 +19,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace tsh
@@ -154,6 +156,8 @@ public:
 
 private:
     void windowClosed();
+    /** A run of failed settings writes began (a failure) or ended (none): told in the message line. */
+    void settingsWriteFailed (const std::optional<Failure>&);
     WebEngine& engine();
     /** Whether refreshLibrary loads the account library's page now, as it and restoreLibrary decide. */
     bool refreshLoadsAccount() const;
@@ -193,6 +197,8 @@ private:
     HubAlerts alerts;
     RefreshActivity refreshActivity;
     Observation refreshAnswers;
+    Observation settingsFailure;
+    std::string shownSettingsFailure; // the message line's text that told it, while writes fail
     std::unique_ptr<juce::FileChooser> packageChooser;
     TransferMap transferMap;
     std::unique_ptr<SaveDestinationSheet> saveSheetView;

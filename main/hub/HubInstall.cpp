@@ -8,6 +8,8 @@
 #include "platform/threads/MessageThread.h"
 #include "records/HubIssue.h"
 
+#include <system_error>
+
 namespace tsh
 {
 void Hub::install (const std::filesystem::path& package)
@@ -20,10 +22,10 @@ void Hub::install (const std::filesystem::path& package)
         [this, package]() -> std::function<void()>
         {
             if (auto failure = checkInstaller (package, build::installerSigner))
-                return [this, failure = *failure]
+                return [this, reason = failure->reason]
                 {
                     library.message = "";
-                    notice (InstallerMessages::unavailableTitle, failure);
+                    notice (InstallerMessages::unavailableTitle, reason);
                 };
             if (! openWithDefaultApplication (package))
                 return [this] { notice (InstallerMessages::unavailableTitle, InstallerMessages::cannotOpen); };
@@ -60,7 +62,12 @@ void Hub::completed (const std::filesystem::path& file, const std::optional<Effe
                 removeFolderQuietly (package.parent_path());
                 return [this, file] { library.message = InstallerMessages::verified (file); };
             }
-            catch (const std::exception& failure) // HubIssue, or a read, folder or launch error
+            // What unpacking is defined to throw (README, "Errors"); anything else is not caught.
+            catch (const HubIssue& issue)
+            {
+                return [this, text = issue.message()] { notice (InstallerMessages::verificationFailedTitle, text); };
+            }
+            catch (const std::system_error& failure) // a read, folder or launch error, passed on unchanged
             {
                 return [this, text = std::string (failure.what())] { notice (InstallerMessages::verificationFailedTitle, text); };
             }

@@ -102,7 +102,8 @@ void LibraryState::loadInitialProducts()
 void LibraryState::loadListSettings()
 {
     // Read before the settings are observed, so that reading never writes. A stored type the
-    // picker does not know means all types, and stays stored until the user picks one.
+    // picker does not know means all types, and stays stored until the user picks one. A write
+    // that fails is told by the store (UserDefaults::writeFailure); the setting lives on in memory.
     if (auto stored = environment.defaults.stringFor (productTypeKey))
         productType = ProductTypes::fromRawValue (*stored).value_or (ProductType::all);
     groupByType = environment.defaults.boolFor (groupByTypeKey);

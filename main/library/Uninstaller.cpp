@@ -9,11 +9,11 @@ Uninstaller::Uninstaller (LibraryState& state, TrashBundles moveToTrash)
 {
 }
 
-std::string Uninstaller::alertText (const std::optional<std::string>& error, const std::vector<std::filesystem::path>& stillThere)
+std::string Uninstaller::alertText (const std::optional<Failure>& error, const std::vector<std::filesystem::path>& stillThere)
 {
     std::string text;
     if (error)
-        text = *error + "\n\n";
+        text = error->reason + "\n\n";
     for (size_t i = 0; i < stillThere.size(); ++i)
         text += (i > 0 ? "\n" : "") + stillThere[i].string();
     return text;

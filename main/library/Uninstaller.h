@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/threads/Failure.h"
 #include "records/Product.h"
 
 #include <filesystem>
@@ -16,7 +17,7 @@ class LibraryState;
 using AlertPresenter = std::function<void (const std::string& title, const std::string& text)>;
 
 /** Moves bundles to the Trash in one call; the system's error text, or no value. Blocks until the Trash answers. */
-using TrashBundles = std::function<std::optional<std::string> (const std::vector<std::filesystem::path>&)>;
+using TrashBundles = std::function<std::optional<Failure> (const std::vector<std::filesystem::path>&)>;
 
 /**
     Removes a product by moving the bundles the scan proved to be its own to the Trash, and tells
@@ -35,7 +36,7 @@ public:
     void uninstall (const Product&, const AlertPresenter&);
 
     /** The alert's text: the error text and an empty line, when there is one, then one path per line. */
-    static std::string alertText (const std::optional<std::string>& error, const std::vector<std::filesystem::path>& stillThere);
+    static std::string alertText (const std::optional<Failure>& error, const std::vector<std::filesystem::path>& stillThere);
 
 private:
     /** Without proven bundles nothing is moved; the message says why. */

@@ -18,6 +18,7 @@ BuddyControl::BuddyControl (UserDefaults& defaults)
 
 void BuddyControl::writeBack()
 {
+    // A write that fails is told by the store (UserDefaults::writeFailure); the setting lives on in memory.
     auto flag = [this] (Published<bool>& setting, const char* key)
     { ownObservations.push_back (setting.observe ([this, key] (bool value) { store.set (key, value); })); };
     auto integer = [this] (Published<int>& setting, const char* key)

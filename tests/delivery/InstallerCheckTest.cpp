@@ -50,16 +50,16 @@ namespace
 
         auto ordered =
             runInstallerTool (script ("ordered", "echo one; echo two >&2; echo \"$1|$2\""), {"--check-signature", "a b.pkg"});
-        ASSERT_TRUE (ordered.output) << ordered.failure;
+        ASSERT_TRUE (ordered.output) << ordered.failure.reason;
         EXPECT_EQ (*ordered.output, "one\ntwo\n--check-signature|a b.pkg\n") << "errors and output in order, arguments as given";
 
         auto refused = runInstallerTool (script ("refuses", "echo rejected >&2; exit 3"), {});
         EXPECT_FALSE (refused.output);
-        EXPECT_EQ (refused.failure, InstallerMessages::cannotVerify);
+        EXPECT_EQ (refused.failure, Failure{InstallerMessages::cannotVerify});
 
         auto missing = runInstallerTool ((folder / "missing").string(), {});
         EXPECT_FALSE (missing.output);
-        EXPECT_EQ (missing.failure, std::make_error_code (std::errc::no_such_file_or_directory).message());
+        EXPECT_EQ (missing.failure, Failure{std::make_error_code (std::errc::no_such_file_or_directory).message()});
     }
 
     TEST (InstallerCheck, TheSignatureDecidesFirstThenThePolicy)
@@ -82,14 +82,15 @@ namespace
         {
             std::string signatureOutput;
             int signatureStatus, policyStatus;
-            std::optional<std::string> failure;
+            std::optional<Failure> failure;
             bool policyAsked;
         };
         const Case cases[] = {
             {signedBy, 0, 0, std::nullopt, true},
-            {signedBy, 0, 3, InstallerMessages::cannotVerify, true},
-            {"Status: no signature\\n", 1, 0, InstallerMessages::cannotVerify, false},
-            {"    2. Developer ID Installer: Hollin Tindle Ltd (HT4N6B8Q2Z)\\n", 0, 0, InstallerMessages::wrongSigner, false},
+            {signedBy, 0, 3, Failure{InstallerMessages::cannotVerify}, true},
+            {"Status: no signature\\n", 1, 0, Failure{InstallerMessages::cannotVerify}, false},
+            {"    2. Developer ID Installer: Hollin Tindle Ltd (HT4N6B8Q2Z)\\n", 0, 0, Failure{InstallerMessages::wrongSigner},
+             false},
         };
         for (const auto& c : cases)
         {

@@ -6,6 +6,8 @@
 #include "support/BundleFixture.h"
 #include "support/MessagePump.h"
 #include "support/TempFolder.h"
+#include "ui/library/LibraryScreen.h"
+#include "ui/library/MessageLine.h"
 
 #include <gtest/gtest.h>
 
@@ -293,6 +295,83 @@ namespace
         std::filesystem::remove_all (home / "Library/Audio/Plug-Ins/VST3/Kelp Hall.vst3");
         hub->applicationDidBecomeActive();
         EXPECT_EQ (installedKelpHall(), std::nullopt);
+    }
+
+    /** A launched controller whose settings cannot be written: a plain file stands where their folder belongs. */
+    struct HubWithUnsavableSettings : testing::Test
+    {
+        test::TempFolder folder;
+        std::filesystem::path blocker = folder.write ("config", "a file, not a folder");
+        UserDefaults defaults{blocker / "settings.json"};
+        BundleResources resources{TSH_BUILD_RESOURCES};
+        std::unique_ptr<HttpClient> http = makeCurlHttpClient();
+        std::unique_ptr<WebEngine> web = makeHelperWebEngine (helperBesideExecutable(), (folder / "web").string());
+        std::unique_ptr<Hub> hub;
+        const std::string notSaved =
+            "Your settings could not be saved (" + blocker.string() + ": Not a directory). Changes last until you quit.";
+
+        void SetUp() override
+        {
+            ASSERT_NE (std::getenv ("DISPLAY"), nullptr) << "window tests run under an X server (Xvfb)";
+            hub = std::make_unique<Hub> (
+                HubEnvironment{defaults, resources, *http, [] {}, "http://127.0.0.1:9/catalogue.json", web.get()});
+            hub->applicationDidFinishLaunching();
+            test::pumpFor (std::chrono::milliseconds (200));
+        }
+
+        void TearDown() override
+        {
+            hub.reset();
+            test::pumpPending();
+        }
+
+        LibraryScreen::Parts screen() { return dynamic_cast<LibraryScreen&> (*hub->window()->getContentComponent()).parts(); }
+
+        /** What the user does to change a list setting, which is written at once. */
+        void toggleGroupByType()
+        {
+            const bool before = hub->model().groupByType;
+            screen().groupByType.triggerClick();
+            test::pumpPending();
+            ASSERT_NE (hub->model().groupByType.get(), before);
+        }
+    };
+
+    TEST_F (HubWithUnsavableSettings, TheMessageLineTellsItOnceAndTheProgramGoesOn)
+    {
+        // The launch's first writes (the mascot's settings) already failed.
+        EXPECT_TRUE (screen().messageLine.isVisible());
+        EXPECT_EQ (screen().messageLine.text().toStdString(), notSaved);
+        EXPECT_FALSE (screen().messageLine.clipped());
+
+        // Another message replaces it; the writes that keep failing do not bring it back, and
+        // every change stays in memory.
+        hub->model().message = "Refreshed the library.";
+        toggleGroupByType();
+        toggleGroupByType();
+        hub->model().buddy().volume = 40;
+        EXPECT_EQ (screen().messageLine.text(), "Refreshed the library.");
+        EXPECT_EQ (hub->model().buddy().volume.get(), 40);
+        EXPECT_EQ (defaults.numberFor (BuddyControl::volumeKey), 40.0);
+    }
+
+    TEST_F (HubWithUnsavableSettings, AGoodWriteEndsTheMessageAndALaterFailureIsToldAgain)
+    {
+        ASSERT_EQ (screen().messageLine.text().toStdString(), notSaved);
+
+        // The folder can be made now: the next write saves everything, and the message, no longer
+        // true, goes (the signed-out hint is back).
+        std::filesystem::remove (blocker);
+        toggleGroupByType();
+        EXPECT_EQ (screen().messageLine.text().toStdString(), signedOutHint);
+        EXPECT_TRUE (UserDefaults (blocker / "settings.json").boolFor (LibraryState::groupByTypeKey));
+
+        // The folder is replaced by a file again: the next failure is told again.
+        hub->model().message = "Refreshed the library.";
+        std::filesystem::remove_all (blocker);
+        folder.write ("config", "a file again");
+        toggleGroupByType();
+        EXPECT_EQ (screen().messageLine.text().toStdString(), notSaved);
     }
 } // namespace
 } // namespace tsh

@@ -73,7 +73,7 @@ namespace
     struct UninstallFixture : LibraryFixture
     {
         std::vector<Paths> trashCalls;
-        std::vector<std::optional<std::string>> trashAnswers;
+        std::vector<std::optional<Failure>> trashAnswers;
         std::vector<std::pair<std::string, std::string>> alerts;
         std::function<void()> duringTrash;
         std::unique_ptr<LibraryState> state;
@@ -204,7 +204,7 @@ namespace
 
         ASSERT_EQ (fixture.trashAnswers.size(), 1u);
         ASSERT_TRUE (fixture.trashAnswers[0].has_value());
-        const auto& error = *fixture.trashAnswers[0];
+        const auto& error = fixture.trashAnswers[0]->reason;
         EXPECT_NE (error.find ("Trash"), std::string::npos) << error;
 
         EXPECT_EQ (fixture.state->message.get(), "Lanternverb is still installed.");
@@ -226,7 +226,7 @@ namespace
         auto env = fixture.environment();
         env.installRoots = {fixture.system, fixture.home};
         std::vector<Paths> asked;
-        env.trash = [&] (const Paths& items) -> std::optional<std::string>
+        env.trash = [&] (const Paths& items) -> std::optional<Failure>
         {
             asked.push_back (items);
             return std::nullopt;
@@ -269,10 +269,10 @@ namespace
         makeBundle (fixture.home / vst3 / "Kelp Hall.vst3", {info ("audio.tindle.kelphall", "2.1.0")});
         auto env = fixture.environment();
         env.installRoots = {fixture.system, fixture.home};
-        env.trash = [] (const Paths& items) -> std::optional<std::string>
+        env.trash = [] (const Paths& items) -> std::optional<Failure>
         {
             moveToTrash (items);
-            return "The operation couldn\u2019t be completed.";
+            return Failure{"The operation couldn\u2019t be completed."};
         };
         LibraryState state (env);
         std::vector<std::string> alerts;
@@ -293,8 +293,8 @@ namespace
         auto error = moveToTrash ({missing, present});
 
         ASSERT_TRUE (error.has_value());
-        EXPECT_NE (error->find ("no-such-bundle.vst3"), std::string::npos) << *error;
-        EXPECT_EQ (error->find ('\n'), std::string::npos) << *error; // one failed item, one line
+        EXPECT_NE (error->reason.find ("no-such-bundle.vst3"), std::string::npos) << error->reason;
+        EXPECT_EQ (error->reason.find ('\n'), std::string::npos) << error->reason; // one failed item, one line
         EXPECT_FALSE (std::filesystem::exists (present));
         EXPECT_TRUE (trashed (present).has_value());
         EXPECT_EQ (moveToTrash ({}), std::nullopt);

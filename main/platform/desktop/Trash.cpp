@@ -18,9 +18,9 @@ namespace
     };
 } // namespace
 
-std::optional<std::string> moveToTrash (const std::vector<std::filesystem::path>& items)
+std::optional<Failure> moveToTrash (const std::vector<std::filesystem::path>& items)
 {
-    std::optional<std::string> errors;
+    std::optional<Failure> errors;
 
     for (const auto& item : items)
     {
@@ -33,7 +33,10 @@ std::optional<std::string> moveToTrash (const std::vector<std::filesystem::path>
         if (error == nullptr || error->message == nullptr || *error->message == '\0')
             continue; // a failure without a text says nothing the second scan will not show
 
-        errors = errors ? *errors + "\n" + error->message : std::string (error->message);
+        if (errors)
+            errors->reason += "\n" + std::string (error->message);
+        else
+            errors = Failure{error->message};
     }
     return errors;
 }

@@ -1,8 +1,9 @@
 #pragma once
 
+#include "platform/threads/Failure.h"
+
 #include <filesystem>
 #include <optional>
-#include <string>
 #include <vector>
 
 namespace tsh
@@ -15,5 +16,5 @@ namespace tsh
     All items are handed over in one call; every item is tried even when an earlier one fails.
     Answers the system's error texts unchanged, one line per failed item, or no value when none failed.
 */
-std::optional<std::string> moveToTrash (const std::vector<std::filesystem::path>& items);
+std::optional<Failure> moveToTrash (const std::vector<std::filesystem::path>& items);
 } // namespace tsh

@@ -33,9 +33,10 @@ namespace
         return std::string (static_cast<const char*> (out.getData()), out.getDataSize());
     }
 
-    std::string describeErrno (const std::string& what)
+    /** "<path>: <the system's text for errno>", as the shell's tools tell a file's failure. */
+    Failure describeErrno (const std::filesystem::path& where)
     {
-        return what + ": " + std::strerror (errno);
+        return {where.string() + ": " + std::strerror (errno)};
     }
 
     /** Writes all the bytes; false (errno set) when the disk is full or the write fails. */
@@ -57,26 +58,28 @@ namespace
         Replaces the file by one holding the bytes, or leaves it exactly as it was: the bytes go to
         a new file of a fresh name beside it (never one that is there already, which might be a
         pipe; readable by this user only), reach the disk, and only then take the file's name, so
-        neither a full disk nor a crash leaves half a settings file. Returns why it failed, or nothing.
+        neither a full disk nor a crash leaves half a settings file. Returns why it failed, naming
+        the folder when no file could be made in it and the settings file otherwise, or nothing.
     */
-    std::optional<std::string> replaceFile (const std::filesystem::path& file, std::string_view bytes)
+    std::optional<Failure> replaceFile (const std::filesystem::path& file, std::string_view bytes)
     {
         std::string temporary = file.string() + ".XXXXXX";
         FileDescriptor fd (::mkostemp (temporary.data(), O_CLOEXEC));
         if (fd.get() < 0)
-            return describeErrno ("could not create a file beside " + file.string());
+            return describeErrno (file.parent_path());
 
-        auto fail = [&] (const std::string& why)
+        auto fail = [&]
         {
+            auto failure = describeErrno (file); // before unlink can change errno
             ::unlink (temporary.c_str());
-            return std::optional<std::string> (why);
+            return std::optional<Failure> (std::move (failure));
         };
         if (! writeAll (fd.get(), bytes) || ::fsync (fd.get()) != 0)
-            return fail (describeErrno ("could not write " + temporary));
+            return fail();
         if (::close (fd.release()) != 0)
-            return fail (describeErrno ("could not write " + temporary));
+            return fail();
         if (::rename (temporary.c_str(), file.c_str()) != 0)
-            return fail (describeErrno ("could not replace " + file.string()));
+            return fail();
         return std::nullopt;
     }
 } // namespace
@@ -89,8 +92,7 @@ UserDefaults::UserDefaults (std::filesystem::path file)
         return; // nothing there yet: the first write creates it
     if (! read.bytes)
     {
-        unreadable = true;
-        readError = read.error.message();
+        readFailure = Failure{path.string() + " is there but could not be read: " + read.error.message()};
         return;
     }
 
@@ -219,25 +221,38 @@ bool UserDefaults::store (std::string_view key, nlohmann::json value)
 
 bool UserDefaults::write()
 {
-    if (unreadable)
+    auto failure = readFailure; // its settings may still be good for another run, or another user: not replaced by ours
+    if (! failure)
     {
-        // Its settings may still be good for another run, or another user: they are not replaced by ours.
-        writeError = "the settings file " + path.string() + " could not be read (" + readError +
-                     "), so it is left as it is and changes last until the program quits";
-        return false;
+        std::error_code error;
+        std::filesystem::create_directories (path.parent_path(), error);
+        failure = replaceFile (path, values.dump (2));
     }
 
-    std::error_code error;
-    std::filesystem::create_directories (path.parent_path(), error);
-
-    if (auto failure = replaceFile (path, values.dump (2)))
+    if (failure)
     {
-        writeError = std::move (*failure);
+        // The first failure of a run stands for the run: the ones after it change nothing.
+        if (! failedWrites->has_value())
+            failedWrites = std::move (failure);
         return false;
     }
 
     damaged = false;
-    writeError.clear();
+    if (failedWrites->has_value())
+        failedWrites = std::nullopt;
     return true;
 }
+
+Observation UserDefaults::observeWriteFailure (std::function<void (const std::optional<Failure>&)> observer)
+{
+    return failedWrites.observe (std::move (observer));
+}
+
+namespace SettingsMessages
+{
+    std::string notSaved (const Failure& failure)
+    {
+        return "Your settings could not be saved (" + failure.reason + "). Changes last until you quit.";
+    }
+} // namespace SettingsMessages
 } // namespace tsh

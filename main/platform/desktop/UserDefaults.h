@@ -1,8 +1,12 @@
 #pragma once
 
+#include "platform/threads/Failure.h"
+#include "platform/threads/Published.h"
+
 #include <nlohmann/json.hpp>
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,7 +19,11 @@ namespace tsh
     Boolean as false. A damaged file (not a JSON object) is left as it is until the next write; the
     program starts with defaults instead. A file that is there but cannot be read (a folder, pipe or
     device in its place, one far too large, one this user may not read) is never written over:
-    changes then live in memory only and every write reports why. Nothing ever waits on the file.
+    changes then live in memory only and every write fails. Nothing ever waits on the file.
+
+    A write that fails keeps the change in memory; the program goes on with it. Its callers need
+    not look at what each write returns: `writeFailure` tells once when writes begin to fail, and
+    the controller shows that in the message line (`SettingsMessages::notSaved`).
 */
 class UserDefaults
 {
@@ -29,7 +37,7 @@ public:
     bool loadedDamagedFile() const { return damaged; }
 
     /** Whether a file was there that could not be read, so that nothing is written over it. */
-    bool keepsUnreadableFile() const { return unreadable; }
+    bool keepsUnreadableFile() const { return readFailure.has_value(); }
 
     /** Far above anything the program stores (the largest is a catalogue of at most 1 MiB, as base64). */
     static constexpr size_t largestFile = 16 << 20;
@@ -43,6 +51,8 @@ public:
     std::optional<double> numberFor (std::string_view key) const;
     std::optional<std::string> dataFor (std::string_view key) const;
 
+    // Each write stores the change and writes the whole file: true when it reached the file,
+    // false when it lives in memory only (writeFailure says why).
     bool set (std::string_view key, bool value);
     bool set (std::string_view key, const char* value) { return set (key, std::string (value)); }
     bool set (std::string_view key, std::string value);
@@ -51,8 +61,14 @@ public:
     bool setData (std::string_view key, std::string_view bytes);
     bool remove (std::string_view key);
 
-    /** The reason the last write failed, or empty after a successful one. */
-    const std::string& lastWriteError() const { return writeError; }
+    /**
+        Why writes fail, from the first of a run of failed writes: set by a write that fails after
+        one that succeeded (or as the first write), kept unchanged while the writes after it fail
+        too, and emptied by the next write that succeeds. So it changes, and its observers hear,
+        once when writing begins to fail and once when it works again.
+    */
+    const std::optional<Failure>& writeFailure() const { return failedWrites.get(); }
+    [[nodiscard]] Observation observeWriteFailure (std::function<void (const std::optional<Failure>&)>);
 
 private:
     const nlohmann::json* lookup (std::string_view key) const;
@@ -63,8 +79,13 @@ private:
     nlohmann::json values = nlohmann::json::object();
     nlohmann::json defaults = nlohmann::json::object();
     bool damaged = false;
-    bool unreadable = false;
-    std::string readError; // why an unreadable file was not read
-    std::string writeError;
+    std::optional<Failure> readFailure; // why a file that is there could not be read
+    Published<std::optional<Failure>> failedWrites;
 };
+
+namespace SettingsMessages
+{
+    /** "Your settings could not be saved (<reason>). Changes last until you quit." */
+    std::string notSaved (const Failure&);
+} // namespace SettingsMessages
 } // namespace tsh

@@ -8,7 +8,7 @@ HubTheme::HubTheme (bool dark, const BundleResources& resources)
 }
 
 HubTheme::HubTheme (bool dark, TypefaceLoad load)
-    : problem (std::move (load.error))
+    : problem (load.faces ? std::nullopt : std::optional<Failure> (std::move (load.failure)))
     , lookAndFeel (dark, std::move (load.faces))
 {
     // Typefaces found under an earlier default would otherwise be reused for fonts drawn from now on.

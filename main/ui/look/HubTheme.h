@@ -1,8 +1,9 @@
 #pragma once
 
 #include "HubLookAndFeel.h"
+#include "platform/threads/Failure.h"
 
-#include <string>
+#include <optional>
 
 namespace tsh
 {
@@ -25,13 +26,13 @@ public:
     HubLookAndFeel& look() { return lookAndFeel; }
     const Palette& palette() const { return lookAndFeel.palette(); }
 
-    /** Why the Hub's typeface could not be loaded (JUCE's system fonts stand in); empty when it was. */
-    const std::string& typefaceError() const { return problem; }
+    /** Why the Hub's typeface could not be loaded (JUCE's system fonts stand in); no value when it was. */
+    const std::optional<Failure>& typefaceFailure() const { return problem; }
 
 private:
     HubTheme (bool dark, TypefaceLoad);
 
-    std::string problem;
+    std::optional<Failure> problem;
     HubLookAndFeel lookAndFeel;
 };
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/threads/Failure.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <memory>
@@ -47,7 +49,7 @@ struct HubTypefaces
 struct TypefaceLoad
 {
     std::optional<HubTypefaces> faces;
-    std::string error;
+    Failure failure; // why there are no faces; an empty reason when there are
 };
 
 /** Reads "fonts/OpenSans-Regular.ttf", "-Semibold" and "-Bold" from the resources. */

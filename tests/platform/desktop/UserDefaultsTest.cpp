@@ -92,8 +92,53 @@ namespace
 
         UserDefaults defaults (blocker / "settings.json");
         EXPECT_FALSE (defaults.set ("library.groupByType", true));
-        EXPECT_FALSE (defaults.lastWriteError().empty());
+        EXPECT_EQ (defaults.writeFailure(), Failure{blocker.string() + ": Not a directory"});
         EXPECT_TRUE (defaults.boolFor ("library.groupByType"));
+    }
+
+    TEST (UserDefaults, ARunOfFailedWritesIsToldOnceAndAGoodWriteRearms)
+    {
+        test::TempFolder folder;
+        auto blocker = folder.write ("config", "a file, not a folder");
+        UserDefaults defaults (blocker / "settings.json");
+        std::vector<std::optional<Failure>> told;
+        auto observation =
+            defaults.observeWriteFailure ([&] (const std::optional<Failure>& failure) { told.push_back (failure); });
+
+        // Every kind of write fails; only the first is told, and the failure stays the first one's.
+        const Failure notAFolder{blocker.string() + ": Not a directory"};
+        EXPECT_FALSE (defaults.set ("library.groupByType", true));
+        EXPECT_FALSE (defaults.set ("library.productType", "Effects"));
+        EXPECT_FALSE (defaults.setData ("publishedProductCatalogue.v1", "[]"));
+        EXPECT_FALSE (defaults.remove ("library.groupByType"));
+        EXPECT_EQ (told, (std::vector<std::optional<Failure>>{notAFolder}));
+        EXPECT_EQ (defaults.writeFailure(), notAFolder);
+        EXPECT_EQ (SettingsMessages::notSaved (notAFolder),
+                   "Your settings could not be saved (" + blocker.string() + ": Not a directory). Changes last until you quit.");
+
+        // The folder can be made now: the next write succeeds with everything kept in memory, and ends the run.
+        std::filesystem::remove (blocker);
+        EXPECT_TRUE (defaults.set ("buddy.volume", 40));
+        EXPECT_EQ (told, (std::vector<std::optional<Failure>>{notAFolder, std::nullopt}));
+        EXPECT_EQ (defaults.writeFailure(), std::nullopt);
+        EXPECT_TRUE (defaults.set ("buddy.volume", 50));
+        EXPECT_EQ (told.size(), 2u) << "a good write after a good one tells nothing";
+        UserDefaults written (blocker / "settings.json");
+        EXPECT_EQ (written.stringFor ("library.productType"), "Effects");
+        EXPECT_EQ (written.numberFor ("buddy.volume"), 50.0);
+
+        // A failure after a good write is told again, with its own reason: a folder took the file's
+        // name, so the new file cannot take it (and is removed again).
+        std::filesystem::remove (blocker / "settings.json");
+        std::filesystem::create_directory (blocker / "settings.json");
+        EXPECT_FALSE (defaults.set ("buddy.volume", 60));
+        EXPECT_FALSE (defaults.set ("buddy.volume", 70));
+        const Failure aFolderInTheWay{(blocker / "settings.json").string() + ": Is a directory"};
+        EXPECT_EQ (told, (std::vector<std::optional<Failure>>{notAFolder, std::nullopt, aFolderInTheWay}));
+        std::vector<std::string> left;
+        for (const auto& entry : std::filesystem::directory_iterator (blocker))
+            left.push_back (entry.path().filename().string());
+        EXPECT_EQ (left, std::vector<std::string>{"settings.json"}) << "no new file is left beside it";
     }
 
     /** What is at a path, told apart well enough to see that nothing replaced it. */
@@ -152,7 +197,9 @@ namespace
 
             // The program goes on with the change in memory; the file is not replaced by it.
             EXPECT_FALSE (defaults.set ("library.groupByType", true));
-            EXPECT_FALSE (defaults.lastWriteError().empty());
+            ASSERT_TRUE (defaults.writeFailure());
+            EXPECT_EQ (defaults.writeFailure()->reason.rfind (file.string() + " is there but could not be read: ", 0), 0u)
+                << defaults.writeFailure()->reason;
             EXPECT_TRUE (defaults.boolFor ("library.groupByType"));
             EXPECT_FALSE (defaults.remove ("library.groupByType"));
             EXPECT_EQ (identityOf (file), before);
@@ -176,7 +223,8 @@ namespace
                 UserDefaults defaults (file);
                 if (! defaults.keepsUnreadableFile() || defaults.stringFor ("library.productType"))
                     return 1;
-                if (defaults.set ("library.productType", "Instruments") || defaults.lastWriteError().empty())
+                if (defaults.set ("library.productType", "Instruments") ||
+                    defaults.writeFailure() != Failure{file.string() + " is there but could not be read: Permission denied"})
                     return 2;
                 return defaults.stringFor ("library.productType") == "Instruments" ? 0 : 3;
             });
@@ -203,7 +251,7 @@ namespace
         EXPECT_FALSE (defaults.keepsUnreadableFile());
         const std::string catalogue (256 << 10, 'c');
         EXPECT_FALSE (defaults.setData ("publishedProductCatalogue.v1", catalogue));
-        EXPECT_FALSE (defaults.lastWriteError().empty());
+        EXPECT_EQ (defaults.writeFailure(), Failure{file.string() + ": No space left on device"});
         EXPECT_EQ (defaults.dataFor ("publishedProductCatalogue.v1"), catalogue);
         EXPECT_FALSE (defaults.set ("library.productType", "Software"));
 

@@ -21,7 +21,7 @@ namespace
     TEST (Typeface, LoadsTheThreeWeightsFromTheResources)
     {
         const auto load = loadHubTypefaces (builtResources());
-        ASSERT_TRUE (load.faces) << load.error;
+        ASSERT_TRUE (load.faces) << load.failure.reason;
         EXPECT_EQ (load.faces->regular->getName(), "Open Sans");
         EXPECT_EQ (load.faces->semibold->getStyle(), "Semibold");
         EXPECT_EQ (load.faces->bold->getStyle(), "Bold");
@@ -29,13 +29,13 @@ namespace
         test::TempFolder empty;
         const auto missing = loadHubTypefaces (BundleResources (empty.path()));
         EXPECT_FALSE (missing.faces);
-        EXPECT_EQ (missing.error, "The typeface fonts/OpenSans-Regular.ttf is missing from the program's resources.");
+        EXPECT_EQ (missing.failure, Failure{"The typeface fonts/OpenSans-Regular.ttf is missing from the program's resources."});
     }
 
     TEST (Typeface, EveryFontOfTheProgramFindsIt)
     {
         HubTheme theme (false, builtResources());
-        ASSERT_TRUE (theme.typefaceError().empty());
+        ASSERT_FALSE (theme.typefaceFailure()) << theme.typefaceFailure()->reason;
         const auto load = loadHubTypefaces (builtResources());
         struct Case
         {

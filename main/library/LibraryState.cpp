@@ -104,11 +104,11 @@ void LibraryState::loadListSettings()
     // Read before the settings are observed, so that reading never writes. A stored type the
     // picker does not know means all types, and stays stored until the user picks one.
     if (auto stored = environment.defaults.stringFor (productTypeKey))
-        productType = ProductTypes::fromRawValue (*stored).value_or (ProductType::all);
+        productType = fromRawValue<ProductType> (*stored).value_or (ProductType::all);
     groupByType = environment.defaults.boolFor (groupByTypeKey);
 
     ownObservations.push_back (productType.observe (
-        [this] (ProductType type) { environment.defaults.set (productTypeKey, std::string (ProductTypes::rawValue (type))); }));
+        [this] (ProductType type) { environment.defaults.set (productTypeKey, std::string (rawValue (type))); }));
     ownObservations.push_back (
         groupByType.observe ([this] (bool grouped) { environment.defaults.set (groupByTypeKey, grouped); }));
 }

@@ -3,6 +3,7 @@
 // host or port is ever trusted, and a URL written again (from its parts, or resolved against
 // itself) gets the same answer as the URL.
 #include "FuzzInput.h"
+#include "RecomposedUrl.h"
 #include "delivery/EffectDownload.h"
 #include "delivery/Transfer.h"
 #include "platform/network/AsciiText.h"
@@ -126,20 +127,6 @@ Answers checkTrust (const Url& url)
     return answers;
 }
 
-/** The URL written from its parts: what another parser hands on, without user information. */
-std::string recomposed (const Url& url)
-{
-    std::string text = url.scheme().empty() ? "" : url.scheme() + ":";
-    if (url.hasAuthority())
-        text += "//" + url.host() + (url.port() ? ":" + std::to_string (*url.port()) : "");
-    text += url.rawPath();
-    if (url.query())
-        text += "?" + *url.query();
-    if (url.fragment())
-        text += "#" + *url.fragment();
-    return text;
-}
-
 /**
     The URL as an HTTP client sends it: the path's dot segments removed, percent-encoded dots
     read as dots (WebKit does both; libcurl the first).
@@ -168,7 +155,7 @@ std::string normalised (const Url& url)
 
 void checkRewritten (const Url& url, const Answers& answers)
 {
-    auto rewritten = Url::parse (recomposed (url));
+    auto rewritten = Url::parse (fuzz::recomposed (url));
     fuzz::require (rewritten.has_value(), "a URL written from its parts parses");
     auto again = answersFor (*rewritten);
     fuzz::require (again.shop == answers.shop && again.delivery == answers.delivery && again.product == answers.product &&

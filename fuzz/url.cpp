@@ -3,26 +3,13 @@
 // never invents an authority the reference and the base did not have.
 #include "platform/network/Url.h"
 #include "FuzzInput.h"
+#include "RecomposedUrl.h"
 
 #include <string>
 
 namespace
 {
 using namespace tsh;
-
-/** The URL written again from its parts, without user information and with the port as a number. */
-std::string recomposed (const Url& url)
-{
-    std::string text = url.scheme().empty() ? "" : url.scheme() + ":";
-    if (url.hasAuthority())
-        text += "//" + url.host() + (url.port() ? ":" + std::to_string (*url.port()) : "");
-    text += url.rawPath();
-    if (url.query())
-        text += "?" + *url.query();
-    if (url.fragment())
-        text += "#" + *url.fragment();
-    return text;
-}
 
 bool sameParts (const Url& a, const Url& b)
 {
@@ -49,7 +36,7 @@ void checkParse (const Url& url, std::string_view text)
     auto again = Url::parse (url.text());
     fuzz::require (again && sameParts (*again, url), "a URL's text parses to the same parts");
 
-    auto rewritten = Url::parse (recomposed (url));
+    auto rewritten = Url::parse (fuzz::recomposed (url));
     fuzz::require (rewritten && sameParts (*rewritten, url), "a URL written from its parts parses to the same parts");
 
     url.path();

@@ -31,12 +31,6 @@ namespace
     // Decodes one entry without exceptions, naming the first fault.
     std::optional<EffectDownload> decodeEntry (const json& item, std::string& why)
     {
-        if (! item.is_object())
-        {
-            why = "is not an object";
-            return std::nullopt;
-        }
-
         EffectDownload entry;
         if (! readRequiredStrings (item,
                                    {{"product", &entry.product},
@@ -102,22 +96,10 @@ namespace
 
 EffectListVerdict EffectDownload::check (std::span<const char> document)
 {
-    auto parsed = json::parse (document.begin(), document.end(), nullptr, false);
-    if (parsed.is_discarded())
-        return {std::nullopt, "the document is not valid JSON"};
-    if (! parsed.is_array())
-        return {std::nullopt, "the document is not a JSON array"};
-
-    std::vector<EffectDownload> entries;
-    entries.reserve (parsed.size());
-    for (size_t i = 0; i < parsed.size(); ++i)
-    {
-        std::string why;
-        auto entry = decodeEntry (parsed[i], why);
-        if (! entry)
-            return {std::nullopt, describe (i, parsed[i]) + " " + why};
-        entries.push_back (std::move (*entry));
-    }
+    std::string why;
+    auto entries = decodeJsonArray<EffectDownload> (document, decodeEntry, describe, why);
+    if (! entries)
+        return {std::nullopt, why};
     return {std::move (entries), {}};
 }
 

@@ -1,8 +1,6 @@
 #pragma once
 
-#include <array>
-#include <optional>
-#include <string_view>
+#include "records/RawValues.h"
 
 namespace tsh
 {
@@ -14,32 +12,13 @@ enum class GameTab
     basketball
 };
 
-namespace GameTabs
+/** The games in picker order. */
+constexpr RawValueTable<GameTab, 3> rawValueTable (GameTab)
 {
-    /** The games in picker order. */
-    inline constexpr std::array<GameTab, 3> allCases{GameTab::ticTacToe, GameTab::hangman, GameTab::basketball};
-
-    constexpr std::string_view rawValue (GameTab tab)
-    {
-        switch (tab)
-        {
-            case GameTab::ticTacToe:
-                return "Tic-tac-toe";
-            case GameTab::hangman:
-                return "Hangman";
-            case GameTab::basketball:
-                return "Basketball";
-        }
-        return {};
-    }
-
-    /** The game with exactly this text; no value for any other. */
-    constexpr std::optional<GameTab> fromRawValue (std::string_view text)
-    {
-        for (auto tab : allCases)
-            if (rawValue (tab) == text)
-                return tab;
-        return std::nullopt;
-    }
-} // namespace GameTabs
+    return {{
+        {GameTab::ticTacToe, "Tic-tac-toe"},
+        {GameTab::hangman, "Hangman"},
+        {GameTab::basketball, "Basketball"},
+    }};
+}
 } // namespace tsh

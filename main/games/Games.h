@@ -51,7 +51,7 @@ public:
     Games (const Games&) = delete;
     Games& operator= (const Games&) = delete;
 
-    static constexpr const auto& tabs = GameTabs::allCases;
+    static constexpr auto tabs = allCases<GameTab>();
     static constexpr const auto& lines = TicTacToe::lines;
     static constexpr const auto& words = Hangman::words;
     static constexpr const auto& alphabet = Hangman::alphabet;

@@ -1,8 +1,6 @@
 #pragma once
 
-#include <array>
-#include <optional>
-#include <string_view>
+#include "records/RawValues.h"
 
 namespace tsh
 {
@@ -14,32 +12,12 @@ enum class LibraryFilter
     updates    // installed products with a newer installer for this computer
 };
 
-namespace LibraryFilters
+constexpr RawValueTable<LibraryFilter, 3> rawValueTable (LibraryFilter)
 {
-    inline constexpr std::array<LibraryFilter, 3> allCases{LibraryFilter::allApps, LibraryFilter::installed,
-                                                           LibraryFilter::updates};
-
-    constexpr std::string_view rawValue (LibraryFilter filter)
-    {
-        switch (filter)
-        {
-            case LibraryFilter::allApps:
-                return "All apps";
-            case LibraryFilter::installed:
-                return "Installed";
-            case LibraryFilter::updates:
-                return "Updates";
-        }
-        return {};
-    }
-
-    /** The filter with exactly this text; no value for any other. */
-    constexpr std::optional<LibraryFilter> fromRawValue (std::string_view text)
-    {
-        for (auto filter : allCases)
-            if (rawValue (filter) == text)
-                return filter;
-        return std::nullopt;
-    }
-} // namespace LibraryFilters
+    return {{
+        {LibraryFilter::allApps, "All apps"},
+        {LibraryFilter::installed, "Installed"},
+        {LibraryFilter::updates, "Updates"},
+    }};
+}
 } // namespace tsh

@@ -35,7 +35,7 @@ namespace
 std::string_view pluralLabel (ProductType type)
 {
     // The raw values of the three real types are their plural labels.
-    return ProductTypes::rawValue (type);
+    return rawValue (type);
 }
 
 std::vector<Product> filteredProducts (const LibraryState& model, ProductType type, std::string_view hostArchitecture)

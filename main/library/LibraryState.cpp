@@ -105,11 +105,11 @@ void LibraryState::loadListSettings()
     // picker does not know means all types, and stays stored until the user picks one. A write
     // that fails is told by the store (UserDefaults::writeFailure); the setting lives on in memory.
     if (auto stored = environment.defaults.stringFor (productTypeKey))
-        productType = ProductTypes::fromRawValue (*stored).value_or (ProductType::all);
+        productType = fromRawValue<ProductType> (*stored).value_or (ProductType::all);
     groupByType = environment.defaults.boolFor (groupByTypeKey);
 
     ownObservations.push_back (productType.observe (
-        [this] (ProductType type) { environment.defaults.set (productTypeKey, std::string (ProductTypes::rawValue (type))); }));
+        [this] (ProductType type) { environment.defaults.set (productTypeKey, std::string (rawValue (type))); }));
     ownObservations.push_back (
         groupByType.observe ([this] (bool grouped) { environment.defaults.set (groupByTypeKey, grouped); }));
 }

@@ -38,12 +38,6 @@ namespace
     // Decodes without exceptions on the common path: a malformed product is reported, not thrown.
     std::optional<Product> decodeProduct (const json& item, std::string& why)
     {
-        if (! item.is_object())
-        {
-            why = "is not an object";
-            return std::nullopt;
-        }
-
         Product product;
         if (! readRequiredStrings (item,
                                    {{"id", &product.id},
@@ -58,34 +52,8 @@ namespace
 
     std::optional<std::vector<Product>> decodeArray (std::span<const char> document, std::string& why)
     {
-        auto parsed = json::parse (document.begin(), document.end(), nullptr, false);
-
-        if (parsed.is_discarded())
-        {
-            why = "the document is not valid JSON";
-            return std::nullopt;
-        }
-        if (! parsed.is_array())
-        {
-            why = "the document is not a JSON array";
-            return std::nullopt;
-        }
-
-        std::vector<Product> products;
-        products.reserve (parsed.size());
-
-        for (size_t i = 0; i < parsed.size(); ++i)
-        {
-            std::string itemWhy;
-            auto product = decodeProduct (parsed[i], itemWhy);
-            if (! product)
-            {
-                why = "product " + std::to_string (i + 1) + " " + itemWhy;
-                return std::nullopt;
-            }
-            products.push_back (std::move (*product));
-        }
-        return products;
+        return decodeJsonArray<Product> (
+            document, decodeProduct, [] (size_t index, const json&) { return "product " + std::to_string (index + 1); }, why);
     }
 } // namespace
 

@@ -4,34 +4,6 @@
 
 namespace tsh
 {
-namespace ProductTypes
-{
-    std::string_view rawValue (ProductType type)
-    {
-        switch (type)
-        {
-            case ProductType::all:
-                return "All types";
-            case ProductType::instruments:
-                return "Instruments";
-            case ProductType::effects:
-                return "Effects";
-            case ProductType::software:
-                return "Software";
-        }
-        return {};
-    }
-
-    std::optional<ProductType> fromRawValue (std::string_view text)
-    {
-        for (auto type : allCases)
-            if (rawValue (type) == text)
-                return type;
-
-        return std::nullopt;
-    }
-} // namespace ProductTypes
-
 ProductType Product::type() const
 {
     if (category == "Instrument")

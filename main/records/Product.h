@@ -1,11 +1,10 @@
 #pragma once
 
+#include "RawValues.h"
+
 #include <nlohmann/json_fwd.hpp>
 
-#include <array>
-#include <optional>
 #include <string>
-#include <string_view>
 
 namespace tsh
 {
@@ -18,14 +17,15 @@ enum class ProductType
     software
 };
 
-namespace ProductTypes
+constexpr RawValueTable<ProductType, 4> rawValueTable (ProductType)
 {
-    inline constexpr std::array<ProductType, 4> allCases{ProductType::all, ProductType::instruments, ProductType::effects,
-                                                         ProductType::software};
-
-    std::string_view rawValue (ProductType);
-    std::optional<ProductType> fromRawValue (std::string_view);
-} // namespace ProductTypes
+    return {{
+        {ProductType::all, "All types"},
+        {ProductType::instruments, "Instruments"},
+        {ProductType::effects, "Effects"},
+        {ProductType::software, "Software"},
+    }};
+}
 
 /** One entry of the published catalogue. */
 struct Product

@@ -206,7 +206,7 @@ namespace
             // The walk starts wherever the last one ended; the order round the window is what counts.
             if (auto first = std::ranges::find (visited, header.front()); first != visited.end())
                 std::ranges::rotate (visited, first);
-            EXPECT_EQ (visited, expected (controls)) << GameTabs::rawValue (tab);
+            EXPECT_EQ (visited, expected (controls)) << rawValue (tab);
             EXPECT_TRUE (withoutRing.empty()) << withoutRing.front() << " shows no focus ring";
         }
 

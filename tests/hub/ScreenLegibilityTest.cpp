@@ -181,8 +181,7 @@ namespace
         for (auto tab : Games::tabs)
         {
             games.tab = tab;
-            const auto name =
-                juce::String (std::string (GameTabs::rawValue (tab))).toLowerCase().replace (" ", "-").toStdString();
+            const auto name = juce::String (std::string (rawValue (tab))).toLowerCase().replace (" ", "-").toStdString();
             expectLegible (window, "screen-games-" + name + "-" + scheme (dark));
         }
         EXPECT_TRUE (panel.basketball.isShowing());

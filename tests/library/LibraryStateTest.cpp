@@ -223,14 +223,14 @@ namespace
         EXPECT_EQ (LibraryTabs::rawValue (LibraryTab::games), "Games");
 
         std::vector<std::string_view> filters;
-        for (auto filter : LibraryFilters::allCases)
+        for (auto filter : allCases<LibraryFilter>())
         {
-            filters.push_back (LibraryFilters::rawValue (filter));
-            EXPECT_EQ (LibraryFilters::fromRawValue (LibraryFilters::rawValue (filter)), filter);
+            filters.push_back (rawValue (filter));
+            EXPECT_EQ (fromRawValue<LibraryFilter> (rawValue (filter)), filter);
         }
         EXPECT_EQ (filters, (std::vector<std::string_view>{"All apps", "Installed", "Updates"}));
         for (auto unknown : {"installed", "All Apps", "", "Updates "})
-            EXPECT_EQ (LibraryFilters::fromRawValue (unknown), std::nullopt) << unknown;
+            EXPECT_EQ (fromRawValue<LibraryFilter> (unknown), std::nullopt) << unknown;
     }
 
     TEST (LibraryStateInit, TheListingCountFollowsWhatDecidesTheRows)

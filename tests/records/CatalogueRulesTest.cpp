@@ -160,13 +160,13 @@ namespace
     TEST (ProductType, RawValuesAreTheDisplayTextsInDeclarationOrder)
     {
         const char* texts[] = {"All types", "Instruments", "Effects", "Software"};
-        for (size_t i = 0; i < ProductTypes::allCases.size(); ++i)
+        for (size_t i = 0; i < allCases<ProductType>().size(); ++i)
         {
-            EXPECT_EQ (ProductTypes::rawValue (ProductTypes::allCases[i]), texts[i]);
-            EXPECT_EQ (ProductTypes::fromRawValue (texts[i]), ProductTypes::allCases[i]);
+            EXPECT_EQ (rawValue (allCases<ProductType>()[i]), texts[i]);
+            EXPECT_EQ (fromRawValue<ProductType> (texts[i]), allCases<ProductType>()[i]);
         }
-        EXPECT_FALSE (ProductTypes::fromRawValue ("all types").has_value());
-        EXPECT_FALSE (ProductTypes::fromRawValue ("").has_value());
+        EXPECT_FALSE (fromRawValue<ProductType> ("all types").has_value());
+        EXPECT_FALSE (fromRawValue<ProductType> ("").has_value());
     }
 } // namespace
 } // namespace tsh

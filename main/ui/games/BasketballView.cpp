@@ -110,11 +110,10 @@ void BasketballView::refresh()
 std::vector<GameLayout::Item> BasketballView::items (int courtHeight)
 {
     using namespace GameLayout;
-    const auto body = lineHeight (TextStyle::body());
-    return {{&heading, heading.preferredWidth() + 2, lineHeight (TextStyle::title())},
-            {&scoreLine, scoreLine.preferredWidth() + 2, body},
+    return {textItem (heading, TextStyle::title()),
+            textItem (scoreLine, TextStyle::body()),
             {&courtView, CourtView::maximumWidth, courtHeight},
-            {&aimLine, aimLine.preferredWidth() + 2, lineHeight (TextStyle::callout())},
+            textItem (aimLine, TextStyle::callout()),
             {&sliders, slidersWidth, controlHeight},
             {&buttons, buttonWidth (shootButton) + 8 + buttonWidth (resetButton), controlHeight}};
 }

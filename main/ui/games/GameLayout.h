@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/controls/TextCell.h"
 #include "ui/look/HubLookAndFeel.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -48,6 +49,17 @@ inline int columnWidth (const std::vector<Item>& items)
     return width;
 }
 
+/** A line of text in the font: its width with two pixels to spare, and its line's height. */
+inline Item textItem (TextCell& cell, const juce::Font& font)
+{
+    return {&cell, cell.preferredWidth() + 2, lineHeight (font)};
+}
+
+inline Item buttonItem (juce::Button& button)
+{
+    return {&button, buttonWidth (button), controlHeight};
+}
+
 /** Lays the items out top to bottom from the area's top, each centred across the area. */
 inline void layOutColumn (juce::Rectangle<int> area, const std::vector<Item>& items)
 {
@@ -58,4 +70,17 @@ inline void layOutColumn (juce::Rectangle<int> area, const std::vector<Item>& it
         area.removeFromTop (gap);
     }
 }
+
+/** A game's view that is one column of items and nothing else: its size and layout follow from them. */
+class Column : public juce::Component
+{
+public:
+    int preferredWidth() { return columnWidth (items()); }
+    int preferredHeight() { return columnHeight (items()); }
+    void resized() override { layOutColumn (getLocalBounds(), items()); }
+
+private:
+    /** The column's items, top to bottom, at their sizes now. */
+    virtual std::vector<Item> items() = 0;
+};
 } // namespace tsh::GameLayout

@@ -6,21 +6,13 @@ namespace tsh
 {
 namespace
 {
-    std::vector<std::string> gameNames()
-    {
-        std::vector<std::string> names;
-        for (auto tab : Games::tabs)
-            names.emplace_back (GameTabs::rawValue (tab));
-        return names;
-    }
-
     /** Room kept above and below a control scrolled into view. */
     constexpr int scrollMargin = 8;
 } // namespace
 
 GamesPanel::GamesPanel (Games& games, std::function<void()> laugh, const Palette& colours, CourtImages images)
     : game (games)
-    , picker ("Game", gameNames())
+    , picker ("Game", rawValueTexts<GameTab>())
     , ticTacToe (games, colours)
     , hangman (games, colours, std::move (laugh))
     , basketball (games, colours, std::move (images))
@@ -28,7 +20,7 @@ GamesPanel::GamesPanel (Games& games, std::function<void()> laugh, const Palette
     setInterceptsMouseClicks (false, true);
     picker.onChange = [this] (const std::string& name)
     {
-        if (auto tab = GameTabs::fromRawValue (name))
+        if (auto tab = fromRawValue<GameTab> (name))
             game.tab = *tab;
     };
 
@@ -58,7 +50,7 @@ GamesPanel::~GamesPanel()
 
 void GamesPanel::refresh()
 {
-    picker.setSelected (std::string (GameTabs::rawValue (game.tab)));
+    picker.setSelected (std::string (rawValue (game.tab.get())));
     ticTacToe.setVisible (game.tab.get() == GameTab::ticTacToe);
     hangman.setVisible (game.tab.get() == GameTab::hangman);
     basketball.setVisible (game.tab.get() == GameTab::basketball);

@@ -141,25 +141,10 @@ void HangmanView::refresh()
 std::vector<GameLayout::Item> HangmanView::items()
 {
     using namespace GameLayout;
-    return {{&heading, heading.preferredWidth() + 2, lineHeight (TextStyle::title())},
+    return {textItem (heading, TextStyle::title()),
             {&shownWord, shownWord.preferredWidth(), HangmanWord::preferredHeight()},
-            {&state, state.preferredWidth() + 2, lineHeight (TextStyle::body())},
+            textItem (state, TextStyle::body()),
             {&letters, letters.preferredWidth(), letters.preferredHeight()},
-            {&newWordButton, buttonWidth (newWordButton), controlHeight}};
-}
-
-int HangmanView::preferredWidth()
-{
-    return GameLayout::columnWidth (items());
-}
-
-int HangmanView::preferredHeight()
-{
-    return GameLayout::columnHeight (items());
-}
-
-void HangmanView::resized()
-{
-    GameLayout::layOutColumn (getLocalBounds(), items());
+            buttonItem (newWordButton)};
 }
 } // namespace tsh

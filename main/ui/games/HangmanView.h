@@ -45,7 +45,7 @@ private:
 };
 
 /** Hangman with music words: the title, the word, how the round stands, the letters and "New word". */
-class HangmanView final : public juce::Component
+class HangmanView final : public GameLayout::Column
 {
 public:
     /** The laugh is called once for each fresh miss. */
@@ -56,10 +56,6 @@ public:
     /** Tries the letter as its button does (typed keys come here too); false when it cannot be tried. */
     bool tryLetter (char letter);
 
-    int preferredWidth();
-    int preferredHeight();
-    void resized() override;
-
     TextCell& title() { return heading; }
     HangmanWord& word() { return shownWord; }
     TextCell& status() { return state; }
@@ -67,7 +63,7 @@ public:
     juce::TextButton& newWord() { return newWordButton; }
 
 private:
-    std::vector<GameLayout::Item> items();
+    std::vector<GameLayout::Item> items() override;
 
     Games& game;
     Palette colours;

@@ -58,24 +58,9 @@ void TicTacToeView::refresh()
 std::vector<GameLayout::Item> TicTacToeView::items()
 {
     using namespace GameLayout;
-    return {{&heading, heading.preferredWidth() + 2, lineHeight (TextStyle::title())},
-            {&state, state.preferredWidth() + 2, lineHeight (TextStyle::body())},
+    return {textItem (heading, TextStyle::title()),
+            textItem (state, TextStyle::body()),
             {&cells, cells.preferredWidth(), cells.preferredHeight()},
-            {&newGameButton, buttonWidth (newGameButton), controlHeight}};
-}
-
-int TicTacToeView::preferredWidth()
-{
-    return GameLayout::columnWidth (items());
-}
-
-int TicTacToeView::preferredHeight()
-{
-    return GameLayout::columnHeight (items());
-}
-
-void TicTacToeView::resized()
-{
-    GameLayout::layOutColumn (getLocalBounds(), items());
+            buttonItem (newGameButton)};
 }
 } // namespace tsh

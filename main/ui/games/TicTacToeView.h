@@ -11,7 +11,7 @@
 namespace tsh
 {
 /** Tic-tac-toe against the mascot: the title, how the game stands, the board and "New game". */
-class TicTacToeView final : public juce::Component
+class TicTacToeView final : public GameLayout::Column
 {
 public:
     TicTacToeView (Games&, const Palette&);
@@ -19,17 +19,13 @@ public:
     /** Shows the model's board and status. */
     void refresh();
 
-    int preferredWidth();
-    int preferredHeight();
-    void resized() override;
-
     TextCell& title() { return heading; }
     TextCell& status() { return state; }
     ButtonGrid& board() { return cells; }
     juce::TextButton& newGame() { return newGameButton; }
 
 private:
-    std::vector<GameLayout::Item> items();
+    std::vector<GameLayout::Item> items() override;
 
     Games& game;
     Palette colours;

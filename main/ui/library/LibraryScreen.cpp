@@ -30,22 +30,6 @@ namespace
         return textWidth (TextStyle::control(), button.getButtonText()) + 24;
     }
 
-    std::vector<std::string> filterOptions()
-    {
-        std::vector<std::string> options;
-        for (auto filter : LibraryFilters::allCases)
-            options.emplace_back (LibraryFilters::rawValue (filter));
-        return options;
-    }
-
-    std::vector<std::string> typeOptions()
-    {
-        std::vector<std::string> options;
-        for (auto type : ProductTypes::allCases)
-            options.emplace_back (ProductTypes::rawValue (type));
-        return options;
-    }
-
     juce::Rectangle<int> takeLeft (juce::Rectangle<int>& row, int width, int height)
     {
         auto item = row.removeFromLeft (width).withSizeKeepingCentre (width, height);
@@ -61,8 +45,8 @@ LibraryScreen::LibraryScreen (LibraryState& state, LibraryActions libraryActions
     , actions (std::move (libraryActions))
     , environment (std::move (screenEnvironment))
     , colours (Palette::forScheme (environment.darkScheme))
-    , filterPicker ("Library", filterOptions())
-    , typePicker ("Product type", typeOptions())
+    , filterPicker ("Library", rawValueTexts<LibraryFilter>())
+    , typePicker ("Product type", rawValueTexts<ProductType>())
     , searchField ("Find an app", colours)
     , refreshIndicator (colours.secondaryText, environment.reduceMotion)
     , table (model.artwork(), colours, actions)
@@ -117,7 +101,7 @@ LibraryScreen::LibraryScreen (LibraryState& state, LibraryActions libraryActions
     // Search and type rows.
     filterPicker.onChange = [this] (const std::string& value)
     {
-        if (auto filter = LibraryFilters::fromRawValue (value))
+        if (auto filter = fromRawValue<LibraryFilter> (value))
             model.filter = *filter;
     };
     searchField.onChange = [this] (const juce::String& value)
@@ -128,7 +112,7 @@ LibraryScreen::LibraryScreen (LibraryState& state, LibraryActions libraryActions
     refreshButton.onClick = [this] { call (actions.refresh); };
     typePicker.onChange = [this] (const std::string& value)
     {
-        if (auto type = ProductTypes::fromRawValue (value))
+        if (auto type = fromRawValue<ProductType> (value))
             model.productType = *type;
     };
     groupByType.onClick = [this] { model.groupByType = groupByType.getToggleState(); };
@@ -250,12 +234,12 @@ void LibraryScreen::showContent()
     table.setVisible (onLibrary);
     gamesPanel.setVisible (! onLibrary);
 
-    filterPicker.setSelected (std::string (LibraryFilters::rawValue (model.filter)));
+    filterPicker.setSelected (std::string (rawValue (model.filter.get())));
     searchField.show (juce::String::fromUTF8 (model.search->c_str()));
     if (environment.refreshing != nullptr)
         refreshIndicator.setBusy (environment.refreshing->get());
 
-    typePicker.setSelected (std::string (ProductTypes::rawValue (model.productType)));
+    typePicker.setSelected (std::string (rawValue (model.productType.get())));
     groupByType.setToggleState (model.groupByType, juce::dontSendNotification);
 
     // The table follows the model also while hidden, so coming back to it costs nothing.

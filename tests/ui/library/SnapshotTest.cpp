@@ -164,10 +164,9 @@ namespace
             for (auto tab : Games::tabs)
             {
                 games.tab = tab;
-                const auto name =
-                    "library-games-" +
-                    juce::String (std::string (GameTabs::rawValue (tab))).toLowerCase().replace (" ", "-").toStdString() + "-" +
-                    std::to_string (width);
+                const auto name = "library-games-" +
+                                  juce::String (std::string (rawValue (tab))).toLowerCase().replace (" ", "-").toStdString() +
+                                  "-" + std::to_string (width);
                 expectLegible (make (width, height), name);
             }
     }

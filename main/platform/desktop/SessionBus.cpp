@@ -21,8 +21,8 @@ std::optional<SessionBus> SessionBus::connect()
     GError* error = nullptr;
     auto* bus = g_dbus_connection_new_for_address_sync (
         address,
-        static_cast<GDBusConnectionFlags> (G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT
-                                           | G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+        static_cast<GDBusConnectionFlags> (G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
+                                           G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
         nullptr, nullptr, &error);
     if (bus == nullptr)
     {
@@ -74,9 +74,9 @@ OwnedVariant SessionBus::call (const BusAddress& to, const char* method, GVarian
                                std::string* failure) const
 {
     GError* error = nullptr;
-    auto* reply = g_dbus_connection_call_sync (bus, to.service, to.object, to.interface, method, arguments, nullptr,
-                                               G_DBUS_CALL_FLAGS_NO_AUTO_START, static_cast<gint> (timeout.count()), nullptr,
-                                               &error);
+    auto* reply =
+        g_dbus_connection_call_sync (bus, to.service, to.object, to.interface, method, arguments, nullptr,
+                                     G_DBUS_CALL_FLAGS_NO_AUTO_START, static_cast<gint> (timeout.count()), nullptr, &error);
     if (reply == nullptr)
     {
         if (failure != nullptr)

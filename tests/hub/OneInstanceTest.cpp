@@ -149,8 +149,10 @@ namespace
                 if (! variable.starts_with ("HOME=") && ! variable.starts_with ("XDG_") && ! variable.starts_with ("DBUS_"))
                     environment.emplace_back (variable);
             }
-            for (const auto& [name, path] : {std::pair{"HOME", "home"}, {"XDG_CONFIG_HOME", "home/.config"},
-                                             {"XDG_DATA_HOME", "home/.local/share"}, {"XDG_CACHE_HOME", "home/.cache"},
+            for (const auto& [name, path] : {std::pair{"HOME", "home"},
+                                             {"XDG_CONFIG_HOME", "home/.config"},
+                                             {"XDG_DATA_HOME", "home/.local/share"},
+                                             {"XDG_CACHE_HOME", "home/.cache"},
                                              {"XDG_RUNTIME_DIR", "runtime"}})
                 environment.push_back (std::string (name) + "=" + (folder / path).string());
             // Every change of the active window, as openbox sets it.
@@ -206,7 +208,9 @@ namespace
 
         const std::vector<Hiding> hidings{
             {"minimised",
-             [] (OneInstance&, const std::string& id) { x11Query ({"xdotool", "windowminimize", "--sync", id}); },
+             [] (OneInstance&, const std::string& id) {
+                 x11Query ({"xdotool", "windowminimize", "--sync", id});
+             },
              true},
             {"covered by another window, launched without a display",
              [] (OneInstance& test, const std::string& id)

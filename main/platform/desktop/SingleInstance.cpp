@@ -23,7 +23,10 @@ namespace
 {
     constexpr std::string_view raiseRequest = "raise\n", raisedAnswer = "raised\n";
 
-    std::string errorText (int error) { return std::system_category().message (error); }
+    std::string errorText (int error)
+    {
+        return std::system_category().message (error);
+    }
 
     /** The same files give the same name in every run (FNV-1a over their absolute paths). */
     std::string nameFor (const std::vector<std::filesystem::path>& guarded)
@@ -189,8 +192,8 @@ void SingleInstance::listen()
     listening = ::socket (AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     // A socket left by a holder that ended is in the way; only the lock's holder removes it.
     ::unlinkat (folder, (name + ".socket").c_str(), 0);
-    if (listening < 0 || ::bind (listening, reinterpret_cast<const sockaddr*> (&*address), sizeof *address) != 0
-        || ::listen (listening, 8) != 0)
+    if (listening < 0 || ::bind (listening, reinterpret_cast<const sockaddr*> (&*address), sizeof *address) != 0 ||
+        ::listen (listening, 8) != 0)
     {
         failure = "Later launches cannot reach this one: " + errorText (errno);
         if (listening >= 0)
@@ -209,8 +212,8 @@ bool SingleInstance::askToRaise() const
         return false;
     // A holder that has stopped answering is not waited for long.
     setTimeouts (socket, 5);
-    const auto raised = ::connect (socket, reinterpret_cast<const sockaddr*> (&*address), sizeof *address) == 0
-                        && writeAll (socket, raiseRequest) && readLine (socket) == raisedAnswer;
+    const auto raised = ::connect (socket, reinterpret_cast<const sockaddr*> (&*address), sizeof *address) == 0 &&
+                        writeAll (socket, raiseRequest) && readLine (socket) == raisedAnswer;
     ::close (socket);
     return raised;
 }
@@ -223,9 +226,9 @@ std::unique_ptr<RaiseRequests> SingleInstance::serve (std::function<void()> rais
 }
 
 RaiseRequests::RaiseRequests (int listeningSocket, std::function<void()> raiseWindow)
-    : listening (listeningSocket),
-      wake (::eventfd (0, EFD_CLOEXEC)),
-      raise (std::move (raiseWindow))
+    : listening (listeningSocket)
+    , wake (::eventfd (0, EFD_CLOEXEC))
+    , raise (std::move (raiseWindow))
 {
     if (wake < 0)
         throw std::system_error (errno, std::system_category(), "eventfd");

@@ -133,6 +133,17 @@ void Hub::applicationDidBecomeActive()
     library.scan();
 }
 
+void Hub::raiseWindow()
+{
+    assertMessageThread();
+    if (mainWindow == nullptr)
+        return;
+    if (mainWindow->isMinimised())
+        mainWindow->setMinimised (false);
+    // Through the peer: a request to the window manager to activate the window (_NET_ACTIVE_WINDOW).
+    mainWindow->toFront (true);
+}
+
 bool Hub::refreshLoadsAccount() const
 {
     return (library.session.get() || environment.defaults.boolFor (SessionFlags::rememberAccount)) && ! clearingAccount &&

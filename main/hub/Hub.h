@@ -75,6 +75,8 @@ public:
     // Application-delegate callbacks.
     void applicationDidFinishLaunching();
     void applicationDidBecomeActive();
+    /** Brings the main window to the front with the focus, out of the dock too: a later launch asked. */
+    void raiseWindow();
     bool applicationShouldTerminateAfterLastWindowClosed() const { return true; }
 
     // The save-destination queue, used by downloads.

@@ -42,9 +42,17 @@ LineReadingProcess::LineReadingProcess (const std::string& program, const std::v
 
 LineReadingProcess::~LineReadingProcess()
 {
-    ::kill (child, SIGTERM);
-    ::waitpid (child, nullptr, 0);
+    end (SIGTERM);
     ::close (output);
+}
+
+void LineReadingProcess::end (int signal)
+{
+    if (child < 0)
+        return;
+    ::kill (child, signal);
+    ::waitpid (child, nullptr, 0);
+    child = -1;
 }
 
 std::optional<std::string> LineReadingProcess::nextLine (std::chrono::milliseconds limit)

@@ -24,6 +24,9 @@ public:
     /** The next line it prints, without its newline; no value when none comes in time or it ended. */
     std::optional<std::string> nextLine (std::chrono::milliseconds limit = std::chrono::seconds (10));
 
+    /** Ends it with the signal (SIGKILL: as a crash ends it) and waits until it has ended. */
+    void end (int signal);
+
 private:
     pid_t child = -1;
     int output = -1;

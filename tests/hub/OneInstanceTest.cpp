@@ -1,0 +1,277 @@
+// The real program launched twice on a screen of its own with a window manager (openbox): the
+// second launch brings the first one's window forward and ends, opening none; after the first was
+// killed, a launch starts as usual.
+#include "support/PrivateSessionBus.h"
+#include "support/TempFolder.h"
+#include "support/app/PrivateDesktop.h"
+#include "support/app/XInput.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace tsh
+{
+namespace
+{
+    using namespace test;
+    using namespace std::chrono_literals;
+
+    constexpr auto title = "^Tindle Sounds Hub$";
+
+    /** A launch of the program with an environment of its own; its standard error is kept. */
+    class Launch
+    {
+    public:
+        explicit Launch (const std::vector<std::string>& environment)
+        {
+            int pipeEnds[2];
+            if (::pipe2 (pipeEnds, O_CLOEXEC) != 0)
+                throw std::runtime_error ("pipe");
+            posix_spawn_file_actions_t actions;
+            posix_spawn_file_actions_init (&actions);
+            posix_spawn_file_actions_adddup2 (&actions, pipeEnds[1], STDERR_FILENO);
+            std::vector<char*> argv{const_cast<char*> (TSH_PROGRAM), nullptr};
+            std::vector<char*> envp;
+            for (const auto& entry : environment)
+                envp.push_back (const_cast<char*> (entry.c_str()));
+            envp.push_back (nullptr);
+            const auto error = ::posix_spawn (&child, TSH_PROGRAM, &actions, nullptr, argv.data(), envp.data());
+            posix_spawn_file_actions_destroy (&actions);
+            ::close (pipeEnds[1]);
+            errors = pipeEnds[0];
+            if (error != 0)
+                throw std::runtime_error ("the program did not start");
+            ended = static_cast<int> (::syscall (SYS_pidfd_open, child, 0));
+        }
+
+        ~Launch()
+        {
+            if (! status)
+                end (SIGKILL);
+            ::close (errors);
+            ::close (ended);
+        }
+
+        pid_t pid() const { return child; }
+
+        /** The exit status once it has ended by itself within the limit; no value if it did not. */
+        std::optional<int> exitStatus (std::chrono::milliseconds limit)
+        {
+            pollfd ready{ended, POLLIN, 0};
+            if (! status && ::poll (&ready, 1, static_cast<int> (limit.count())) == 1)
+                reap();
+            return status && WIFEXITED (*status) ? std::optional<int> (WEXITSTATUS (*status)) : std::nullopt;
+        }
+
+        void end (int signal)
+        {
+            ::kill (child, signal);
+            reap();
+        }
+
+        /** What it wrote to its standard error, once it has ended. */
+        std::string errorText() const
+        {
+            std::string text;
+            char buffer[4096];
+            for (ssize_t n; (n = ::read (errors, buffer, sizeof buffer)) > 0;)
+                text.append (buffer, static_cast<size_t> (n));
+            return text;
+        }
+
+    private:
+        void reap()
+        {
+            int result = 0;
+            ::waitpid (child, &result, 0);
+            status = result;
+        }
+
+        pid_t child = -1;
+        int errors = -1, ended = -1;
+        std::optional<int> status;
+    };
+
+    std::vector<std::string> windows (const std::vector<std::string>& criteria)
+    {
+        std::vector<std::string> command{"xdotool", "search", "--onlyvisible"};
+        command.insert (command.end(), criteria.begin(), criteria.end());
+        std::istringstream found (x11Query (command));
+        std::vector<std::string> ids;
+        for (std::string id; found >> id;)
+            ids.push_back (id);
+        return ids;
+    }
+
+    /** The window's id as xprop prints it. */
+    std::string hex (const std::string& id)
+    {
+        std::ostringstream text;
+        text << "0x" << std::hex << std::stoul (id);
+        return text.str();
+    }
+
+    struct OneInstance : testing::Test
+    {
+        // First: the screen must exist before anything is launched on it.
+        PrivateDesktop desktop;
+        TempFolder folder;
+        std::vector<std::string> environment;
+        std::optional<LineReadingProcess> activeWindow;
+
+        void SetUp() override
+        {
+            ASSERT_TRUE (desktop.problem().empty()) << desktop.problem();
+            const auto runtime = folder / "runtime";
+            std::filesystem::create_directories (runtime);
+            std::filesystem::permissions (runtime, std::filesystem::perms::owner_all);
+            // A home of its own, and no session bus: the lock and its socket are all there is.
+            for (char** entry = environ; *entry != nullptr; ++entry)
+            {
+                const std::string_view variable (*entry);
+                if (! variable.starts_with ("HOME=") && ! variable.starts_with ("XDG_") && ! variable.starts_with ("DBUS_"))
+                    environment.emplace_back (variable);
+            }
+            for (const auto& [name, path] : {std::pair{"HOME", "home"},
+                                             {"XDG_CONFIG_HOME", "home/.config"},
+                                             {"XDG_DATA_HOME", "home/.local/share"},
+                                             {"XDG_CACHE_HOME", "home/.cache"},
+                                             {"XDG_RUNTIME_DIR", "runtime"}})
+                environment.push_back (std::string (name) + "=" + (folder / path).string());
+            // Every change of the active window, as openbox sets it.
+            activeWindow.emplace ("/usr/bin/xprop", std::vector<std::string>{"-root", "-spy", "_NET_ACTIVE_WINDOW"});
+        }
+
+        std::vector<std::string> withoutDisplay() const
+        {
+            auto without = environment;
+            std::erase_if (without, [] (const std::string& entry) { return entry.starts_with ("DISPLAY="); });
+            return without;
+        }
+
+        /** The launch's main window, once it is shown. */
+        std::string windowOf (const Launch& launch)
+        {
+            std::istringstream found (x11Query ({"timeout", "60", "xdotool", "search", "--sync", "--onlyvisible", "--pid",
+                                                 std::to_string (launch.pid()), "--name", title}));
+            std::string id;
+            found >> id;
+            return id;
+        }
+
+        /** Waits until the window manager makes a window active that passes the test. */
+        bool becomesActive (const std::function<bool (const std::string& line)>& test)
+        {
+            for (auto line = activeWindow->nextLine (30s); line; line = activeWindow->nextLine (30s))
+                if (test (*line))
+                    return true;
+            return false;
+        }
+
+        bool becomesActive (const std::string& window)
+        {
+            return becomesActive ([&] (const std::string& line) { return line.ends_with ("# " + hex (window)); });
+        }
+    };
+
+    struct Hiding
+    {
+        const char* name;
+        // Puts another window over the program's, or takes the program's off the screen.
+        std::function<void (OneInstance&, const std::string& window)> hide;
+        bool secondHasDisplay;
+    };
+
+    TEST_F (OneInstance, ASecondLaunchRaisesTheFirstWindowAndEnds)
+    {
+        Launch first (environment);
+        const auto window = windowOf (first);
+        ASSERT_FALSE (window.empty()) << first.errorText();
+        ASSERT_TRUE (becomesActive (window));
+
+        const std::vector<Hiding> hidings{
+            {"minimised",
+             [] (OneInstance&, const std::string& id) {
+                 x11Query ({"xdotool", "windowminimize", "--sync", id});
+             },
+             true},
+            {"covered by another window, launched without a display",
+             [] (OneInstance& test, const std::string& id)
+             {
+                 // The cover ends with the screen; its window takes the focus from the program's.
+                 x11Query ({"sh", "-c", "xmessage -geometry 1200x850+0+0 cover >/dev/null 2>&1 &"});
+                 EXPECT_TRUE (test.becomesActive (
+                     [&] (const std::string& line)
+                     { return line.find ("window id") != std::string::npos && ! line.ends_with ("# " + hex (id)); }));
+             },
+             false},
+        };
+        for (const auto& hiding : hidings)
+        {
+            SCOPED_TRACE (hiding.name);
+            hiding.hide (*this, window);
+
+            Launch second (hiding.secondHasDisplay ? environment : withoutDisplay());
+            EXPECT_EQ (second.exitStatus (30s), 0);
+            const auto errors = second.errorText();
+            EXPECT_EQ (errors.find ("already running"), std::string::npos) << "the first was reached: " << errors;
+            EXPECT_TRUE (becomesActive (window)) << "the first window is active again";
+
+            EXPECT_EQ (windows ({"--name", title}), std::vector<std::string>{window}) << "no second window";
+            const auto state = x11Query ({"xprop", "-id", window, "_NET_WM_STATE"});
+            EXPECT_EQ (state.find ("_NET_WM_STATE_HIDDEN"), std::string::npos) << state;
+            const auto stacking = x11Query ({"xprop", "-root", "_NET_CLIENT_LIST_STACKING"});
+            EXPECT_TRUE (stacking.ends_with (hex (window) + "\n")) << "on top: " << stacking;
+        }
+    }
+
+    TEST_F (OneInstance, AFirstLaunchThatCannotBeReachedIsStillTheOnlyOne)
+    {
+        Launch first (environment);
+        const auto window = windowOf (first);
+        ASSERT_FALSE (window.empty()) << first.errorText();
+        for (const auto& entry : std::filesystem::directory_iterator (folder / "runtime" / "tindle-sounds-hub"))
+            if (entry.path().extension() == ".socket")
+                std::filesystem::remove (entry.path());
+
+        Launch second (environment);
+        EXPECT_EQ (second.exitStatus (30s), 0);
+        // The last line: a debug build of JUCE prints its banner first.
+        const auto errors = second.errorText();
+        const std::string line = "Tindle Sounds Hub is already running.\n";
+        EXPECT_TRUE (errors == line || errors.ends_with ("\n" + line)) << errors;
+        EXPECT_EQ (windows ({"--name", title}), std::vector<std::string>{window});
+    }
+
+    TEST_F (OneInstance, ALaunchAfterTheFirstWasKilledStartsAsUsual)
+    {
+        {
+            Launch first (environment);
+            ASSERT_FALSE (windowOf (first).empty()) << first.errorText();
+            first.end (SIGKILL);
+        }
+        Launch next (environment);
+        EXPECT_FALSE (windowOf (next).empty()) << next.errorText();
+        EXPECT_EQ (next.exitStatus (0ms), std::nullopt) << "it runs";
+        Launch another (environment);
+        EXPECT_EQ (another.exitStatus (30s), 0) << "the new one holds the lock";
+    }
+} // namespace
+} // namespace tsh

@@ -76,8 +76,8 @@ namespace
         bool editItemsActive()
         {
             juce::ApplicationCommandInfo info (Ids::cut);
-            return program.commands().getTargetForCommand (Ids::cut, info) != nullptr
-                && (info.flags & juce::ApplicationCommandInfo::isDisabled) == 0;
+            return program.commands().getTargetForCommand (Ids::cut, info) != nullptr &&
+                   (info.flags & juce::ApplicationCommandInfo::isDisabled) == 0;
         }
     };
 
@@ -99,7 +99,8 @@ namespace
         ASSERT_TRUE (test::pumpUntil ([&] { return search.getText().isEmpty(); }));
 
         choose (2); // Paste
-        ASSERT_TRUE (test::pumpUntil ([&] { return search.getText() == "kelp hall"; })) << search.getText() << " / " << juce::SystemClipboard::getTextFromClipboard();
+        ASSERT_TRUE (test::pumpUntil ([&] { return search.getText() == "kelp hall"; }))
+            << search.getText() << " / " << juce::SystemClipboard::getTextFromClipboard();
         EXPECT_TRUE (search.hasKeyboardFocus (true));
     }
 

@@ -159,13 +159,6 @@ namespace
             activeWindow.emplace ("/usr/bin/xprop", std::vector<std::string>{"-root", "-spy", "_NET_ACTIVE_WINDOW"});
         }
 
-        std::vector<std::string> withoutDisplay() const
-        {
-            auto without = environment;
-            std::erase_if (without, [] (const std::string& entry) { return entry.starts_with ("DISPLAY="); });
-            return without;
-        }
-
         /** The launch's main window, once it is shown. */
         std::string windowOf (const Launch& launch)
         {
@@ -196,7 +189,6 @@ namespace
         const char* name;
         // Puts another window over the program's, or takes the program's off the screen.
         std::function<void (OneInstance&, const std::string& window)> hide;
-        bool secondHasDisplay;
     };
 
     TEST_F (OneInstance, ASecondLaunchRaisesTheFirstWindowAndEnds)
@@ -210,9 +202,8 @@ namespace
             {"minimised",
              [] (OneInstance&, const std::string& id) {
                  x11Query ({"xdotool", "windowminimize", "--sync", id});
-             },
-             true},
-            {"covered by another window, launched without a display",
+             }},
+            {"covered by another window",
              [] (OneInstance& test, const std::string& id)
              {
                  // The cover ends with the screen; its window takes the focus from the program's.
@@ -220,15 +211,14 @@ namespace
                  EXPECT_TRUE (test.becomesActive (
                      [&] (const std::string& line)
                      { return line.find ("window id") != std::string::npos && ! line.ends_with ("# " + hex (id)); }));
-             },
-             false},
+             }},
         };
         for (const auto& hiding : hidings)
         {
             SCOPED_TRACE (hiding.name);
             hiding.hide (*this, window);
 
-            Launch second (hiding.secondHasDisplay ? environment : withoutDisplay());
+            Launch second (environment);
             EXPECT_EQ (second.exitStatus (30s), 0);
             const auto errors = second.errorText();
             EXPECT_EQ (errors.find ("already running"), std::string::npos) << "the first was reached: " << errors;

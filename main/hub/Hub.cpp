@@ -1,7 +1,7 @@
 #include "Hub.h"
 #include "account/AccountPanel.h"
 #include "account/AccountSheet.h"
-#include "platform/desktop/DesktopPreferences.h"
+#include "platform/desktop/DesktopAppearance.h"
 #include "platform/desktop/UserDefaults.h"
 #include "platform/desktop/UserFolders.h"
 #include "platform/threads/MessageThread.h"
@@ -59,6 +59,8 @@ Hub::~Hub()
     logoutRequests.clear();
     alerts.closeAll();
     packageChooser.reset();
+    appearanceObservation.reset();
+    libraryScreen = nullptr;
     mainWindow.reset();
     commandManager.setFirstCommandTarget (nullptr);
 }
@@ -71,7 +73,9 @@ void Hub::applicationDidFinishLaunching()
     commandManager.setFirstCommandTarget (&hubCommands);
     menus = std::make_unique<HubMenus> (commandManager);
 
-    const auto desktop = readDesktopPreferences();
+    // GSettings is read as before the window shows; the portal is asked on the follower's thread.
+    appearance = std::make_unique<DesktopAppearance>();
+    const auto desktop = appearance->preferences.get();
     theme = std::make_unique<HubTheme> (desktop.darkScheme, environment.resources);
     if (const auto& failure = theme->typefaceFailure())
         juce::Logger::writeToLog (juce::String::fromUTF8 (failure->reason.c_str()) + " The system's fonts are used instead.");
@@ -100,10 +104,13 @@ void Hub::applicationDidFinishLaunching()
 
     ScreenEnvironment screen{desktop.darkScheme, desktop.reduceMotion};
     screen.refreshing = &refreshActivity.busy;
+    auto content = std::make_unique<LibraryScreen> (library, std::move (actions), std::move (screen));
+    libraryScreen = content.get();
     mainWindow = std::make_unique<MainWindow> (
-        std::make_unique<LibraryScreen> (library, std::move (actions), std::move (screen)), *menus, commandManager,
+        std::move (content), *menus, commandManager,
         MainWindow::Callbacks{[this] { windowClosed(); }, [this] { applicationDidBecomeActive(); }});
     mainWindow->requireContentSize (LibraryScreen::minimumWidth, LibraryScreen::minimumHeight);
+    appearanceObservation = appearance->preferences.observe ([this] (const DesktopPreferences& now) { appearanceChanged (now); });
 
     checkHubRelease (false);
     library.refreshCatalogue();
@@ -175,6 +182,15 @@ void Hub::showChooser (const std::string& extension, std::function<void (const s
                                      if (auto chosen = chooser.getResult(); chosen.existsAsFile())
                                          action (std::filesystem::path (chosen.getFullPathName().toStdString()));
                                  });
+}
+
+void Hub::appearanceChanged (const DesktopPreferences& now)
+{
+    assertMessageThread();
+    // The look first: the screen's controls draw from it as they are shown again.
+    theme->setScheme (now.darkScheme);
+    if (libraryScreen != nullptr)
+        libraryScreen->changeAppearance (now.darkScheme, now.reduceMotion);
 }
 
 void Hub::windowClosed()

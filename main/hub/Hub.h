@@ -7,6 +7,7 @@
 #include "delivery/SaveDestinationQueue.h"
 #include "delivery/Transfer.h"
 #include "library/LibraryState.h"
+#include "platform/desktop/DesktopPreferences.h"
 #include "platform/threads/BackgroundWork.h"
 #include "platform/threads/Failure.h"
 #include "platform/threads/MessageThread.h"
@@ -26,6 +27,8 @@ namespace tsh
 {
 class AccountPanel;
 class AccountSheet;
+class DesktopAppearance;
+class LibraryScreen;
 class BundleResources;
 class SaveDestinationSheet;
 class HttpClient;
@@ -126,6 +129,8 @@ public:
     /** True while a refresh the user asked for still has requests in flight. */
     const Published<bool>& refreshing() const { return refreshActivity.busy; }
     MainWindow* window() const { return mainWindow.get(); }
+    /** The library screen the main window shows; none before launching. */
+    LibraryScreen* screen() const { return libraryScreen; }
     juce::ApplicationCommandManager& commands() { return commandManager; }
 
     /** True from the start of a sign-out until the website data is cleared. */
@@ -160,6 +165,8 @@ private:
     void windowClosed();
     /** A run of failed settings writes began (a failure) or ended (none): told in the message line. */
     void settingsWriteFailed (const std::optional<Failure>&);
+    /** The desktop changed its colour scheme or reduced motion: the theme and the screen follow. */
+    void appearanceChanged (const DesktopPreferences&);
     WebEngine& engine();
     /** Whether refreshLibrary loads the account library's page now, as it and restoreLibrary decide. */
     bool refreshLoadsAccount() const;
@@ -196,6 +203,10 @@ private:
     // The theme outlives every window, alert and chooser drawn with it.
     std::unique_ptr<HubTheme> theme;
     std::unique_ptr<MainWindow> mainWindow;
+    LibraryScreen* libraryScreen = nullptr; // the main window's content
+    /** Follows the desktop's appearance for the whole run; it outlives the windows it changes. */
+    std::unique_ptr<DesktopAppearance> appearance;
+    Observation appearanceObservation;
     HubAlerts alerts;
     RefreshActivity refreshActivity;
     Observation refreshAnswers;

@@ -1,4 +1,8 @@
 #include "PrivateSessionBus.h"
+#include "platform/desktop/SessionBus.h"
+
+#include <gio/gio.h>
+#include <nlohmann/json.hpp>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -99,6 +103,7 @@ PrivateSessionBus::~PrivateSessionBus()
 }
 
 StandInService::StandInService (const std::string& description)
+    : name (nlohmann::json::parse (description).at ("name").get<std::string>())
 {
     const auto file = folder.write ("service.json", description);
     process.emplace ("/usr/bin/python3",
@@ -110,5 +115,30 @@ StandInService::StandInService (const std::string& description)
 std::optional<std::string> StandInService::nextCall (std::chrono::milliseconds limit)
 {
     return process->nextLine (limit);
+}
+
+void StandInService::emit (const std::string& path, const std::string& interface, const std::string& signal,
+                           const std::string& arguments)
+{
+    steer ("Emit", path, interface, signal, arguments);
+}
+
+void StandInService::setReply (const std::string& path, const std::string& interface, const std::string& method,
+                               const std::string& reply)
+{
+    steer ("SetReply", path, interface, method, reply);
+}
+
+void StandInService::steer (const char* what, const std::string& path, const std::string& interface, const std::string& member,
+                            const std::string& text)
+{
+    auto bus = SessionBus::connect();
+    if (! bus)
+        throw std::runtime_error ("no session bus to steer the stand-in on");
+    std::string failure;
+    const BusAddress control{name.c_str(), "/standin", "org.tindle.StandIn"};
+    if (! bus->call (control, what, g_variant_new ("(ssss)", path.c_str(), interface.c_str(), member.c_str(), text.c_str()),
+                     std::chrono::seconds (10), &failure))
+        throw std::runtime_error ("the stand-in refused " + std::string (what) + ": " + failure);
 }
 } // namespace tsh::test

@@ -67,7 +67,16 @@ public:
     /** The next call, as a JSON line {"path", "interface", "method", "arguments"}; no value when none comes. */
     std::optional<std::string> nextCall (std::chrono::milliseconds limit = std::chrono::seconds (10));
 
+    /** Makes the service emit a signal (arguments in GVariant text); returns once it went. Throws when the stand-in refuses. */
+    void emit (const std::string& path, const std::string& interface, const std::string& signal, const std::string& arguments);
+    /** Makes the method answer so (GVariant text, or "error:NAME") from now on, whatever its arguments. */
+    void setReply (const std::string& path, const std::string& interface, const std::string& method, const std::string& reply);
+
 private:
+    void steer (const char* what, const std::string& path, const std::string& interface, const std::string& name,
+                const std::string& text);
+
+    std::string name;
     TempFolder folder;
     std::optional<LineReadingProcess> process;
 };

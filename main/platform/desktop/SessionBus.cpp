@@ -11,6 +11,33 @@ void VariantDeleter::operator() (GVariant* variant) const
     g_variant_unref (variant);
 }
 
+SignalSubscription::SignalSubscription (GDBusConnection* connection, unsigned subscription)
+    : bus (G_DBUS_CONNECTION (g_object_ref (connection)))
+    , id (subscription)
+{
+}
+
+SignalSubscription::SignalSubscription (SignalSubscription&& other) noexcept
+    : bus (std::exchange (other.bus, nullptr))
+    , id (std::exchange (other.id, 0u))
+{
+}
+
+SignalSubscription& SignalSubscription::operator= (SignalSubscription&& other) noexcept
+{
+    std::swap (bus, other.bus);
+    std::swap (id, other.id);
+    return *this;
+}
+
+SignalSubscription::~SignalSubscription()
+{
+    if (bus == nullptr)
+        return;
+    g_dbus_connection_signal_unsubscribe (bus, id);
+    g_object_unref (bus);
+}
+
 std::optional<SessionBus> SessionBus::connect()
 {
     // Without a session bus of the desktop's own there is no service to ask, and GLib would try to
@@ -84,5 +111,18 @@ OwnedVariant SessionBus::call (const BusAddress& to, const char* method, GVarian
         g_clear_error (&error);
     }
     return OwnedVariant (reply);
+}
+
+SignalSubscription SessionBus::subscribe (const BusAddress& from, const char* signal,
+                                          std::function<void (GVariant* arguments)> callback) const
+{
+    using Callback = std::function<void (GVariant*)>;
+    auto deliver = [] (GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*, GVariant* arguments,
+                       gpointer data) { (*static_cast<Callback*> (data)) (arguments); };
+    auto release = [] (gpointer data) { delete static_cast<Callback*> (data); };
+    const auto id =
+        g_dbus_connection_signal_subscribe (bus, from.service, from.interface, signal, from.object, nullptr,
+                                            G_DBUS_SIGNAL_FLAGS_NONE, deliver, new Callback (std::move (callback)), release);
+    return SignalSubscription (bus, id);
 }
 } // namespace tsh

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -24,6 +25,26 @@ struct BusAddress
     const char* service;
     const char* object;
     const char* interface;
+};
+
+/**
+    A subscription to a signal on the bus; it ends when this goes. Its callback runs in the GLib
+    main context that was the thread's default when it was made, with the signal's arguments.
+*/
+class SignalSubscription
+{
+public:
+    SignalSubscription() = default;
+    SignalSubscription (GDBusConnection*, unsigned id);
+    SignalSubscription (SignalSubscription&&) noexcept;
+    SignalSubscription& operator= (SignalSubscription&&) noexcept;
+    ~SignalSubscription();
+
+    explicit operator bool() const { return id != 0; }
+
+private:
+    GDBusConnection* bus = nullptr;
+    unsigned id = 0;
 };
 
 /**
@@ -51,6 +72,10 @@ public:
     */
     OwnedVariant call (const BusAddress&, const char* method, GVariant* arguments, std::chrono::milliseconds timeout,
                        std::string* failure = nullptr) const;
+
+    /** Listens for a signal of the service's object and interface (the sender is the name's owner). */
+    [[nodiscard]] SignalSubscription subscribe (const BusAddress&, const char* signal,
+                                                std::function<void (GVariant* arguments)>) const;
 
     GDBusConnection* connection() const { return bus; }
 

@@ -22,6 +22,22 @@ void BusyIndicator::setBusy (bool shouldBeBusy)
         stopTimer();
 }
 
+void BusyIndicator::setLook (juce::Colour arcColour, bool reduceMotion)
+{
+    colour = arcColour;
+    stillWhenBusy = reduceMotion;
+    if (isVisible() && ! stillWhenBusy)
+        startTimerHz (30);
+    else
+        stopTimer();
+    repaint();
+}
+
+bool BusyIndicator::turning() const
+{
+    return isTimerRunning();
+}
+
 void BusyIndicator::timerCallback()
 {
     angle = std::fmod (angle + 0.35f, juce::MathConstants<float>::twoPi);

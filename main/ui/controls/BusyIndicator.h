@@ -12,7 +12,12 @@ public:
 
     /** Shows or hides it; it turns only while shown. */
     void setBusy (bool);
+    /** Another colour and motion from now on (the desktop changed them); a turning arc stops or starts at once. */
+    void setLook (juce::Colour, bool reduceMotion);
     bool busy() const { return isVisible(); }
+    /** True while the arc turns: shown, and motion not reduced. */
+    bool turning() const;
+    juce::Colour arcColour() const { return colour; }
 
     void paint (juce::Graphics&) override;
     std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;

@@ -40,6 +40,14 @@ void ClearSearchButton::paintButton (juce::Graphics& g, bool highlighted, bool d
     }
 }
 
+void SearchField::paletteChanged()
+{
+    field.setPlaceholder (field.getTitle(), palette.secondaryText);
+    // The editor keeps each text's colour from when it was typed.
+    field.applyColourToAllText (palette.text, true);
+    repaint();
+}
+
 SearchField::SearchField (const juce::String& placeholder, const Palette& colours)
     : palette (colours)
     , clear (colours)

@@ -26,6 +26,8 @@ class SearchField final : public juce::Component
 {
 public:
     SearchField (const juce::String& placeholder, const Palette&);
+    /** The palette it was given changed: the placeholder takes its colour. */
+    void paletteChanged();
 
     TextField& editor() { return field; }
     juce::Button& clearButton() { return clear; }

@@ -43,6 +43,13 @@ void AimSlider::applyColours()
     setColour (juce::Slider::thumbColourId, fill);
 }
 
+void AimSlider::setPalette (const Palette& palette)
+{
+    colours = palette;
+    applyColours();
+    repaint();
+}
+
 void AimSlider::enablementChanged()
 {
     applyColours();
@@ -84,6 +91,17 @@ BasketballView::BasketballView (Games& games, const Palette& palette, CourtImage
     buttons.setInterceptsMouseClicks (false, true);
     for (auto* child : std::initializer_list<juce::Component*>{&heading, &scoreLine, &courtView, &aimLine, &sliders, &buttons})
         addAndMakeVisible (child);
+    refresh();
+}
+
+void BasketballView::setPalette (const Palette& palette)
+{
+    colours = palette;
+    angleSlider.setPalette (palette);
+    powerSlider.setPalette (palette);
+    heading.setText ("Basketball", TextStyle::title(), colours.text, juce::Justification::centred);
+    shootButton.setColour (juce::TextButton::buttonColourId, colours.accent);
+    shootButton.setColour (juce::TextButton::textColourOffId, colours.onAccent);
     refresh();
 }
 

@@ -18,6 +18,8 @@ public:
 
     void paint (juce::Graphics&) override;
     void enablementChanged() override;
+    /** Draws in another palette from now on (the desktop changed its colour scheme). */
+    void setPalette (const Palette&);
 
 private:
     void applyColours();
@@ -36,6 +38,8 @@ public:
     BasketballView (Games&, const Palette&, CourtImages);
 
     void refresh();
+    /** Draws in another palette from now on (the desktop changed its colour scheme). */
+    void setPalette (const Palette&);
 
     int preferredWidth();
 

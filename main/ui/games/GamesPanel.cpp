@@ -48,6 +48,14 @@ GamesPanel::~GamesPanel()
     juce::Desktop::getInstance().removeFocusChangeListener (this);
 }
 
+void GamesPanel::setPalette (const Palette& palette)
+{
+    ticTacToe.setPalette (palette);
+    hangman.setPalette (palette);
+    basketball.setPalette (palette);
+    repaint();
+}
+
 void GamesPanel::refresh()
 {
     picker.setSelected (std::string (rawValue (game.tab.get())));

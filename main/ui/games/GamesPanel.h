@@ -32,6 +32,8 @@ public:
 
     /** Shows the model as it is now. */
     void refresh();
+    /** Draws in another palette from now on (the desktop changed its colour scheme). */
+    void setPalette (const Palette&);
 
     void resized() override;
 

@@ -44,6 +44,12 @@ int HangmanWord::slotWidth()
     return widest;
 }
 
+void HangmanWord::setPalette (const Palette& palette)
+{
+    colours = palette;
+    show (shownText.toStdString());
+}
+
 void HangmanWord::show (const std::string& shown)
 {
     shownText = juce::String::fromUTF8 (shown.c_str());
@@ -115,6 +121,14 @@ bool HangmanView::tryLetter (char letter)
     if (game.guess (letter) && laugh)
         laugh();
     return true;
+}
+
+void HangmanView::setPalette (const Palette& palette)
+{
+    colours = palette;
+    shownWord.setPalette (palette);
+    heading.setText ("Hangman", TextStyle::title(), colours.text, juce::Justification::centred);
+    refresh();
 }
 
 void HangmanView::refresh()

@@ -25,6 +25,8 @@ public:
 
     /** The letters and hidden letters separated by single spaces, as the model shows the word. */
     void show (const std::string& shown);
+    /** Draws in another palette from now on (the desktop changed its colour scheme). */
+    void setPalette (const Palette&);
     const juce::String& text() const { return shownText; }
 
     int preferredWidth() const;
@@ -52,6 +54,8 @@ public:
     HangmanView (Games&, const Palette&, std::function<void()> laugh);
 
     void refresh();
+    /** Draws in another palette from now on (the desktop changed its colour scheme). */
+    void setPalette (const Palette&);
 
     /** Tries the letter as its button does (typed keys come here too); false when it cannot be tried. */
     bool tryLetter (char letter);

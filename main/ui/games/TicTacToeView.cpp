@@ -32,6 +32,13 @@ TicTacToeView::TicTacToeView (Games& games, const Palette& palette)
     refresh();
 }
 
+void TicTacToeView::setPalette (const Palette& palette)
+{
+    colours = palette;
+    heading.setText ("Tic-tac-toe", TextStyle::title(), colours.text, juce::Justification::centred);
+    refresh();
+}
+
 void TicTacToeView::refresh()
 {
     state.setText (juce::String (std::string (TicTacToe::status (game.board))), TextStyle::body(), colours.text,

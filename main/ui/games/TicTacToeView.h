@@ -18,6 +18,8 @@ public:
 
     /** Shows the model's board and status. */
     void refresh();
+    /** Draws in another palette from now on (the desktop changed its colour scheme). */
+    void setPalette (const Palette&);
 
     TextCell& title() { return heading; }
     TextCell& status() { return state; }

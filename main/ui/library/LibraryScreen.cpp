@@ -67,9 +67,7 @@ LibraryScreen::LibraryScreen (LibraryState& state, LibraryActions libraryActions
 
     // Header.
     hubIcon.setAccessible (false);
-    title.setText ("Tindle Sounds Hub", TextStyle::title(), colours.text);
-    signIn.setColour (juce::TextButton::buttonColourId, colours.accent);
-    signIn.setColour (juce::TextButton::textColourOffId, colours.onAccent);
+    showColours();
     createAccount.onClick = [this]
     {
         if (actions.login)
@@ -126,7 +124,6 @@ LibraryScreen::LibraryScreen (LibraryState& state, LibraryActions libraryActions
 
     // Bottom bar: the mascot's settings bar goes on the left, the logo on the right, Games in the middle.
     tindleLogo.setTitle ("Tindle");
-    tindleLogo.setTemplateColour (colours.text);
     gamesTab.setClickingTogglesState (false);
     gamesTab.setToggleable (true);
     gamesTab.onClick = [this] { model.tab = LibraryTab::games; };
@@ -161,6 +158,40 @@ LibraryScreen::~LibraryScreen()
 std::unique_ptr<juce::ComponentTraverser> LibraryScreen::createKeyboardFocusTraverser()
 {
     return std::make_unique<ReadingOrderFocus>();
+}
+
+void LibraryScreen::changeAppearance (bool darkScheme, bool reduceMotion)
+{
+    if (darkScheme == environment.darkScheme && reduceMotion == environment.reduceMotion)
+        return;
+    const auto schemeChanged = darkScheme != environment.darkScheme;
+    environment.darkScheme = darkScheme;
+    environment.reduceMotion = reduceMotion;
+
+    if (schemeChanged)
+    {
+        // The table, its rows and the search field draw from this palette by reference.
+        colours = Palette::forScheme (darkScheme);
+        showColours();
+        searchField.paletteChanged();
+        table.paletteChanged();
+        gamesPanel.setPalette (colours);
+        // Every row is made again: the brands' artwork differs per scheme.
+        shownListing.reset();
+    }
+    refreshIndicator.setLook (colours.secondaryText, reduceMotion);
+    roamingLayer.systemMotionChanged();
+    refresh();
+    tick();
+    repaint();
+}
+
+void LibraryScreen::showColours()
+{
+    title.setText ("Tindle Sounds Hub", TextStyle::title(), colours.text);
+    signIn.setColour (juce::TextButton::buttonColourId, colours.accent);
+    signIn.setColour (juce::TextButton::textColourOffId, colours.onAccent);
+    tindleLogo.setTemplateColour (colours.text);
 }
 
 void LibraryScreen::refresh()

@@ -59,6 +59,14 @@ public:
     /** Reads the model again and shows what changed. */
     void refresh();
 
+    /**
+        The desktop changed its colour scheme or reduced motion: every part draws in the scheme's
+        colours and artwork, and the update button, the busy indicator and the mascot move as the
+        setting says, from now on.
+    */
+    void changeAppearance (bool darkScheme, bool reduceMotion);
+    const ScreenEnvironment& screenEnvironment() const { return environment; }
+
     /** One tick of the update button's two-second timeline. */
     void tick();
 
@@ -135,6 +143,7 @@ private:
     void layOutBottomBar (juce::Rectangle<int>);
     void publishReservedAreas();
     void showTable();
+    void showColours();
 
     static void call (const std::function<void()>& action)
     {

@@ -18,6 +18,13 @@ ColumnHeadings::ColumnHeadings (const Palette& colours)
     }
 }
 
+void ColumnHeadings::paletteChanged()
+{
+    for (size_t i = 0; i < cells.size(); ++i)
+        cells[i]->setText (TableColumns::all[i].heading, TextStyle::caption().boldened(), palette.secondaryText);
+    repaint();
+}
+
 std::vector<TextCell*> ColumnHeadings::headings()
 {
     std::vector<TextCell*> result;
@@ -74,6 +81,16 @@ ProductTable::ProductTable (const std::map<std::string, juce::Image>& images, co
     content.addAndMakeVisible (columnHeadings);
     content.addChildComponent (emptyState);
     emptyState.setText (noMatchingAppsText, TextStyle::body(), palette.secondaryText);
+}
+
+void ProductTable::paletteChanged()
+{
+    columnHeadings.paletteChanged();
+    emptyState.setText (noMatchingAppsText, TextStyle::body(), palette.secondaryText);
+    rowCache.clear();
+    entries.clear();
+    laidOut = false;
+    content.repaint();
 }
 
 ProductRow& ProductTable::rowFor (const Product& product)

@@ -26,6 +26,8 @@ public:
     int preferredHeight() const;
 
     std::vector<TextCell*> headings();
+    /** The palette it was given changed: the headings take its colours. */
+    void paletteChanged();
     void resized() override;
     void paint (juce::Graphics&) override;
 
@@ -48,6 +50,12 @@ public:
 
     /** Shows the body; row states are asked for only for the products shown. */
     void show (const TableBody&, const std::function<ProductRowState (const Product&)>& rowState);
+
+    /**
+        The palette it was given changed: the rows are dropped, to be made again by the next
+        show(), and the texts take the new colours.
+    */
+    void paletteChanged();
 
     /** Shows the state of only these products' rows (those in the table); the list stays as it is. */
     void showRows (const std::vector<std::string>& productIds, const std::function<ProductRowState (const Product&)>& rowState);

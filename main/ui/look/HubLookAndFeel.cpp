@@ -84,6 +84,12 @@ HubLookAndFeel::HubLookAndFeel (bool dark, std::optional<HubTypefaces> typefaces
     setDefaultSansSerifTypefaceName (HubTypefaces::family);
 }
 
+void HubLookAndFeel::setScheme (bool dark)
+{
+    colours = Palette::forScheme (dark);
+    applyColours();
+}
+
 void HubLookAndFeel::applyColours()
 {
     // The scheme reaches JUCE's own windows (alerts, file choosers, menus); the ids below the controls drawn here.

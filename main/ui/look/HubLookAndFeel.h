@@ -59,6 +59,8 @@ public:
     explicit HubLookAndFeel (bool dark, std::optional<HubTypefaces> = std::nullopt);
 
     const Palette& palette() const { return colours; }
+    /** Draws in the other scheme's colours from now on; windows repaint to show it. */
+    void setScheme (bool dark);
 
     juce::Typeface::Ptr getTypefaceForFont (const juce::Font&) override;
 

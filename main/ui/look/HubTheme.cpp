@@ -16,6 +16,21 @@ HubTheme::HubTheme (bool dark, TypefaceLoad load)
     juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel);
 }
 
+void HubTheme::setScheme (bool dark)
+{
+    if (dark == lookAndFeel.palette().dark)
+        return;
+    lookAndFeel.setScheme (dark);
+    auto& desktop = juce::Desktop::getInstance();
+    for (int i = 0; i < desktop.getNumComponents(); ++i)
+        if (auto* window = desktop.getComponent (i))
+        {
+            // Colours some controls keep from their look (text editors, menus) are taken again.
+            window->sendLookAndFeelChange();
+            window->repaint();
+        }
+}
+
 Palette currentPalette()
 {
     if (auto* hub = dynamic_cast<HubLookAndFeel*> (&juce::LookAndFeel::getDefaultLookAndFeel()))

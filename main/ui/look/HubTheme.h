@@ -25,6 +25,11 @@ public:
 
     HubLookAndFeel& look() { return lookAndFeel; }
     const Palette& palette() const { return lookAndFeel.palette(); }
+    /**
+        Switches every window to the other scheme's colours: the look's colours change, and every
+        window on the desktop is told its look changed and repainted.
+    */
+    void setScheme (bool dark);
 
     /** Why the Hub's typeface could not be loaded (JUCE's system fonts stand in); no value when it was. */
     const std::optional<Failure>& typefaceFailure() const { return problem; }

@@ -23,6 +23,8 @@ public:
     ~BuddyStage() override;
 
     void setObstacles (std::vector<juce::Rectangle<double>>);
+    /** The desktop's reduced-motion setting changed: the mascot is given its settings again. */
+    void systemMotionChanged() { updateView(); }
     void resized() override;
 
     StageContainer& container() { return stageContainer; }

@@ -38,6 +38,12 @@ void HubRoamingLayer::setAreas (std::vector<juce::Rectangle<double>> areas)
         buddyStage->setObstacles (reserved);
 }
 
+void HubRoamingLayer::systemMotionChanged()
+{
+    if (buddyStage != nullptr)
+        buddyStage->systemMotionChanged();
+}
+
 void HubRoamingLayer::resized()
 {
     if (buddyStage != nullptr)

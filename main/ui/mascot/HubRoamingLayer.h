@@ -23,6 +23,8 @@ public:
     ~HubRoamingLayer() override;
 
     void setAreas (std::vector<juce::Rectangle<double>>);
+    /** The desktop's reduced-motion setting changed: a shown mascot follows it now. */
+    void systemMotionChanged();
     const std::vector<juce::Rectangle<double>>& areas() const { return reserved; }
 
     /** The mascot's stage while it is shown. */

@@ -5,9 +5,17 @@
 
 SERVICE.json names the bus name to own and, per object path and interface, each method with its
 introspection signature and the reply to give (GVariant text, e.g. "(uint32 7,)"; "error:NAME"
-replies with that D-Bus error instead; absent, no reply ever comes, as a hung service). Every
+replies with that D-Bus error instead; absent, no reply ever comes, as a hung service); a method
+may also have "replies", keyed by its arguments in GVariant text without types (e.g.
+"('org.freedesktop.appearance', 'color-scheme')"), used before "reply" for those arguments. Every
 call is printed to standard output as a JSON line {"path", "interface", "method", "arguments"}
 (arguments in GVariant text), after "ready" once the name is owned.
+
+The test steers the stand-in through its control object, /standin on interface
+org.tindle.StandIn, whose calls are not printed:
+    Emit(s path, s interface, s signal, s arguments)   emits the signal, arguments in GVariant text
+    SetReply(s path, s interface, s method, s reply)   the method answers so from now on
+Both reply only after they are done, so the test knows the signal went before anything it does next.
 """
 
 import json
@@ -46,7 +54,8 @@ def main():
         def on_call(connection, sender, path, interface, method, parameters, invocation):
             say(json.dumps({"path": path, "interface": interface, "method": method,
                             "arguments": parameters.print_(True)}))
-            reply = methods.get(method, {}).get("reply")
+            spec = methods.get(method, {})
+            reply = spec.get("replies", {}).get(parameters.print_(False), spec.get("reply"))
             if reply is None:
                 return  # never answered
             if reply.startswith("error:"):
@@ -59,6 +68,22 @@ def main():
         info = Gio.DBusNodeInfo.new_for_xml(node_xml(interfaces))
         for interface in info.interfaces:
             bus.register_object(path, interface, handler(interfaces[interface.name]), None, None)
+
+    def control(connection, sender, path, interface, method, parameters, invocation):
+        target, target_interface, name, text = parameters.unpack()
+        if method == "Emit":
+            connection.emit_signal(None, target, target_interface, name, GLib.Variant.parse(None, text, None, None))
+            connection.flush_sync(None)
+        elif method == "SetReply":
+            service["objects"][target][target_interface][name]["reply"] = text
+            service["objects"][target][target_interface][name].pop("replies", None)
+        invocation.return_value(None)
+
+    control_xml = ('<node><interface name="org.tindle.StandIn">'
+                   + "".join(f'<method name="{m}">' + "".join(f'<arg name="a{i}" type="s" direction="in"/>' for i in range(4))
+                             + "</method>" for m in ("Emit", "SetReply"))
+                   + "</interface></node>")
+    bus.register_object("/standin", Gio.DBusNodeInfo.new_for_xml(control_xml).interfaces[0], control, None, None)
 
     def acquired(*_):
         say("ready")

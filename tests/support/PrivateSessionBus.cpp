@@ -25,7 +25,7 @@ LineReadingProcess::LineReadingProcess (const std::string& program, const std::v
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init (&actions);
     posix_spawn_file_actions_adddup2 (&actions, pipeEnds[1], STDOUT_FILENO);
-    std::vector<char*> argv {const_cast<char*> (program.c_str())};
+    std::vector<char*> argv{const_cast<char*> (program.c_str())};
     for (const auto& argument : arguments)
         argv.push_back (const_cast<char*> (argument.c_str()));
     argv.push_back (nullptr);
@@ -59,7 +59,7 @@ std::optional<std::string> LineReadingProcess::nextLine (std::chrono::millisecon
             return line;
         }
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds> (deadline - std::chrono::steady_clock::now());
-        pollfd ready {output, POLLIN, 0};
+        pollfd ready{output, POLLIN, 0};
         if (left.count() <= 0 || ::poll (&ready, 1, static_cast<int> (left.count())) <= 0)
             return std::nullopt;
         char buffer[4096];
@@ -74,7 +74,7 @@ PrivateSessionBus::PrivateSessionBus()
 {
     if (const auto* before = std::getenv ("DBUS_SESSION_BUS_ADDRESS"))
         previous = before;
-    daemon.emplace ("/usr/bin/dbus-daemon", std::vector<std::string> {"--session", "--nofork", "--nosyslog", "--print-address=1"});
+    daemon.emplace ("/usr/bin/dbus-daemon", std::vector<std::string>{"--session", "--nofork", "--nosyslog", "--print-address=1"});
     auto line = daemon->nextLine();
     if (! line || line->empty())
         throw std::runtime_error ("dbus-daemon printed no address");
@@ -93,7 +93,8 @@ PrivateSessionBus::~PrivateSessionBus()
 StandInService::StandInService (const std::string& description)
 {
     const auto file = folder.write ("service.json", description);
-    process.emplace ("/usr/bin/python3", std::vector<std::string> {TSH_TEST_SUPPORT_DIR "/standins/bus_service.py", file.string()});
+    process.emplace ("/usr/bin/python3",
+                     std::vector<std::string>{TSH_TEST_SUPPORT_DIR "/standins/bus_service.py", file.string()});
     if (process->nextLine() != "ready")
         throw std::runtime_error ("the stand-in service did not take its name");
 }

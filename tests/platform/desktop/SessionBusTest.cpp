@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-
 #include <cstdlib>
 
 namespace tsh
@@ -44,7 +43,7 @@ namespace
         EXPECT_TRUE (bus->hasOwner ("org.freedesktop.FileManager1"));
 
         std::string failure;
-        const BusAddress missing {"org.freedesktop.FileManager1", "/org/freedesktop/FileManager1", "org.example.Missing"};
+        const BusAddress missing{"org.freedesktop.FileManager1", "/org/freedesktop/FileManager1", "org.example.Missing"};
         EXPECT_EQ (bus->call (missing, "Nothing", nullptr, std::chrono::seconds (5), &failure), nullptr);
         EXPECT_FALSE (failure.empty()) << "a refused call says why";
     }

@@ -114,11 +114,11 @@ namespace
         EXPECT_EQ (entriesIn (folder.path()), 1u) << "the hidden file went with its owner";
     }
 
-    INSTANTIATE_TEST_SUITE_P (
-        FileSystems, PartialFileCommit,
-        testing::Values (FileSystem {"Rename", "an exclusive rename", 0, 0},
-                         FileSystem {"Link", "no exclusive rename (NFS, FUSE): a second link", EINVAL, 0},
-                         FileSystem {"Copy", "no exclusive rename, no links (FAT): an exclusive copy", EINVAL, EPERM}),
-        [] (const testing::TestParamInfo<FileSystem>& param) { return std::string (param.param.name); });
+    INSTANTIATE_TEST_SUITE_P (FileSystems, PartialFileCommit,
+                              testing::Values (FileSystem{"Rename", "an exclusive rename", 0, 0},
+                                               FileSystem{"Link", "no exclusive rename (NFS, FUSE): a second link", EINVAL, 0},
+                                               FileSystem{"Copy", "no exclusive rename, no links (FAT): an exclusive copy",
+                                                          EINVAL, EPERM}),
+                              [] (const testing::TestParamInfo<FileSystem>& param) { return std::string (param.param.name); });
 } // namespace
 } // namespace tsh

@@ -21,8 +21,8 @@ std::optional<SessionBus> SessionBus::connect()
     GError* error = nullptr;
     auto* bus = g_dbus_connection_new_for_address_sync (
         address,
-        static_cast<GDBusConnectionFlags> (G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT
-                                           | G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+        static_cast<GDBusConnectionFlags> (G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
+                                           G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
         nullptr, nullptr, &error);
     if (bus == nullptr)
     {
@@ -74,9 +74,9 @@ OwnedVariant SessionBus::call (const BusAddress& to, const char* method, GVarian
                                std::string* failure) const
 {
     GError* error = nullptr;
-    auto* reply = g_dbus_connection_call_sync (bus, to.service, to.object, to.interface, method, arguments, nullptr,
-                                               G_DBUS_CALL_FLAGS_NO_AUTO_START, static_cast<gint> (timeout.count()), nullptr,
-                                               &error);
+    auto* reply =
+        g_dbus_connection_call_sync (bus, to.service, to.object, to.interface, method, arguments, nullptr,
+                                     G_DBUS_CALL_FLAGS_NO_AUTO_START, static_cast<gint> (timeout.count()), nullptr, &error);
     if (reply == nullptr)
     {
         if (failure != nullptr)
@@ -84,5 +84,35 @@ OwnedVariant SessionBus::call (const BusAddress& to, const char* method, GVarian
         g_clear_error (&error);
     }
     return OwnedVariant (reply);
+}
+
+SessionBus::Subscription::Subscription (GDBusConnection* connection, const BusAddress& from, const char* member,
+                                        Received callback)
+    : bus (G_DBUS_CONNECTION (g_object_ref (connection)))
+    , received (std::make_unique<Received> (std::move (callback)))
+{
+    id = g_dbus_connection_signal_subscribe (
+        bus, from.service, from.interface, member, from.object, nullptr, G_DBUS_SIGNAL_FLAGS_NONE,
+        [] (GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*, GVariant* parameters, gpointer data)
+        { (*static_cast<Received*> (data)) (parameters); },
+        received.get(), nullptr);
+}
+
+SessionBus::Subscription::~Subscription()
+{
+    g_dbus_connection_signal_unsubscribe (bus, id);
+    g_object_unref (bus);
+}
+
+std::unique_ptr<SessionBus::Subscription> SessionBus::subscribe (const BusAddress& from, const char* member,
+                                                                 Subscription::Received received) const
+{
+    return std::make_unique<Subscription> (bus, from, member, std::move (received));
+}
+
+std::string SessionBus::uniqueName() const
+{
+    const auto* name = g_dbus_connection_get_unique_name (bus);
+    return name != nullptr ? name : "";
 }
 } // namespace tsh

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -51,6 +52,31 @@ public:
     */
     OwnedVariant call (const BusAddress&, const char* method, GVariant* arguments, std::chrono::milliseconds timeout,
                        std::string* failure = nullptr) const;
+
+    /**
+        Calls back on each signal the service sends from the object (its member of the interface),
+        until the subscription goes. The callback runs in the thread-default GLib main context of
+        the thread that subscribes, when that context is iterated; it gets the signal's tuple.
+    */
+    class Subscription
+    {
+    public:
+        using Received = std::function<void (GVariant* parameters)>;
+        Subscription (GDBusConnection*, const BusAddress& from, const char* member, Received);
+        ~Subscription();
+        Subscription (const Subscription&) = delete;
+        Subscription& operator= (const Subscription&) = delete;
+
+    private:
+        GDBusConnection* bus;
+        unsigned id;
+        std::unique_ptr<Received> received;
+    };
+
+    std::unique_ptr<Subscription> subscribe (const BusAddress& from, const char* member, Subscription::Received) const;
+
+    /** The name the bus gave this connection, e.g. ":1.42". */
+    std::string uniqueName() const;
 
     GDBusConnection* connection() const { return bus; }
 

@@ -3,7 +3,6 @@
 #include "account/AccountSheet.h"
 #include "platform/desktop/DesktopAppearance.h"
 #include "platform/desktop/UserDefaults.h"
-#include "platform/desktop/UserFolders.h"
 #include "platform/threads/MessageThread.h"
 #include "site/AccountForm.h"
 #include "site/SessionFlags.h"
@@ -58,7 +57,7 @@ Hub::~Hub()
     account = nullptr;
     logoutRequests.clear();
     alerts.closeAll();
-    packageChooser.reset();
+    choosers.reset();
     appearanceObservation.reset();
     libraryScreen = nullptr;
     mainWindow.reset();
@@ -111,6 +110,7 @@ void Hub::applicationDidFinishLaunching()
         MainWindow::Callbacks{[this] { windowClosed(); }, [this] { applicationDidBecomeActive(); }});
     mainWindow->requireContentSize (LibraryScreen::minimumWidth, LibraryScreen::minimumHeight);
     appearanceObservation = appearance->preferences.observe ([this] (const DesktopPreferences& now) { appearanceChanged (now); });
+    choosers = std::make_unique<FileChoosers> (*mainWindow, environment.defaults);
 
     checkHubRelease (false);
     library.refreshCatalogue();
@@ -168,20 +168,12 @@ void Hub::choose (const std::string& extension, std::function<void (const std::f
     assertMessageThread();
     // Opened on a later turn: chosen from the "Local files" menu, the chooser would otherwise
     // appear before the window has repainted where the menu was.
-    lifetime.post ([this, extension, action = std::move (action)]() mutable { showChooser (extension, std::move (action)); });
-}
-
-void Hub::showChooser (const std::string& extension, std::function<void (const std::filesystem::path&)> action)
-{
-    const juce::File downloads (juce::String (downloadsFolder().string()));
-    packageChooser = std::make_unique<juce::FileChooser> ("Install package", downloads, juce::String ("*." + extension));
-    packageChooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
-                                 [action = std::move (action)] (const juce::FileChooser& chooser)
-                                 {
-                                     // Cancelling gives no file and does nothing.
-                                     if (auto chosen = chooser.getResult(); chosen.existsAsFile())
-                                         action (std::filesystem::path (chosen.getFullPathName().toStdString()));
-                                 });
+    lifetime.post (
+        [this, extension, action = std::move (action)]() mutable
+        {
+            if (choosers != nullptr)
+                choosers->choosePackage (extension, std::move (action));
+        });
 }
 
 void Hub::appearanceChanged (const DesktopPreferences& now)

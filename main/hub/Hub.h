@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FileChoosers.h"
 #include "HubAlerts.h"
 #include "HubMenus.h"
 #include "MainWindow.h"
@@ -159,7 +160,7 @@ public:
     void completed (const std::filesystem::path& file, const std::optional<EffectDownload>&, bool run) override;
     const TransferMap& runningTransfers() const { return transferMap; }
     /** The save sheet while one is shown. */
-    SaveDestinationSheet* saveSheet() const { return saveSheetView.get(); }
+    SaveDestinationSheet* saveSheet() const { return choosers ? choosers->saveSheet() : nullptr; }
 
 private:
     void windowClosed();
@@ -170,7 +171,6 @@ private:
     WebEngine& engine();
     /** Whether refreshLibrary loads the account library's page now, as it and restoreLibrary decide. */
     bool refreshLoadsAccount() const;
-    void showChooser (const std::string& extension, std::function<void (const std::filesystem::path&)> action);
 
     // Navigation delegate.
     void decidePolicy (WebView&, const NavigationAction&, Decide) override;
@@ -212,9 +212,9 @@ private:
     Observation refreshAnswers;
     Observation settingsFailure;
     std::string shownSettingsFailure; // the message line's text that told it, while writes fail
-    std::unique_ptr<juce::FileChooser> packageChooser;
     TransferMap transferMap;
-    std::unique_ptr<SaveDestinationSheet> saveSheetView;
+    /** The save and package choosers over the main window; made with it, gone before it. */
+    std::unique_ptr<FileChoosers> choosers;
     std::unique_ptr<HttpTask> releaseCheck;
 
     std::unique_ptr<WebEngine> ownEngine;

@@ -2,33 +2,10 @@
 #include "Hub.h"
 #include "delivery/FetchPlan.h"
 #include "delivery/SessionDownload.h"
-#include "platform/desktop/UserFolders.h"
 #include "platform/threads/MessageThread.h"
-#include "ui/sheets/SaveDestinationSheet.h"
 
 namespace tsh
 {
-namespace
-{
-    /** The transfer's hold on the sheet: it can dismiss the sheet while it is shown, nothing more. */
-    class SaveSheetHandle final : public SaveSheet
-    {
-    public:
-        explicit SaveSheetHandle (SaveDestinationSheet& shown)
-            : sheet (&shown)
-        {
-        }
-        void dismiss() override
-        {
-            if (sheet != nullptr)
-                sheet->dismiss();
-        }
-
-    private:
-        juce::Component::SafePointer<SaveDestinationSheet> sheet; // the sheet may close first; nothing is posted through it
-    };
-} // namespace
-
 void Hub::fetch (const Grant& grant, bool run)
 {
     assertMessageThread();
@@ -64,15 +41,7 @@ void Hub::setDownloadStatus (const std::string& product, std::optional<std::stri
 std::unique_ptr<SaveSheet> Hub::showSaveSheet (const std::string& proposedName,
                                                std::function<void (std::optional<std::filesystem::path>)> closed)
 {
-    auto whenClosed = [this, closed = std::move (closed)] (std::optional<std::filesystem::path> chosen)
-    {
-        // The sheet may be closing from one of its own buttons: it is released on a later turn.
-        deleteOnLaterTurn (std::move (saveSheetView));
-        closed (std::move (chosen));
-    };
-    saveSheetView = std::make_unique<SaveDestinationSheet> (*mainWindow, downloadsFolder(), proposedName, std::move (whenClosed));
-    saveSheetView->begin();
-    return std::make_unique<SaveSheetHandle> (*saveSheetView);
+    return choosers->chooseSaveDestination (proposedName, std::move (closed));
 }
 
 std::unique_ptr<FileDownload> Hub::download (const Url& url, DownloadDelegate& delegate)

@@ -149,10 +149,9 @@ struct DesktopAppearance::Follower
         settings = interfaceSettings (schemaFolder);
         if (settings)
         {
-            g_signal_connect (settings.get(), "changed", G_CALLBACK (+[] (GSettings*, gchar*, gpointer data) {
-                                  static_cast<Follower*> (data)->settingsChanged();
-                              }),
-                              this);
+            g_signal_connect (
+                settings.get(), "changed",
+                G_CALLBACK (+[] (GSettings*, gchar*, gpointer data) { static_cast<Follower*> (data)->settingsChanged(); }), this);
             if (source == AppearanceSource::none)
                 source = AppearanceSource::gsettings;
         }

@@ -125,4 +125,10 @@ SignalSubscription SessionBus::subscribe (const BusAddress& from, const char* si
                                             G_DBUS_SIGNAL_FLAGS_NONE, deliver, new Callback (std::move (callback)), release);
     return SignalSubscription (bus, id);
 }
+
+std::string SessionBus::uniqueName() const
+{
+    const auto* name = g_dbus_connection_get_unique_name (bus);
+    return name != nullptr ? name : "";
+}
 } // namespace tsh

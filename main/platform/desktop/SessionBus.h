@@ -77,6 +77,9 @@ public:
     [[nodiscard]] SignalSubscription subscribe (const BusAddress&, const char* signal,
                                                 std::function<void (GVariant* arguments)>) const;
 
+    /** The name the bus gave this connection, e.g. ":1.42". */
+    std::string uniqueName() const;
+
     GDBusConnection* connection() const { return bus; }
 
 private:

@@ -11,13 +11,18 @@ namespace
                                  juce::FileBrowserComponent::doNotClearFileNameOnRootChange;
 } // namespace
 
-SaveDestinationPanel::SaveDestinationPanel (const std::filesystem::path& folder, const std::string& proposedName)
-    : files (browserFlags, juce::File (juce::String ((folder / proposedName).string())), nullptr, nullptr)
+SaveDestinationPanel::SaveDestinationPanel (const std::filesystem::path& folder, const std::string& proposedName,
+                                            std::vector<Place> userPlaces)
+    : places (std::move (userPlaces))
+    , files (browserFlags, juce::File (juce::String ((folder / proposedName).string())), nullptr, nullptr)
 {
     setTitle ("Save");
     heading.setFont (juce::Font (22.0f, juce::Font::bold));
-    for (auto* child : std::initializer_list<juce::Component*>{&heading, &files, &cancelButton, &saveButton})
+    for (auto* child : std::initializer_list<juce::Component*>{&heading, &places, &files, &cancelButton, &saveButton})
         addAndMakeVisible (child);
+    places.setVisible (! places.places().empty());
+    // The browser keeps the name typed so far while it moves to another folder.
+    places.onChoose = [this] (const std::filesystem::path& place) { files.setRoot (juce::File (juce::String (place.string()))); };
     // A click presses them but leaves the focus in the name field, where Return means "Save".
     focusByTabOnly (saveButton);
     focusByTabOnly (cancelButton);
@@ -40,7 +45,17 @@ void SaveDestinationPanel::resized()
     buttons.removeFromRight (8);
     cancelButton.setBounds (buttons.removeFromRight (buttonWidth));
     area.removeFromBottom (margin);
+    if (places.isVisible())
+    {
+        places.setBounds (area.removeFromLeft (PlacesList::width));
+        area.removeFromLeft (margin);
+    }
     files.setBounds (area);
+}
+
+int SaveDestinationPanel::panelWidth() const
+{
+    return width + (places.places().empty() ? 0 : PlacesList::width + margin);
 }
 
 void SaveDestinationPanel::paint (juce::Graphics& g)
@@ -49,9 +64,9 @@ void SaveDestinationPanel::paint (juce::Graphics& g)
 }
 
 SaveDestinationSheet::SaveDestinationSheet (juce::Component& parentWindow, const std::filesystem::path& folder,
-                                            const std::string& proposedName, Closed onClosed)
+                                            const std::string& proposedName, Closed onClosed, std::vector<Place> places)
     : WindowSheet (content, parentWindow, currentPalette().dimming)
-    , content (folder, proposedName)
+    , content (folder, proposedName, std::move (places))
     , closed (std::move (onClosed))
 {
     setName ("Save");

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "PlacesList.h"
 #include "WindowSheet.h"
 #include "delivery/Transfer.h"
 
@@ -11,15 +12,22 @@
 
 namespace tsh
 {
-/** The save sheet's panel: a heading, the folder browser with the file name, "Cancel" and "Save". */
+/**
+    The save sheet's panel: a heading, the user's places (when there are any) beside the folder
+    browser with the file name, "Cancel" and "Save".
+*/
 class SaveDestinationPanel final : public juce::Component
 {
 public:
     static constexpr int width = 560, height = 400;
 
-    SaveDestinationPanel (const std::filesystem::path& folder, const std::string& proposedName);
+    SaveDestinationPanel (const std::filesystem::path& folder, const std::string& proposedName, std::vector<Place> places);
+
+    /** The browser's width, and the places' beside it when there are any. */
+    int panelWidth() const;
 
     juce::Label heading{{}, "Save"};
+    PlacesList places;
     juce::FileBrowserComponent files;
     juce::TextButton cancelButton{"Cancel"}, saveButton{"Save"};
 
@@ -40,7 +48,9 @@ class SaveDestinationSheet final : public WindowSheet, public SaveSheet, private
 public:
     using Closed = std::function<void (std::optional<std::filesystem::path>)>;
 
-    SaveDestinationSheet (juce::Component& window, const std::filesystem::path& folder, const std::string& proposedName, Closed);
+    /** The places are shown beside the browser, which moves to one when it is pressed. */
+    SaveDestinationSheet (juce::Component& window, const std::filesystem::path& folder, const std::string& proposedName, Closed,
+                          std::vector<Place> places = {});
     ~SaveDestinationSheet() override;
 
     void dismiss() override;
@@ -54,7 +64,7 @@ public:
 
 private:
     void focusFirstControl() override;
-    juce::Rectangle<int> panelSize() const override { return {SaveDestinationPanel::width, SaveDestinationPanel::height}; }
+    juce::Rectangle<int> panelSize() const override { return {content.panelWidth(), SaveDestinationPanel::height}; }
 
     void fileDoubleClicked (const juce::File&) override { save(); }
     void selectionChanged() override {}

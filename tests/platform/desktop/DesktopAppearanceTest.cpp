@@ -23,10 +23,10 @@ namespace
             "name": "org.freedesktop.portal.Desktop",
             "objects": {"/org/freedesktop/portal/desktop": {"org.freedesktop.portal.Settings": {
                 "ReadOne": {"in": ["s", "s"], "out": ["v"], "reply": "error:org.freedesktop.portal.Error.NotFound",
-                    "replies": {"('org.freedesktop.appearance', 'color-scheme')": ")json"
-               + scheme + R"json(",
-                                "('org.gnome.desktop.interface', 'enable-animations')": ")json"
-               + animations + R"json("}},
+                    "replies": {"('org.freedesktop.appearance', 'color-scheme')": ")json" +
+               scheme + R"json(",
+                                "('org.gnome.desktop.interface', 'enable-animations')": ")json" +
+               animations + R"json("}},
                 "Read": {"in": ["s", "s"], "out": ["v"], "reply": "error:org.freedesktop.portal.Error.NotFound"}}}}
         })json";
     }
@@ -153,10 +153,8 @@ namespace
             DesktopPreferences expected;
         };
         const std::vector<Change> changes{
-            {"color-scheme", "prefer-dark", darkStill},
-            {"enable-animations", "true", dark},
-            {"color-scheme", "default", light},
-            {"gtk-theme", "Adwaita-dark", dark},
+            {"color-scheme", "prefer-dark", darkStill}, {"enable-animations", "true", dark},
+            {"color-scheme", "default", light},         {"gtk-theme", "Adwaita-dark", dark},
             {"color-scheme", "prefer-light", light},
         };
         for (const auto& change : changes)

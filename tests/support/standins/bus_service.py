@@ -5,10 +5,15 @@
 
 SERVICE.json names the bus name to own and, per object path and interface, each method with its
 introspection signature and the reply to give (GVariant text, e.g. "(uint32 7,)"; "error:NAME"
-replies with that D-Bus error instead; absent, no reply ever comes, as a hung service); a method
-may also have "replies", keyed by its arguments in GVariant text without types (e.g.
-"('org.freedesktop.appearance', 'color-scheme')"), used before "reply" for those arguments. Every
-call is printed to standard output as a JSON line {"path", "interface", "method", "arguments"}
+replies with that D-Bus error instead; "request" replies with the path of an XDG portal request,
+/org/freedesktop/portal/desktop/request/SENDER/TOKEN, SENDER the caller's unique name without ':'
+and with '_' for '.', TOKEN its "handle_token" option; absent, no reply ever comes, as a hung
+service); a method may also have "replies", keyed by its arguments in GVariant text without types
+(e.g. "('org.freedesktop.appearance', 'color-scheme')"), used before "reply" for those arguments.
+"then_signal" {"interface", "member", "arguments"} follows the reply with that signal (arguments
+in GVariant text) from the request's path, or from "path" when it gives one, sent to the caller,
+as a portal's Response comes after its method's reply. Every call is printed to standard output
+as a JSON line {"path", "interface", "method", "arguments"}
 (arguments in GVariant text), after "ready" once the name is owned.
 
 The test steers the stand-in through its control object, /standin on interface
@@ -40,6 +45,14 @@ def node_xml(interfaces):
     return "".join(parts)
 
 
+def request_path(sender, parameters):
+    token = ""
+    for value in parameters.unpack():
+        if isinstance(value, dict) and "handle_token" in value:
+            token = value["handle_token"]
+    return "/org/freedesktop/portal/desktop/request/" + sender.lstrip(":").replace(".", "_") + "/" + token
+
+
 def main():
     with open(sys.argv[1]) as f:
         service = json.load(f)
@@ -59,9 +72,16 @@ def main():
             if reply is None:
                 return  # never answered
             if reply.startswith("error:"):
-                invocation.return_dbus_error(reply[len("error:"):], "refused by the stand-in")
+                return invocation.return_dbus_error(reply[len("error:"):], "refused by the stand-in")
+            request = request_path(sender, parameters)
+            if reply == "request":
+                invocation.return_value(GLib.Variant("(o)", (request,)))
             else:
                 invocation.return_value(GLib.Variant.parse(None, reply, None, None))
+            signal = spec.get("then_signal")
+            if signal is not None:
+                connection.emit_signal(sender, signal.get("path", request), signal["interface"], signal["member"],
+                                       GLib.Variant.parse(None, signal["arguments"], None, None))
         return on_call
 
     for path, interfaces in service["objects"].items():

@@ -1,4 +1,5 @@
 #include "platform/processes/ChildProcess.h"
+#include "support/EnvironmentChange.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -20,35 +21,6 @@ namespace
     {
         return std::filesystem::read_symlink ("/proc/self/exe").parent_path() / "tindle-sounds-hub";
     }
-
-    /** Sets or removes environment variables for this process and the programs it starts, while it lives. */
-    class EnvironmentChange
-    {
-    public:
-        EnvironmentChange (const char* name, std::optional<std::string> value)
-            : variable (name)
-        {
-            if (const auto* before = std::getenv (name))
-                previous = before;
-            apply (value);
-        }
-        ~EnvironmentChange() { apply (previous); }
-
-        EnvironmentChange (const EnvironmentChange&) = delete;
-        EnvironmentChange& operator= (const EnvironmentChange&) = delete;
-
-    private:
-        void apply (const std::optional<std::string>& value) const
-        {
-            if (value)
-                ::setenv (variable, value->c_str(), 1);
-            else
-                ::unsetenv (variable);
-        }
-
-        const char* variable;
-        std::optional<std::string> previous;
-    };
 
     /** Standard error without the version banner JUCE's debug builds print as they load. */
     std::string withoutDebugBanner (std::string errors)

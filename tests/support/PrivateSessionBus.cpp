@@ -84,22 +84,12 @@ std::optional<std::string> LineReadingProcess::nextLine (std::chrono::millisecon
 
 PrivateSessionBus::PrivateSessionBus()
 {
-    if (const auto* before = std::getenv ("DBUS_SESSION_BUS_ADDRESS"))
-        previous = before;
     daemon.emplace ("/usr/bin/dbus-daemon", std::vector<std::string>{"--session", "--nofork", "--nosyslog", "--print-address=1"});
     auto line = daemon->nextLine();
     if (! line || line->empty())
         throw std::runtime_error ("dbus-daemon printed no address");
     busAddress = *line;
-    ::setenv ("DBUS_SESSION_BUS_ADDRESS", busAddress.c_str(), 1);
-}
-
-PrivateSessionBus::~PrivateSessionBus()
-{
-    if (previous)
-        ::setenv ("DBUS_SESSION_BUS_ADDRESS", previous->c_str(), 1);
-    else
-        ::unsetenv ("DBUS_SESSION_BUS_ADDRESS");
+    named.emplace ("DBUS_SESSION_BUS_ADDRESS", busAddress);
 }
 
 StandInService::StandInService (const std::string& description)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "EnvironmentChange.h"
 #include "TempFolder.h"
 
 #include <chrono>
@@ -41,7 +42,6 @@ class PrivateSessionBus
 {
 public:
     PrivateSessionBus();
-    ~PrivateSessionBus();
 
     PrivateSessionBus (const PrivateSessionBus&) = delete;
     PrivateSessionBus& operator= (const PrivateSessionBus&) = delete;
@@ -49,9 +49,9 @@ public:
     const std::string& address() const { return busAddress; }
 
 private:
-    std::optional<std::string> previous;
     std::optional<LineReadingProcess> daemon;
     std::string busAddress;
+    std::optional<EnvironmentChange> named; // goes first: the address before comes back, then the bus ends
 };
 
 /**

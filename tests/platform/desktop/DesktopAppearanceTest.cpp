@@ -2,6 +2,7 @@
 // private session bus, through GSettings' keyfile backend written by another process, and with
 // neither.
 #include "platform/desktop/DesktopAppearance.h"
+#include "support/EnvironmentChange.h"
 #include "support/MessagePump.h"
 #include "support/PrivateSessionBus.h"
 #include "support/TempFolder.h"
@@ -168,8 +169,7 @@ namespace
     TEST (DesktopAppearance, WithNeitherTheStartValueHolds)
     {
         TempFolder noSchemas;
-        const std::string before = std::getenv ("DBUS_SESSION_BUS_ADDRESS") ? std::getenv ("DBUS_SESSION_BUS_ADDRESS") : "";
-        ::unsetenv ("DBUS_SESSION_BUS_ADDRESS");
+        EnvironmentChange noBus ("DBUS_SESSION_BUS_ADDRESS", std::nullopt);
 
         {
             DesktopAppearance appearance (noSchemas.path());
@@ -182,9 +182,6 @@ namespace
         for (int i = 0; i < 20; ++i)
             DesktopAppearance passing (noSchemas.path());
         pumpPending();
-
-        if (! before.empty())
-            ::setenv ("DBUS_SESSION_BUS_ADDRESS", before.c_str(), 1);
     }
 } // namespace
 } // namespace tsh

@@ -1,5 +1,6 @@
 // The desktop's file chooser through a stand-in XDG portal on a session bus of the test's own.
 #include "platform/desktop/FileChooserPortal.h"
+#include "support/EnvironmentChange.h"
 #include "support/MessagePump.h"
 #include "support/PrivateSessionBus.h"
 #include "support/TempFolder.h"
@@ -128,11 +129,8 @@ namespace
     {
         TempFolder folder;
         {
-            const std::string before = std::getenv ("DBUS_SESSION_BUS_ADDRESS") ? std::getenv ("DBUS_SESSION_BUS_ADDRESS") : "";
-            ::unsetenv ("DBUS_SESSION_BUS_ADDRESS");
+            EnvironmentChange noBus ("DBUS_SESSION_BUS_ADDRESS", std::nullopt);
             EXPECT_EQ (ask (saving (folder.path())).outcome, PortalAnswer::Outcome::unavailable) << "no session bus";
-            if (! before.empty())
-                ::setenv ("DBUS_SESSION_BUS_ADDRESS", before.c_str(), 1);
         }
         PrivateSessionBus bus;
         EXPECT_EQ (ask (saving (folder.path())).outcome, PortalAnswer::Outcome::unavailable) << "no portal on the bus";

@@ -1,5 +1,6 @@
 // The places a chooser offers: the user-dirs file and the GTK bookmarks, read from real files.
 #include "platform/desktop/UserPlaces.h"
+#include "support/EnvironmentChange.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -16,27 +17,6 @@ void PrintTo (const Place& place, std::ostream* out)
 namespace
 {
     using namespace test;
-
-    /** Sets an environment variable while it lives and gives the earlier value back after. */
-    struct ScopedVariable
-    {
-        ScopedVariable (const char* name, const std::string& value)
-            : variable (name)
-        {
-            if (const auto* before = std::getenv (name))
-                previous = before;
-            ::setenv (name, value.c_str(), 1);
-        }
-        ~ScopedVariable()
-        {
-            if (previous)
-                ::setenv (variable, previous->c_str(), 1);
-            else
-                ::unsetenv (variable);
-        }
-        const char* variable;
-        std::optional<std::string> previous;
-    };
 
     TEST (UserPlaces, UserDirectoriesAreReadFromTheFileAsWritten)
     {
@@ -114,8 +94,8 @@ namespace
         home.write ("config/gtk-3.0/bookmarks", "file://" + (home / "Sound%20Library").string() + " Sounds\nfile://" +
                                                     (home / "gone").string() + "\nfile://" + (home / "Desktop").string() +
                                                     " Twice\n");
-        ScopedVariable homeVariable ("HOME", home.path().string());
-        ScopedVariable configVariable ("XDG_CONFIG_HOME", config.string());
+        EnvironmentChange homeVariable ("HOME", home.path().string());
+        EnvironmentChange configVariable ("XDG_CONFIG_HOME", config.string());
 
         const std::vector<Place> expected{{"Home", home.path()},
                                           {"Downloads", home / "Téléchargements"},

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "records/RawValues.h"
+#include "platform/text/RawValues.h"
 
 namespace tsh
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "RawValues.h"
+#include "platform/text/RawValues.h"
 
 #include <nlohmann/json_fwd.hpp>
 

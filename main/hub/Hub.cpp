@@ -2,6 +2,7 @@
 #include "account/AccountPanel.h"
 #include "account/AccountSheet.h"
 #include "platform/desktop/DesktopAppearance.h"
+#include "platform/desktop/DesktopNotifications.h"
 #include "platform/desktop/UserDefaults.h"
 #include "platform/threads/MessageThread.h"
 #include "site/AccountForm.h"
@@ -50,6 +51,7 @@ void Hub::settingsWriteFailed (const std::optional<Failure>& failure)
 Hub::~Hub()
 {
     // Views first: answers for them are dropped from here on.
+    notifications.reset();
     if (web)
         web->setNavigationDelegate (nullptr);
     web.reset();
@@ -111,6 +113,7 @@ void Hub::applicationDidFinishLaunching()
     mainWindow->requireContentSize (LibraryScreen::minimumWidth, LibraryScreen::minimumHeight);
     appearanceObservation = appearance->preferences.observe ([this] (const DesktopPreferences& now) { appearanceChanged (now); });
     choosers = std::make_unique<FileChoosers> (*mainWindow, environment.defaults);
+    notifications = std::make_unique<DesktopNotifications> ([this] { raiseWindow(); });
 
     checkHubRelease (false);
     library.refreshCatalogue();
@@ -149,6 +152,15 @@ void Hub::raiseWindow()
         mainWindow->setMinimised (false);
     // Through the peer: a request to the window manager to activate the window (_NET_ACTIVE_WINDOW).
     mainWindow->toFront (true);
+}
+
+void Hub::tellEnd (const char* title, const std::string& message)
+{
+    assertMessageThread();
+    library.message = message;
+    // Read now: a user looking at the window reads the message line and needs no notification.
+    if (notifications != nullptr && mainWindow != nullptr && ! mainWindow->isActiveWindow())
+        notifications->post (title, message);
 }
 
 bool Hub::refreshLoadsAccount() const

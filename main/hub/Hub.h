@@ -29,6 +29,7 @@ namespace tsh
 class AccountPanel;
 class AccountSheet;
 class DesktopAppearance;
+class DesktopNotifications;
 class LibraryScreen;
 class BundleResources;
 class SaveDestinationSheet;
@@ -166,6 +167,11 @@ private:
     void windowClosed();
     /** A run of failed settings writes began (a failure) or ended (none): told in the message line. */
     void settingsWriteFailed (const std::optional<Failure>&);
+    /**
+        Tells in the message line how a download or an installation hand-off ended; on the desktop
+        too, as a notification under the title, when the main window is not the active one.
+    */
+    void tellEnd (const char* title, const std::string& message);
     /** The desktop changed its colour scheme or reduced motion: the theme and the screen follow. */
     void appearanceChanged (const DesktopPreferences&);
     WebEngine& engine();
@@ -207,6 +213,8 @@ private:
     /** Follows the desktop's appearance for the whole run; it outlives the windows it changes. */
     std::unique_ptr<DesktopAppearance> appearance;
     Observation appearanceObservation;
+    /** Tells the ends the user may not be watching; activating one raises the main window. */
+    std::unique_ptr<DesktopNotifications> notifications;
     HubAlerts alerts;
     RefreshActivity refreshActivity;
     Observation refreshAnswers;

@@ -12,6 +12,13 @@
 
 namespace tsh
 {
+namespace
+{
+    // The notifications' titles; their text is the message line's.
+    constexpr const char* downloadFinished = "Download finished";
+    constexpr const char* installerOpened = "Installer opened";
+} // namespace
+
 void Hub::install (const std::filesystem::path& package)
 {
     assertMessageThread();
@@ -29,7 +36,7 @@ void Hub::install (const std::filesystem::path& package)
                 };
             if (! openWithDefaultApplication (package))
                 return [this] { notice (InstallerMessages::unavailableTitle, InstallerMessages::cannotOpen); };
-            return [this] { library.message = InstallerMessages::handedOff; };
+            return [this] { tellEnd (installerOpened, InstallerMessages::handedOff); };
         });
 }
 
@@ -38,10 +45,11 @@ void Hub::completed (const std::filesystem::path& file, const std::optional<Effe
     assertMessageThread();
     if (! effect)
     {
+        if (run && isInstallerPackage (file))
+            return install (file); // told when the installer has it
+        tellEnd (downloadFinished, TransferMessages::saved (file));
         if (! run)
             return; // the file stays where the user saved it
-        if (isInstallerPackage (file))
-            return install (file);
         background.run (
             [file]() -> std::function<void()>
             {
@@ -60,7 +68,7 @@ void Hub::completed (const std::filesystem::path& file, const std::optional<Effe
                 if (run)
                     return [this, package] { install (package); };
                 removeFolderQuietly (package.parent_path());
-                return [this, file] { library.message = InstallerMessages::verified (file); };
+                return [this, file] { tellEnd (downloadFinished, InstallerMessages::verified (file)); };
             }
             // What unpacking is defined to throw (README, "Errors"); anything else is not caught.
             catch (const HubIssue& issue)

@@ -98,8 +98,9 @@ namespace
                 ASSERT_TRUE (call.has_value());
             }
             EXPECT_TRUE (has (*call, R"("method": "Notify")")) << *call;
-            EXPECT_TRUE (has (*call, "('Tindle Sounds Hub', uint32 0, 'tindle-sounds-hub', 'Download finished', "
-                                     "'Saved Glasswing-1.0.pkg', ['default', 'Open'], {'desktop-entry': <'tindle-sounds-hub'>}, -1)"))
+            EXPECT_TRUE (has (*call,
+                              "('Tindle Sounds Hub', uint32 0, 'tindle-sounds-hub', 'Download finished', "
+                              "'Saved Glasswing-1.0.pkg', ['default', 'Open'], {'desktop-entry': <'tindle-sounds-hub'>}, -1)"))
                 << *call;
         }
     }
@@ -132,15 +133,15 @@ namespace
     {
         const std::vector<Activation> cases{
             {"portal", portalWithNotifications, portalPath, portalInterface, "AddNotification",
-             [] (const std::string& id) { return "('" + id + "', 'default', @av [])"; }, 
+             [] (const std::string& id) { return "('" + id + "', 'default', @av [])"; },
              [] (const std::string& call)
              {
                  std::smatch found;
                  return std::regex_search (call, found, std::regex (R"re("arguments": "\('([^']+)')re")) ? found[1].str()
-                                                                                                    : std::string();
+                                                                                                         : std::string();
              }},
             {"daemon", notificationDaemon, daemonPath, daemonInterface, "Notify",
-             [] (const std::string& id) { return "(uint32 " + id + ", 'default')"; }, 
+             [] (const std::string& id) { return "(uint32 " + id + ", 'default')"; },
              [] (const std::string&) { return std::string ("7"); }}, // the stand-in's reply
         };
         for (const auto& activation : cases)

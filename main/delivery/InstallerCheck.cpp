@@ -12,6 +12,11 @@ namespace InstallerMessages
     {
         return "Verified " + file.filename().string();
     }
+
+    std::string missingTool (const std::string& program)
+    {
+        return "Checking installers needs " + program + ", which is not installed.";
+    }
 } // namespace InstallerMessages
 
 namespace
@@ -65,6 +70,8 @@ ToolRun runInstallerTool (const std::string& program, std::vector<std::string> a
     request.captureOutput = true;
     request.errorsWithOutput = true;
     auto run = runProcess (request);
+    if (run.launchError == std::errc::no_such_file_or_directory)
+        return {std::nullopt, {InstallerMessages::missingTool (program)}};
     if (! run.launched())
         return {std::nullopt, {run.launchError.message()}};
     if (! run.succeeded())

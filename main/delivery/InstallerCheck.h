@@ -13,16 +13,19 @@ namespace tsh
 namespace InstallerMessages
 {
     inline constexpr const char* checking = "Checking installer\xe2\x80\xa6";
-    inline constexpr const char* handedOff = "Finish installation in macOS Installer.";
+    inline constexpr const char* handedOff = "Finish installation in the installer that opened.";
     inline constexpr const char* unavailableTitle = "Installer unavailable";
-    inline constexpr const char* cannotOpen = "macOS could not open the selected package.";
+    inline constexpr const char* cannotOpen = "The desktop could not open the selected package.";
     inline constexpr const char* cannotVerify =
-        "macOS could not verify this installer. Download a current signed package from your Tindle account.";
+        "This installer could not be verified. Download a current signed package from your Tindle account.";
     inline constexpr const char* wrongSigner = "Choose an installer signed by Hollin Tindle Ltd.";
     inline constexpr const char* verificationFailedTitle = "Download verification failed";
 
     /** "Verified " + the downloaded file's name. */
     std::string verified (const std::filesystem::path&);
+
+    /** A system tool that checks packages is not there: "Checking installers needs " + its path + ", which is not installed." */
+    std::string missingTool (const std::string& program);
 } // namespace InstallerMessages
 
 /** Whether a file is an installer package: its extension, lower-cased, is "pkg". */
@@ -36,8 +39,9 @@ bool namesSigner (std::string_view output, std::string_view signer);
 
 /**
     Runs a system tool with one pipe for its output and errors and reads it to the end. The output
-    as text, or the failure in its place: the launch error's description, or the message that the
-    installer could not be verified when the tool exits with another status than 0. Blocks.
+    as text, or the failure in its place: the tool named when it is not there, else the launch
+    error's description, or the message that the installer could not be verified when the tool
+    exits with another status than 0. Blocks.
 */
 struct ToolRun
 {

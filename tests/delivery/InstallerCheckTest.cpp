@@ -59,7 +59,15 @@ namespace
 
         auto missing = runInstallerTool ((folder / "missing").string(), {});
         EXPECT_FALSE (missing.output);
-        EXPECT_EQ (missing.failure, Failure{std::make_error_code (std::errc::no_such_file_or_directory).message()});
+        EXPECT_EQ (missing.failure,
+                   Failure{"Checking installers needs " + (folder / "missing").string() + ", which is not installed."})
+            << "the tool that is not there is named";
+
+        auto notProgram = folder.write ("not-a-program", "#!/bin/sh\n"); // there, but not executable
+        auto refusedLaunch = runInstallerTool (notProgram.string(), {});
+        EXPECT_FALSE (refusedLaunch.output);
+        EXPECT_EQ (refusedLaunch.failure, Failure{std::make_error_code (std::errc::permission_denied).message()})
+            << "another launch error in its own words";
     }
 
     TEST (InstallerCheck, TheSignatureDecidesFirstThenThePolicy)
@@ -101,6 +109,28 @@ namespace
                             (c.policyAsked ? "--assess --type install /tmp/Kelp Hall.pkg\n" : "");
             EXPECT_EQ (calls(), expected) << c.signatureOutput;
         }
+    }
+
+    TEST (InstallerCheck, AToolThatIsNotInstalledIsNamedInTheFailure)
+    {
+        test::TempFolder folder;
+        const auto signs = folder.write ("pkgutil", "#!/bin/sh\necho '" + signer + "'\n");
+        ::chmod (signs.c_str(), 0755);
+        const auto missingSignature = (folder / "sbin" / "pkgutil").string();
+        const auto missingPolicy = (folder / "sbin" / "spctl").string();
+        struct Case
+        {
+            InstallerTools tools;
+            std::string named;
+        };
+        const Case cases[] = {
+            {{missingSignature, missingPolicy}, missingSignature},
+            {{signs.string(), missingPolicy}, missingPolicy},
+        };
+        for (const auto& c : cases)
+            EXPECT_EQ (checkInstaller ("/tmp/Kelp Hall.pkg", signer, c.tools),
+                       Failure{"Checking installers needs " + c.named + ", which is not installed."})
+                << c.named;
     }
 
     TEST (InstallerCheck, PackagesAreKnownByTheirExtensionInAnyCase)

@@ -215,7 +215,9 @@ namespace
                           << std::endl;
                 world.clearFaults();
                 const auto handedOff = row.outcome == InstallerMessages::handedOff;
-                EXPECT_EQ (test::WorldControl::opened().size(), openedBefore + (handedOff ? 1 : 0))
+                // A hand-off that was taken is logged once the opener, which runs apart, is done.
+                EXPECT_EQ (test::WorldControl::openedOnceLogged (openedBefore + (handedOff ? 1 : 0)).size(),
+                           openedBefore + (handedOff ? 1 : 0))
                     << "what the opener was handed";
                 test::pumpPending();
             }
@@ -492,7 +494,11 @@ namespace
             },
             [&] (const Row& row)
             {
+                const auto openedBefore = test::WorldControl::opened().size();
                 auto outcome = download (row, true);
+                // The opener, which runs apart, is done with the package before it is removed.
+                if (outcome == InstallerMessages::handedOff)
+                    test::WorldControl::openedOnceLogged (openedBefore + 1);
                 expectOnlyWholeFiles (row);
                 return outcome;
             });

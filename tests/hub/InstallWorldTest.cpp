@@ -42,6 +42,10 @@ namespace
     {
         return test::WorldControl::opened();
     }
+    std::vector<std::string> openedOnceLogged (size_t count)
+    {
+        return test::WorldControl::openedOnceLogged (count);
+    }
     void setOpenerFails (bool fails)
     {
         test::WorldControl::setOpenerFails (fails);
@@ -63,7 +67,7 @@ namespace
         hub->fetch (installerOf ("kelphall"), true);
         saveAs ("KELP HALL.PKG"); // an extension in capitals is still a package
         ASSERT_TRUE (said (InstallerMessages::handedOff)) << model().message.get();
-        EXPECT_EQ (opened(), std::vector<std::string>{(downloads / "KELP HALL.PKG").string()});
+        EXPECT_EQ (openedOnceLogged (1), std::vector<std::string>{(downloads / "KELP HALL.PKG").string()});
         EXPECT_TRUE (hub->alertsShown().empty());
     }
 
@@ -94,14 +98,18 @@ namespace
         }
     }
 
-    TEST_F (InstallsInWorld, AnOpenerThatFailsIsSaidInAnAlertAndTheLineIsKept)
+    TEST_F (InstallsInWorld, AnOpenerThatFailsAfterItStartedChangesNothing)
     {
         signInAsDemo();
         setOpenerFails (true);
         hub->fetch (installerOf ("kelphall"), true);
         saveAs ("Kelp Hall.pkg");
-        EXPECT_EQ (alert(), std::string ("Installer unavailable: ") + InstallerMessages::cannotOpen);
-        EXPECT_EQ (model().message.get(), InstallerMessages::checking);
+        // The hand-off was taken once the opener started; how it ends is the desktop's.
+        ASSERT_TRUE (said (InstallerMessages::handedOff)) << model().message.get();
+        ASSERT_EQ (openedOnceLogged (1).size(), 1u) << "the opener ran and failed";
+        test::pumpPending();
+        EXPECT_TRUE (hub->alertsShown().empty());
+        EXPECT_EQ (model().message.get(), InstallerMessages::handedOff);
     }
 
     TEST_F (InstallsInWorld, AVerifiedEffectIsProvedThenInstalledOrOnlyVerified)
@@ -117,7 +125,7 @@ namespace
         hub->fetch (swellforge, true);
         saveAs ("Swellforge again.zip");
         ASSERT_TRUE (said (InstallerMessages::handedOff)) << model().message.get();
-        ASSERT_EQ (opened().size(), 1u);
+        ASSERT_EQ (openedOnceLogged (1).size(), 1u);
         EXPECT_TRUE (opened()[0].ends_with ("/Swellforge-1.3.0.pkg")) << opened()[0];
 
         world.fault ({{"kind", "tamper"}, {"how", "byte"}});
@@ -150,7 +158,7 @@ namespace
         EXPECT_EQ (alert(), std::string ("Installer unavailable: ") + InstallerMessages::cannotVerify);
         hub->install (downloads / "Local.pkg");
         ASSERT_TRUE (said (InstallerMessages::handedOff));
-        EXPECT_EQ (opened(), std::vector<std::string>{(downloads / "Local.pkg").string()});
+        EXPECT_EQ (openedOnceLogged (1), std::vector<std::string>{(downloads / "Local.pkg").string()});
 
         model().message = "";
         hub->install (downloads / "Notes.txt"); // not a package: nothing at all
@@ -169,7 +177,7 @@ namespace
         EXPECT_EQ (hub->runningTransfers().size(), 1u);
         saveAs ("Hub.pkg");
         ASSERT_TRUE (said (InstallerMessages::handedOff)) << model().message.get();
-        EXPECT_EQ (opened(), std::vector<std::string>{(downloads / "Hub.pkg").string()});
+        EXPECT_EQ (openedOnceLogged (1), std::vector<std::string>{(downloads / "Hub.pkg").string()});
         EXPECT_EQ (world.requests ("release").size(), 1u);
     }
 
@@ -236,6 +244,7 @@ namespace
         hub->fetch (installerOf ("kelphall"), true);
         saveAs ("Kelp Hall.pkg");
         ASSERT_TRUE (said (InstallerMessages::handedOff)) << model().message.get();
+        ASSERT_EQ (openedOnceLogged (1).size(), 1u) << "the opener is done with what it was handed";
         hub->signOut();
         ASSERT_TRUE (pumpUntil ([&] { return ! model().session.get().has_value(); }, 30s));
         hub.reset(); // the helper ends and writes out its store

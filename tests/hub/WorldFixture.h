@@ -73,7 +73,20 @@ struct WorldControl
         return targets;
     }
 
-    /** Makes the stand-in opener fail, as a desktop without a handler for the file does. */
+    /**
+        What the opener was handed, once it has logged at least this many hand-offs: it runs apart
+        from the program, which has said it handed off before the opener is done.
+    */
+    static std::vector<std::string> openedOnceLogged (size_t count)
+    {
+        pumpUntil ([&] { return opened().size() >= count; }, 30s);
+        return opened();
+    }
+
+    /**
+        Makes the stand-in opener fail (status 4) once it started, as a desktop without a handler
+        for the file does.
+    */
     static void setOpenerFails (bool fails)
     {
         auto flag = folder() / "open-fails";
@@ -101,6 +114,8 @@ struct HubInWorld : testing::Test
     {
         ASSERT_FALSE (world.base.empty()) << "runs inside the demo world (site/world)";
         ASSERT_NE (std::getenv ("DISPLAY"), nullptr) << "WebKitGTK needs an X server";
+        // Hand-offs go to the world's stand-in opener, never to a desktop portal outside the world.
+        ::unsetenv ("DBUS_SESSION_BUS_ADDRESS");
         world.clearFaults();
     }
 

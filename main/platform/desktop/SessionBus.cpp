@@ -1,6 +1,7 @@
 #include "SessionBus.h"
 
 #include <gio/gio.h>
+#include <gio/gunixfdlist.h>
 
 #include <utility>
 
@@ -104,6 +105,29 @@ OwnedVariant SessionBus::call (const BusAddress& to, const char* method, GVarian
     auto* reply =
         g_dbus_connection_call_sync (bus, to.service, to.object, to.interface, method, arguments, nullptr,
                                      G_DBUS_CALL_FLAGS_NO_AUTO_START, static_cast<gint> (timeout.count()), nullptr, &error);
+    if (reply == nullptr)
+    {
+        if (failure != nullptr)
+            *failure = error->message;
+        g_clear_error (&error);
+    }
+    return OwnedVariant (reply);
+}
+
+OwnedVariant SessionBus::callPassingFile (const BusAddress& to, const char* method, GVariant* arguments, int descriptor,
+                                          std::chrono::milliseconds timeout, std::string* failure) const
+{
+    GError* error = nullptr;
+    // The list holds a copy of the descriptor, closed when the list goes.
+    auto* files = g_unix_fd_list_new();
+    GVariant* reply = nullptr;
+    if (g_unix_fd_list_append (files, descriptor, &error) >= 0)
+        reply = g_dbus_connection_call_with_unix_fd_list_sync (
+            bus, to.service, to.object, to.interface, method, arguments, nullptr, G_DBUS_CALL_FLAGS_NO_AUTO_START,
+            static_cast<gint> (timeout.count()), files, nullptr, nullptr, &error);
+    else
+        g_variant_unref (g_variant_ref_sink (arguments));
+    g_object_unref (files);
     if (reply == nullptr)
     {
         if (failure != nullptr)

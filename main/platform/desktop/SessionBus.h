@@ -73,6 +73,13 @@ public:
     OwnedVariant call (const BusAddress&, const char* method, GVariant* arguments, std::chrono::milliseconds timeout,
                        std::string* failure = nullptr) const;
 
+    /**
+        As call, passing one open file along with the message (the portal's way of naming a file);
+        the arguments name it as handle 0. The descriptor stays open and ours.
+    */
+    OwnedVariant callPassingFile (const BusAddress&, const char* method, GVariant* arguments, int descriptor,
+                                  std::chrono::milliseconds timeout, std::string* failure = nullptr) const;
+
     /** Listens for a signal of the service's object and interface (the sender is the name's owner). */
     [[nodiscard]] SignalSubscription subscribe (const BusAddress&, const char* signal,
                                                 std::function<void (GVariant* arguments)>) const;

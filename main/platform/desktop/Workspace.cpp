@@ -1,4 +1,5 @@
 #include "Workspace.h"
+#include "OpenURIPortal.h"
 #include "SessionBus.h"
 #include "platform/processes/ChildProcess.h"
 
@@ -10,7 +11,6 @@ namespace tsh
 {
 namespace
 {
-    constexpr const char* opener = "/usr/bin/xdg-open";
     constexpr std::chrono::milliseconds fileManagerTimeout{5000};
 
     bool showItemsOverDBus (const std::filesystem::path& file)
@@ -25,15 +25,25 @@ namespace
         return bus->call ({"org.freedesktop.FileManager1", "/org/freedesktop/FileManager1", "org.freedesktop.FileManager1"},
                           "ShowItems", g_variant_new ("(^ass)", uris, ""), fileManagerTimeout) != nullptr;
     }
+
+    /**
+        The opener runs the handler itself where it knows no desktop to ask, and waits for it; so
+        it is started apart from this program, and only whether it started counts.
+    */
+    bool startOpener (const std::filesystem::path& target, const WorkspaceTools& tools)
+    {
+        return ! startDetachedProcess (tools.opener, {target.string()});
+    }
 } // namespace
 
-bool openWithDefaultApplication (const std::filesystem::path& file)
+bool openWithDefaultApplication (const std::filesystem::path& file, const WorkspaceTools& tools)
 {
-    return runProcess ({opener, {file.string()}}).succeeded();
+    return askPortalToOpen (file, PortalOpening::file) || startOpener (file, tools);
 }
 
-bool revealInFileManager (const std::filesystem::path& file)
+bool revealInFileManager (const std::filesystem::path& file, const WorkspaceTools& tools)
 {
-    return showItemsOverDBus (file) || openWithDefaultApplication (file.parent_path());
+    return showItemsOverDBus (file) || askPortalToOpen (file, PortalOpening::folderOfFile) ||
+           startOpener (file.parent_path(), tools);
 }
 } // namespace tsh

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cerrno>
+#include <climits>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -70,6 +71,45 @@ namespace
         return argv;
     }
 
+    /** Reads the error a child wrote before it could exec; 0 when the pipe closed empty (the exec succeeded). */
+    int readExecError (Pipe& execStatus)
+    {
+        Pipe::closeEnd (execStatus.writeEnd);
+        int error = 0;
+        ssize_t got;
+        while ((got = ::read (execStatus.readEnd, &error, sizeof (error))) < 0 && errno == EINTR)
+        {
+        }
+        return got == static_cast<ssize_t> (sizeof (error)) ? error : 0;
+    }
+
+    /**
+        In the grandchild of a detached start, between fork and exec (only what is safe there): the
+        standard streams on /dev/null, every other descriptor closed at exec (the exec status pipe's
+        too, which is how the parent learns the exec succeeded), default signal handling.
+    */
+    [[noreturn]] void execDetached (const char* program, char* const* argv, int statusFd, int descriptorLimit)
+    {
+        const int nullFd = ::open ("/dev/null", O_RDWR);
+        bool ready = nullFd >= 0 && ::dup2 (nullFd, STDIN_FILENO) >= 0 && ::dup2 (nullFd, STDOUT_FILENO) >= 0 &&
+                     ::dup2 (nullFd, STDERR_FILENO) >= 0;
+        if (ready && ::close_range (3, UINT_MAX, CLOSE_RANGE_CLOEXEC) != 0)
+            for (int fd = 3; fd < descriptorLimit; ++fd)
+                ::fcntl (fd, F_SETFD, FD_CLOEXEC);
+        struct sigaction defaults = {};
+        defaults.sa_handler = SIG_DFL;
+        for (int number = 1; number < NSIG; ++number)
+            ::sigaction (number, &defaults, nullptr); // fails harmlessly for SIGKILL, SIGSTOP and unused numbers
+        sigset_t none;
+        sigemptyset (&none);
+        ::sigprocmask (SIG_SETMASK, &none, nullptr);
+        if (ready)
+            ::execve (program, argv, environ);
+        const int error = errno;
+        (void)! ::write (statusFd, &error, sizeof (error));
+        ::_exit (127);
+    }
+
     /**
         Starts the program as posix_spawn does with these descriptors (-1: /dev/null), in a child
         that may write no file larger than the limit. posix_spawn cannot set a limit, and a limit
@@ -103,13 +143,8 @@ namespace
             ::_exit (127);
         }
 
-        Pipe::closeEnd (execStatus.writeEnd);
-        int error = 0;
-        ssize_t got;
-        while ((got = ::read (execStatus.readEnd, &error, sizeof (error))) < 0 && errno == EINTR)
-        {
-        }
-        if (got != static_cast<ssize_t> (sizeof (error)))
+        const int error = readExecError (execStatus);
+        if (error == 0)
             return {};
 
         int status = 0;
@@ -277,5 +312,43 @@ ConnectedProcess startConnectedProcess (const std::string& program, const std::v
     started.process.emplace (child);
     started.channel = std::move (ours);
     return started;
+}
+
+std::error_code startDetachedProcess (const std::string& program, const std::vector<std::string>& arguments)
+{
+    Pipe execStatus; // the grandchild's exec error, if any; closed by a successful exec
+    if (auto error = execStatus.open())
+        return error;
+    auto argv = argumentVector (program, arguments);
+    rlimit descriptors{};
+    const int descriptorLimit = ::getrlimit (RLIMIT_NOFILE, &descriptors) == 0 && descriptors.rlim_cur < 65536
+                                    ? static_cast<int> (descriptors.rlim_cur)
+                                    : 65536;
+
+    // Forked twice: the middle child starts a session and the program in it, then ends at once, so
+    // the program is nobody's child here and is reaped by the system, not by us.
+    const pid_t middle = ::fork();
+    if (middle < 0)
+        return errorOf (errno);
+    if (middle == 0)
+    {
+        ::setsid();
+        const pid_t grandchild = ::fork();
+        if (grandchild == 0)
+            execDetached (program.c_str(), argv.data(), execStatus.writeEnd, descriptorLimit);
+        if (grandchild < 0)
+        {
+            const int error = errno;
+            (void)! ::write (execStatus.writeEnd, &error, sizeof (error));
+        }
+        ::_exit (0);
+    }
+
+    const int error = readExecError (execStatus);
+    int status = 0;
+    while (::waitpid (middle, &status, 0) < 0 && errno == EINTR)
+    {
+    }
+    return error == 0 ? std::error_code{} : errorOf (error);
 }
 } // namespace tsh

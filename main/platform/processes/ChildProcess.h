@@ -92,4 +92,13 @@ struct ConnectedProcess
     at once.
 */
 ConnectedProcess startConnectedProcess (const std::string& program, const std::vector<std::string>& arguments);
+
+/**
+    Starts the program (from its exact path, never through a shell) apart from this process: not
+    as its child but its child's, in a session of its own, with /dev/null as its standard input,
+    output and errors, no other descriptor of this process, and the default signal handling. So
+    nothing here waits for it or ends with it, however long it runs or however it ends. Returns
+    once it has started (its exec succeeded): the launch error, or none.
+*/
+std::error_code startDetachedProcess (const std::string& program, const std::vector<std::string>& arguments);
 } // namespace tsh

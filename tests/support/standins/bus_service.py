@@ -14,7 +14,8 @@ service); a method may also have "replies", keyed by its arguments in GVariant t
 in GVariant text) from the request's path, or from "path" when it gives one, sent to the caller,
 as a portal's Response comes after its method's reply. Every call is printed to standard output
 as a JSON line {"path", "interface", "method", "arguments"}
-(arguments in GVariant text), after "ready" once the name is owned.
+(arguments in GVariant text), with "files" too when the call passed file descriptors (the file
+each one names, as the portal's OpenFile passes its file), after "ready" once the name is owned.
 
 The test steers the stand-in through its control object, /standin on interface
 org.tindle.StandIn, whose calls are not printed:
@@ -24,6 +25,7 @@ Both reply only after they are done, so the test knows the signal went before an
 """
 
 import json
+import os
 import sys
 
 from gi.repository import Gio, GLib
@@ -43,6 +45,13 @@ def node_xml(interfaces):
         parts.append("</interface>")
     parts.append("</node>")
     return "".join(parts)
+
+
+def named_file(fd):
+    try:
+        return os.readlink("/proc/self/fd/%d" % fd)
+    finally:
+        os.close(fd)
 
 
 def request_path(sender, parameters):
@@ -65,8 +74,11 @@ def main():
 
     def handler(methods):
         def on_call(connection, sender, path, interface, method, parameters, invocation):
-            say(json.dumps({"path": path, "interface": interface, "method": method,
-                            "arguments": parameters.print_(True)}))
+            call = {"path": path, "interface": interface, "method": method, "arguments": parameters.print_(True)}
+            passed = invocation.get_message().get_unix_fd_list()
+            if passed is not None:
+                call["files"] = [named_file(fd) for fd in passed.steal_fds()]
+            say(json.dumps(call))
             spec = methods.get(method, {})
             reply = spec.get("replies", {}).get(parameters.print_(False), spec.get("reply"))
             if reply is None:

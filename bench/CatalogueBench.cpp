@@ -48,9 +48,9 @@ int main (int argc, char** argv)
                                                          [&]
                                                          {
                                                              auto verdict = tsh::checkCatalogue (document);
-                                                             if (! verdict.accepted())
+                                                             if (! verdict.ok())
                                                                  std::abort();
-                                                             products = verdict.products->size();
+                                                             products = verdict.value().size();
                                                          });
     auto parse = 1000 * tsh::bench::medianMilliseconds (runs,
                                                         [&]

@@ -10,15 +10,15 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, size_t size)
     using namespace tsh;
     auto document = fuzz::bytes (data, size);
     auto verdict = EffectDownload::check (document);
-    fuzz::require (verdict.accepted() == verdict.failure.empty(), "a list is accepted, or refused with a reason");
-    if (! verdict.accepted())
+    fuzz::require (verdict.ok() || ! verdict.failure().reason.empty(), "a list is accepted, or refused with a reason");
+    if (! verdict.ok())
         return 0;
 
     auto json = nlohmann::json::parse (document.begin(), document.end(), nullptr, false);
-    fuzz::require (json.is_array() && json.size() == verdict.entries->size(), "an accepted list keeps every entry");
+    fuzz::require (json.is_array() && json.size() == verdict.value().size(), "an accepted list keeps every entry");
     for (size_t i = 0; i < json.size(); ++i)
     {
-        const auto& entry = (*verdict.entries)[i];
+        const auto& entry = verdict.value()[i];
         const auto& item = json[i];
         fuzz::require (entry.product == item["product"] && entry.archive == item["archive"] &&
                            entry.archiveSHA256 == item["archiveSHA256"] && entry.packageSHA256 == item["packageSHA256"],

@@ -59,19 +59,23 @@ std::optional<CommandLineAnswer> answerCommandLine (std::span<const std::string_
     return std::nullopt;
 }
 
-std::optional<std::string> missingDisplay()
+std::optional<Failure> missingDisplay()
 {
     const auto* display = std::getenv ("DISPLAY");
     if (display == nullptr || *display == '\0')
     {
         const auto* wayland = std::getenv ("WAYLAND_DISPLAY");
         if (wayland != nullptr && *wayland != '\0')
-            return "tindle-sounds-hub: cannot open a window: WAYLAND_DISPLAY is set but DISPLAY is not; the program needs an "
-                   "X display (XWayland)\n";
-        return "tindle-sounds-hub: cannot open a window: no display (set DISPLAY or WAYLAND_DISPLAY)\n";
+            return Failure{"WAYLAND_DISPLAY is set but DISPLAY is not; the program needs an X display (XWayland)"};
+        return Failure{"no display (set DISPLAY or WAYLAND_DISPLAY)"};
     }
     if (! displayAnswers())
-        return "tindle-sounds-hub: cannot open a window: the display DISPLAY=" + std::string (display) + " does not answer\n";
+        return Failure{"the display DISPLAY=" + std::string (display) + " does not answer"};
     return std::nullopt;
+}
+
+std::string cannotOpenWindow (const Failure& failure)
+{
+    return "tindle-sounds-hub: cannot open a window: " + failure.reason + "\n";
 }
 } // namespace tsh

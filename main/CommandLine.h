@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/threads/Failure.h"
+
 #include <optional>
 #include <span>
 #include <string>
@@ -23,8 +25,12 @@ struct CommandLineAnswer
 std::optional<CommandLineAnswer> answerCommandLine (std::span<const std::string_view> arguments);
 
 /**
-    Why no window can be opened (no X display named, or the one named does not answer): the line
-    to write to standard error before ending with status 1. No value when a display answers.
+    Why no window can be opened (no X display named, or the one named does not answer), told on
+    standard error by `cannotOpenWindow` before the program ends with status 1. No value when a
+    display answers.
 */
-std::optional<std::string> missingDisplay();
+std::optional<Failure> missingDisplay();
+
+/** The line for standard error that tells why no window can be opened. */
+std::string cannotOpenWindow (const Failure&);
 } // namespace tsh

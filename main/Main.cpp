@@ -80,7 +80,7 @@ int main (int argc, char* argv[])
     }
     if (auto problem = tsh::missingDisplay())
     {
-        std::cerr << *problem;
+        std::cerr << tsh::cannotOpenWindow (*problem);
         return 1;
     }
 

@@ -12,7 +12,7 @@ const std::vector<EffectDownload>& EffectDownload::catalogue()
         auto bytes = BundleResources::besideExecutable().read ("effect-downloads", "json");
         if (! bytes)
             return std::vector<EffectDownload>{};
-        return check (*bytes).entries.value_or (std::vector<EffectDownload>{});
+        return check (*bytes).release().value_or (std::vector<EffectDownload>{});
     }();
     return list;
 }

@@ -29,20 +29,18 @@ namespace
     }
 
     // Decodes one entry without exceptions, naming the first fault.
-    std::optional<EffectDownload> decodeEntry (const json& item, std::string& why)
+    ValueOrFailure<EffectDownload> decodeEntry (const json& item)
     {
         EffectDownload entry;
-        if (! readRequiredStrings (item,
-                                   {{"product", &entry.product},
-                                    {"productID", &entry.productID},
-                                    {"downloadID", &entry.downloadID},
-                                    {"archive", &entry.archive},
-                                    {"architecture", &entry.architecture},
-                                    {"version", &entry.version},
-                                    {"archiveSHA256", &entry.archiveSHA256},
-                                    {"packageSHA256", &entry.packageSHA256}},
-                                   why))
-            return std::nullopt;
+        if (auto fault = readRequiredStrings (item, {{"product", &entry.product},
+                                                     {"productID", &entry.productID},
+                                                     {"downloadID", &entry.downloadID},
+                                                     {"archive", &entry.archive},
+                                                     {"architecture", &entry.architecture},
+                                                     {"version", &entry.version},
+                                                     {"archiveSHA256", &entry.archiveSHA256},
+                                                     {"packageSHA256", &entry.packageSHA256}}))
+            return std::move (*fault);
 
         // Optional keys may be absent or null; any other non-string value is a fault.
         const std::pair<const char*, std::optional<std::string>*> optional[] = {
@@ -56,10 +54,7 @@ namespace
             if (found == item.end() || found->is_null())
                 continue;
             if (! found->is_string())
-            {
-                why = std::string ("has a non-string \"") + key + "\"";
-                return std::nullopt;
-            }
+                return Failure{std::string ("has a non-string \"") + key + "\""};
             *field = found->get_ref<const std::string&>();
         }
         return entry;
@@ -96,11 +91,7 @@ namespace
 
 EffectListVerdict EffectDownload::check (std::span<const char> document)
 {
-    std::string why;
-    auto entries = decodeJsonArray<EffectDownload> (document, decodeEntry, describe, why);
-    if (! entries)
-        return {std::nullopt, why};
-    return {std::move (entries), {}};
+    return decodeJsonArray<EffectDownload> (document, decodeEntry, describe);
 }
 
 bool EffectDownload::isDigestText (const std::string& text)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/network/Url.h"
+#include "platform/threads/Failure.h"
 
 #include <filesystem>
 #include <optional>
@@ -12,14 +13,11 @@ namespace tsh
 {
 struct EffectDownload;
 
-/** The outcome of checking a list of verified releases: the entries, or why the whole list is refused. */
-struct EffectListVerdict
-{
-    std::optional<std::vector<EffectDownload>> entries;
-    std::string failure; // empty when accepted; otherwise a sentence naming the entry and the fault
-
-    bool accepted() const { return entries.has_value(); }
-};
+/**
+    The outcome of checking a list of verified releases: the entries, or in their place why the whole
+    list is refused, in a sentence naming the entry and the fault.
+*/
+using EffectListVerdict = ValueOrFailure<std::vector<EffectDownload>>;
 
 /**
     One verified release of an effect sold through the shop: where the shop offers it, the archive

@@ -71,25 +71,25 @@ ToolRun runInstallerTool (const std::string& program, std::vector<std::string> a
     request.errorsWithOutput = true;
     auto run = runProcess (request);
     if (run.launchError == std::errc::no_such_file_or_directory)
-        return {std::nullopt, {InstallerMessages::missingTool (program)}};
+        return Failure{InstallerMessages::missingTool (program)};
     if (! run.launched())
-        return {std::nullopt, {run.launchError.message()}};
+        return Failure{run.launchError.message()};
     if (! run.succeeded())
-        return {std::nullopt, {InstallerMessages::cannotVerify}};
-    return {std::move (run.output), {}};
+        return Failure{InstallerMessages::cannotVerify};
+    return std::move (run.output);
 }
 
 std::optional<Failure> checkInstaller (const std::filesystem::path& package, std::string_view signer, const InstallerTools& tools)
 {
     auto signature = runInstallerTool (tools.signature, {"--check-signature", package.string()});
-    if (! signature.output)
-        return signature.failure;
-    if (! namesSigner (*signature.output, signer))
+    if (! signature.ok())
+        return signature.failure();
+    if (! namesSigner (signature.value(), signer))
         return Failure{InstallerMessages::wrongSigner};
 
     auto policy = runInstallerTool (tools.policy, {"--assess", "--type", "install", package.string()});
-    if (! policy.output)
-        return policy.failure;
+    if (! policy.ok())
+        return policy.failure();
     return std::nullopt;
 }
 } // namespace tsh

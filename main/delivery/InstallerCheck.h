@@ -43,11 +43,7 @@ bool namesSigner (std::string_view output, std::string_view signer);
     error's description, or the message that the installer could not be verified when the tool
     exits with another status than 0. Blocks.
 */
-struct ToolRun
-{
-    std::optional<std::string> output;
-    Failure failure; // why there is no output; an empty reason when there is
-};
+using ToolRun = ValueOrFailure<std::string>;
 ToolRun runInstallerTool (const std::string& program, std::vector<std::string> arguments);
 
 /** The system tools that examine a package, at their fixed paths. */

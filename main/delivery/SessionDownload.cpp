@@ -30,7 +30,7 @@ namespace
         void begin (std::optional<std::vector<WebCookie>> cookies)
         {
             if (! cookies)
-                return delegate.failed ("The web session's cookies could not be read.");
+                return delegate.failed (Failure{"The web session's cookies could not be read."});
             auto headersFor = [all = std::move (*cookies)] (const Url& hop)
             { return cookieHeaderFields (cookiesForLink (all, hop)); };
             download = startFileDownload ({url, timeout, std::move (headersFor)}, delegate);

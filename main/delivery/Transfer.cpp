@@ -202,7 +202,7 @@ void Transfer::finished()
     hub.completed (file, effect, run);
 }
 
-void Transfer::failed (const std::string&)
+void Transfer::failed (const Failure&)
 {
     auto self = shared_from_this();
     finish (TransferMessages::interrupted (granted.product));

@@ -94,7 +94,7 @@ private:
     void decideDestination (const DownloadResponse&, std::function<void (std::optional<std::filesystem::path>)> answer) override;
     void progressed (std::int64_t completed, std::optional<std::int64_t> expected) override;
     void finished() override;
-    void failed (const std::string& reason) override;
+    void failed (const Failure&) override;
 
     bool active() const;
     bool acceptableAnswer (const DownloadResponse&) const;

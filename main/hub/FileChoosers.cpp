@@ -161,8 +161,8 @@ void FileChoosers::packageChosen (const std::filesystem::path& file)
 void FileChoosers::logFallback (const PortalAnswer& answer)
 {
     // Without a portal the themed chooser is simply the program's own; a portal that failed is worth a line.
-    if (! answer.failure.empty())
+    if (answer.failure)
         juce::Logger::writeToLog ("The desktop's file chooser did not answer (" +
-                                  juce::String::fromUTF8 (answer.failure.c_str()) + "); the program's own is shown.");
+                                  juce::String::fromUTF8 (answer.failure->reason.c_str()) + "); the program's own is shown.");
 }
 } // namespace tsh

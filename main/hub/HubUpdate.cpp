@@ -19,7 +19,7 @@ namespace
     /** The release an answer names: exactly 200, ending on the shop, a UTF-8 page with an installer link. */
     std::optional<HubRelease> releaseIn (const HttpResponse& response)
     {
-        if (response.error || response.status != 200)
+        if (response.failure || response.status != 200)
             return std::nullopt;
         auto final = Url::parse (response.finalUrl);
         if (! final || ! shop (*final))

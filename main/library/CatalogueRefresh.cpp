@@ -33,9 +33,9 @@ void CatalogueRefresh::start()
 std::optional<std::vector<Product>> CatalogueRefresh::acceptedProducts (const HttpResponse& response,
                                                                         const std::string& catalogueUrl)
 {
-    if (response.error || response.status != 200 || response.finalUrl != catalogueUrl || response.body.empty())
+    if (response.failure || response.status != 200 || response.finalUrl != catalogueUrl || response.body.empty())
         return std::nullopt;
-    return checkCatalogue (response.body).products;
+    return checkCatalogue (response.body).release();
 }
 
 void CatalogueRefresh::answered (const HttpResponse& response)

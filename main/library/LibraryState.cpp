@@ -43,7 +43,7 @@ const std::string& LibraryState::catalogueURL()
 
 std::optional<std::vector<Product>> LibraryState::catalogue (std::span<const char> document)
 {
-    return checkCatalogue (document).products;
+    return checkCatalogue (document).release();
 }
 
 LibraryState::LibraryState (LibraryEnvironment env)

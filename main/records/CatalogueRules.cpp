@@ -32,28 +32,26 @@ namespace
 
     CatalogueVerdict reject (std::string why)
     {
-        return {std::nullopt, std::move (why)};
+        return Failure{std::move (why)};
     }
 
     // Decodes without exceptions on the common path: a malformed product is reported, not thrown.
-    std::optional<Product> decodeProduct (const json& item, std::string& why)
+    ValueOrFailure<Product> decodeProduct (const json& item)
     {
         Product product;
-        if (! readRequiredStrings (item,
-                                   {{"id", &product.id},
-                                    {"name", &product.name},
-                                    {"category", &product.category},
-                                    {"bundle", &product.bundle},
-                                    {"alias", &product.alias}},
-                                   why))
-            return std::nullopt;
+        if (auto fault = readRequiredStrings (item, {{"id", &product.id},
+                                                     {"name", &product.name},
+                                                     {"category", &product.category},
+                                                     {"bundle", &product.bundle},
+                                                     {"alias", &product.alias}}))
+            return std::move (*fault);
         return product;
     }
 
-    std::optional<std::vector<Product>> decodeArray (std::span<const char> document, std::string& why)
+    CatalogueVerdict decodeArray (std::span<const char> document)
     {
-        return decodeJsonArray<Product> (
-            document, decodeProduct, [] (size_t index, const json&) { return "product " + std::to_string (index + 1); }, why);
+        return decodeJsonArray<Product> (document, decodeProduct,
+                                         [] (size_t index, const json&) { return "product " + std::to_string (index + 1); });
     }
 } // namespace
 
@@ -63,22 +61,22 @@ CatalogueVerdict checkCatalogue (std::span<const char> document)
         return reject ("the document is " + std::to_string (document.size()) + " bytes, more than " +
                        std::to_string (maximumCatalogueSize));
 
-    std::string why;
-    auto products = decodeArray (document, why);
-    if (! products)
-        return reject (why);
+    auto decoded = decodeArray (document);
+    if (! decoded.ok())
+        return decoded;
 
-    if (products->empty())
+    const auto& products = decoded.value();
+    if (products.empty())
         return reject ("the catalogue is empty");
 
     std::unordered_set<std::string_view> ids;
-    for (size_t i = 0; i < products->size(); ++i)
-        if (! ids.insert ((*products)[i].id).second)
-            return reject (describe (i, (*products)[i]) + ": id " + json ((*products)[i].id).dump() + " appears twice");
+    for (size_t i = 0; i < products.size(); ++i)
+        if (! ids.insert (products[i].id).second)
+            return reject (describe (i, products[i]) + ": id " + json (products[i].id).dump() + " appears twice");
 
-    for (size_t i = 0; i < products->size(); ++i)
+    for (size_t i = 0; i < products.size(); ++i)
     {
-        const auto& product = (*products)[i];
+        const auto& product = products[i];
 
         if (product.name.empty())
             return reject (describe (i, product) + ": name must not be empty");
@@ -88,12 +86,11 @@ CatalogueVerdict checkCatalogue (std::span<const char> document)
             return reject (describe (i, product) + ": id " + json (product.id).dump() + " must match ^[a-z0-9][a-z0-9-]*$");
     }
 
-    return {std::move (products), {}};
+    return decoded;
 }
 
 std::optional<std::vector<Product>> decodeProducts (std::span<const char> document)
 {
-    std::string why;
-    return decodeArray (document, why);
+    return decodeArray (document).release();
 }
 } // namespace tsh

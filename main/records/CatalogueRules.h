@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Product.h"
+#include "platform/threads/Failure.h"
 
 #include <optional>
 #include <span>
@@ -9,14 +10,11 @@
 
 namespace tsh
 {
-/** The outcome of checking a catalogue document: the products, or the first rule it broke. */
-struct CatalogueVerdict
-{
-    std::optional<std::vector<Product>> products;
-    std::string failure; // empty when accepted; otherwise a sentence naming the rule and where
-
-    bool accepted() const { return products.has_value(); }
-};
+/**
+    The outcome of checking a catalogue document: the products, or in their place the first rule it
+    broke, in a sentence naming the rule and where.
+*/
+using CatalogueVerdict = ValueOrFailure<std::vector<Product>>;
 
 inline constexpr size_t maximumCatalogueSize = 1'048'576;
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/threads/Failure.h"
+
 #include <nlohmann/json.hpp>
 
 #include <cstddef>
@@ -13,67 +15,46 @@
 namespace tsh
 {
 /**
-    Copies required string fields of a JSON object; on the first missing key or non-string value
-    it says which in `why` and returns false. Decoders use it to report faults instead of throwing.
+    Copies required string fields of a JSON object. No value when every one was there; else the
+    first missing key or non-string value. Decoders use it to report faults instead of throwing.
 */
-inline bool readRequiredStrings (const nlohmann::json& item, std::initializer_list<std::pair<const char*, std::string*>> fields,
-                                 std::string& why)
+inline std::optional<Failure> readRequiredStrings (const nlohmann::json& item,
+                                                   std::initializer_list<std::pair<const char*, std::string*>> fields)
 {
     for (auto [key, field] : fields)
     {
         auto found = item.find (key);
         if (found == item.end())
-        {
-            why = std::string ("lacks the key \"") + key + "\"";
-            return false;
-        }
+            return Failure{std::string ("lacks the key \"") + key + "\""};
         if (! found->is_string())
-        {
-            why = std::string ("has a non-string \"") + key + "\"";
-            return false;
-        }
+            return Failure{std::string ("has a non-string \"") + key + "\""};
         *field = found->get_ref<const std::string&>();
     }
-    return true;
+    return std::nullopt;
 }
 
 /**
     Decodes a document that must be a JSON array of objects, item by item, without exceptions.
-    `decodeItem (object, why)` gives an item or no value with its fault in `why`; on the first
-    fault, `why` is `nameItem (index, element)` followed by a space and that fault.
+    `decodeItem (object)` gives an item or its fault; the first fault fails the whole document,
+    its reason `nameItem (index, element)` followed by a space and that fault.
 */
 template <typename Item, typename DecodeItem, typename NameItem>
-std::optional<std::vector<Item>> decodeJsonArray (std::span<const char> document, DecodeItem decodeItem, NameItem nameItem,
-                                                  std::string& why)
+ValueOrFailure<std::vector<Item>> decodeJsonArray (std::span<const char> document, DecodeItem decodeItem, NameItem nameItem)
 {
     auto parsed = nlohmann::json::parse (document.begin(), document.end(), nullptr, false);
     if (parsed.is_discarded())
-    {
-        why = "the document is not valid JSON";
-        return std::nullopt;
-    }
+        return Failure{"the document is not valid JSON"};
     if (! parsed.is_array())
-    {
-        why = "the document is not a JSON array";
-        return std::nullopt;
-    }
+        return Failure{"the document is not a JSON array"};
 
     std::vector<Item> items;
     items.reserve (parsed.size());
     for (size_t i = 0; i < parsed.size(); ++i)
     {
-        std::string itemWhy;
-        std::optional<Item> item;
-        if (! parsed[i].is_object())
-            itemWhy = "is not an object";
-        else
-            item = decodeItem (parsed[i], itemWhy);
-        if (! item)
-        {
-            why = nameItem (i, parsed[i]) + " " + itemWhy;
-            return std::nullopt;
-        }
-        items.push_back (std::move (*item));
+        auto item = parsed[i].is_object() ? decodeItem (parsed[i]) : ValueOrFailure<Item> (Failure{"is not an object"});
+        if (! item.ok())
+            return Failure{nameItem (i, parsed[i]) + " " + item.failure().reason};
+        items.push_back (std::move (item.value()));
     }
     return items;
 }

@@ -70,6 +70,10 @@ struct ScriptResult
     bool ok = false;
     bool undefined = false;
     nlohmann::json value;
+    /**
+        The engine's words when ok is false. A plain text, not a Failure: this struct is the web
+        helper's wire format, and this library sits below platform, which Failure belongs to.
+    */
     std::string error;
 
     bool operator== (const ScriptResult&) const = default;

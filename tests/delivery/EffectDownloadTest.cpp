@@ -54,9 +54,9 @@ namespace
         item["somethingNew"] = 42; // unknown keys are ignored
         auto verdict = EffectDownload::check (json::array ({item, entryJson()}).dump());
 
-        ASSERT_TRUE (verdict.accepted()) << verdict.failure;
-        ASSERT_EQ (verdict.entries->size(), 2u);
-        const auto& first = verdict.entries->front();
+        ASSERT_TRUE (verdict.ok()) << verdict.failure().reason;
+        ASSERT_EQ (verdict.value().size(), 2u);
+        const auto& first = verdict.value().front();
         EXPECT_EQ (first.product, "tindle-swellforge");
         EXPECT_EQ (first.productID, "4821");
         EXPECT_EQ (first.downloadID, "7c1e5a2b-3f4d-4e8a-9b61-0d2f8c4a6e13");
@@ -68,16 +68,16 @@ namespace
         EXPECT_EQ (first.bundleShortVersion, "1.3");
         EXPECT_EQ (first.bundleBuildVersion, "1300");
         EXPECT_EQ (first.bundleExecutableSHA256, std::string (64, 'c'));
-        EXPECT_EQ (verdict.entries->back().bundleShortVersion, std::nullopt);
-        EXPECT_EQ (verdict.entries->back().bundleExecutableSHA256, std::nullopt);
+        EXPECT_EQ (verdict.value().back().bundleShortVersion, std::nullopt);
+        EXPECT_EQ (verdict.value().back().bundleExecutableSHA256, std::nullopt);
     }
 
     TEST (EffectList, AnyBadEntryEmptiesTheWholeList)
     {
         auto withNull = entryJson();
         withNull["bundleBuildVersion"] = nullptr; // an optional key may be null
-        EXPECT_TRUE (EffectDownload::check (json::array ({withNull}).dump()).accepted());
-        EXPECT_TRUE (EffectDownload::check ("[]").accepted());
+        EXPECT_TRUE (EffectDownload::check (json::array ({withNull}).dump()).ok());
+        EXPECT_TRUE (EffectDownload::check ("[]").ok());
 
         std::vector<std::pair<std::string, std::string>> cases{
             {"not json", "the document is not valid JSON"},
@@ -108,8 +108,8 @@ namespace
         for (const auto& [document, failure] : cases)
         {
             auto verdict = EffectDownload::check (document);
-            EXPECT_FALSE (verdict.accepted()) << document;
-            EXPECT_EQ (verdict.failure, failure) << document;
+            EXPECT_FALSE (verdict.ok()) << document;
+            EXPECT_EQ (verdict.failure().reason, failure) << document;
         }
     }
 
@@ -118,8 +118,8 @@ namespace
         auto shipped = readFileBytes (std::filesystem::path (TSH_SOURCE_RESOURCES) / "effect-downloads.json");
         ASSERT_TRUE (shipped.has_value());
         auto expected = EffectDownload::check (*shipped);
-        ASSERT_TRUE (expected.accepted()) << expected.failure;
-        ASSERT_FALSE (expected.entries->empty());
+        ASSERT_TRUE (expected.ok()) << expected.failure().reason;
+        ASSERT_FALSE (expected.value().empty());
 
         // First use from two threads at once: one list, the same for both.
         const std::vector<EffectDownload>* seen[2]{};
@@ -128,7 +128,7 @@ namespace
         a.join();
         b.join();
         EXPECT_EQ (seen[0], seen[1]);
-        EXPECT_EQ (*seen[0], *expected.entries);
+        EXPECT_EQ (*seen[0], expected.value());
 
         for (const auto& entry : *seen[0])
         {
@@ -149,7 +149,7 @@ namespace
 
     TEST (EffectDownloadLink, MatchesOnlyItsShopLink)
     {
-        auto entry = *EffectDownload::check (json::array ({entryJson()}).dump()).entries->begin();
+        auto entry = *EffectDownload::check (json::array ({entryJson()}).dump()).value().begin();
         const std::string site = "https://" + std::string (build::siteHost);
         const std::string key = "7c1e5a2b-3f4d-4e8a-9b61-0d2f8c4a6e13";
 

@@ -50,23 +50,23 @@ namespace
 
         auto ordered =
             runInstallerTool (script ("ordered", "echo one; echo two >&2; echo \"$1|$2\""), {"--check-signature", "a b.pkg"});
-        ASSERT_TRUE (ordered.output) << ordered.failure.reason;
-        EXPECT_EQ (*ordered.output, "one\ntwo\n--check-signature|a b.pkg\n") << "errors and output in order, arguments as given";
+        ASSERT_TRUE (ordered.ok()) << ordered.failure().reason;
+        EXPECT_EQ (ordered.value(), "one\ntwo\n--check-signature|a b.pkg\n") << "errors and output in order, arguments as given";
 
         auto refused = runInstallerTool (script ("refuses", "echo rejected >&2; exit 3"), {});
-        EXPECT_FALSE (refused.output);
-        EXPECT_EQ (refused.failure, Failure{InstallerMessages::cannotVerify});
+        EXPECT_FALSE (refused.ok());
+        EXPECT_EQ (refused.failure(), Failure{InstallerMessages::cannotVerify});
 
         auto missing = runInstallerTool ((folder / "missing").string(), {});
-        EXPECT_FALSE (missing.output);
-        EXPECT_EQ (missing.failure,
+        EXPECT_FALSE (missing.ok());
+        EXPECT_EQ (missing.failure(),
                    Failure{"Checking installers needs " + (folder / "missing").string() + ", which is not installed."})
             << "the tool that is not there is named";
 
         auto notProgram = folder.write ("not-a-program", "#!/bin/sh\n"); // there, but not executable
         auto refusedLaunch = runInstallerTool (notProgram.string(), {});
-        EXPECT_FALSE (refusedLaunch.output);
-        EXPECT_EQ (refusedLaunch.failure, Failure{std::make_error_code (std::errc::permission_denied).message()})
+        EXPECT_FALSE (refusedLaunch.ok());
+        EXPECT_EQ (refusedLaunch.failure(), Failure{std::make_error_code (std::errc::permission_denied).message()})
             << "another launch error in its own words";
     }
 

@@ -290,7 +290,7 @@ namespace
 
         delegate->progressed (10, 1000);
         delegate->finished();
-        delegate->failed ("late");
+        delegate->failed (Failure{"late"});
         std::optional<std::optional<fs::path>> late;
         delegate->decideDestination (fileAnswer(), [&] (auto where) { late = where; });
         test::pumpPending();
@@ -307,7 +307,7 @@ namespace
         auto transfer = begin();
         answerWith (fileAnswer());
         host.sheets[0]->answer (folder / "file.pkg");
-        host.delegate->failed ("Connection reset by peer");
+        host.delegate->failed (Failure{"Connection reset by peer"});
         EXPECT_EQ (host.messages, std::vector<std::string>{"Download interrupted for kelphall. Try again from your library."});
         EXPECT_TRUE (host.statuses.empty());
         EXPECT_TRUE (host.completions.empty());

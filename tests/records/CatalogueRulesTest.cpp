@@ -35,7 +35,7 @@ namespace
         EXPECT_FALSE (accept (paddedDocument (1'048'577)).has_value());
 
         auto verdict = checkCatalogue (paddedDocument (1'048'577));
-        EXPECT_EQ (verdict.failure, "the document is 1048577 bytes, more than 1048576");
+        EXPECT_EQ (verdict.failure().reason, "the document is 1048577 bytes, more than 1048576");
     }
 
     TEST (CatalogueRules, RejectsDocumentsThatAreNotArraysOfProducts)
@@ -127,7 +127,7 @@ namespace
         };
 
         for (const auto& c : cases)
-            EXPECT_EQ (checkCatalogue (c.document.dump()).failure, c.failure) << c.document.dump();
+            EXPECT_EQ (checkCatalogue (c.document.dump()).failure().reason, c.failure) << c.document.dump();
     }
 
     TEST (CatalogueRules, TheBuiltInCatalogueIsAccepted)
@@ -136,13 +136,13 @@ namespace
         ASSERT_TRUE (bytes.has_value());
 
         auto verdict = checkCatalogue (*bytes);
-        ASSERT_TRUE (verdict.accepted()) << verdict.failure;
-        EXPECT_GE (verdict.products->size(), 15u);
-        EXPECT_LE (verdict.products->size(), 25u);
+        ASSERT_TRUE (verdict.ok()) << verdict.failure().reason;
+        EXPECT_GE (verdict.value().size(), 15u);
+        EXPECT_LE (verdict.value().size(), 25u);
 
         for (auto id : {"kelphall", "fernloft", "tindle-swellforge", "kelpbhall"})
             EXPECT_TRUE (
-                std::any_of (verdict.products->begin(), verdict.products->end(), [id] (const Product& p) { return p.id == id; }))
+                std::any_of (verdict.value().begin(), verdict.value().end(), [id] (const Product& p) { return p.id == id; }))
                 << id;
     }
 

@@ -125,10 +125,10 @@ void StandInService::steer (const char* what, const std::string& path, const std
     auto bus = SessionBus::connect();
     if (! bus)
         throw std::runtime_error ("no session bus to steer the stand-in on");
-    std::string failure;
+    Failure failure;
     const BusAddress control{name.c_str(), "/standin", "org.tindle.StandIn"};
     if (! bus->call (control, what, g_variant_new ("(ssss)", path.c_str(), interface.c_str(), member.c_str(), text.c_str()),
                      std::chrono::seconds (10), &failure))
-        throw std::runtime_error ("the stand-in refused " + std::string (what) + ": " + failure);
+        throw std::runtime_error ("the stand-in refused " + std::string (what) + ": " + failure.reason);
 }
 } // namespace tsh::test

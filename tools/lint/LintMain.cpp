@@ -53,13 +53,13 @@ int lintCatalogue (const std::filesystem::path& file)
         return unusable;
 
     auto verdict = tsh::checkCatalogue (*bytes);
-    if (! verdict.accepted())
+    if (! verdict.ok())
     {
-        std::cout << "rejected: " << verdict.failure << "\n";
+        std::cout << "rejected: " << verdict.failure().reason << "\n";
         return rejected;
     }
 
-    std::cout << "accepted: " << verdict.products->size() << " products\n";
+    std::cout << "accepted: " << verdict.value().size() << " products\n";
     return accepted;
 }
 
@@ -145,23 +145,23 @@ int lintEffects (const std::filesystem::path& file, std::span<char*> archives)
         return unusable;
 
     auto verdict = tsh::EffectDownload::check (*bytes);
-    if (! verdict.accepted())
+    if (! verdict.ok())
     {
-        std::cout << "rejected: " << verdict.failure << "\n";
+        std::cout << "rejected: " << verdict.failure().reason << "\n";
         return rejected;
     }
 
-    auto faults = digestFaults (*verdict.entries);
+    auto faults = digestFaults (verdict.value());
     for (const auto& fault : faults)
         std::cout << "rejected: " << fault << "\n";
     if (! faults.empty())
         return rejected;
 
-    std::cout << "accepted: " << verdict.entries->size() << " verified releases\n";
+    std::cout << "accepted: " << verdict.value().size() << " verified releases\n";
 
     int outcome = accepted;
     for (const char* archive : archives)
-        outcome = std::max (outcome, lintArchive (*verdict.entries, archive));
+        outcome = std::max (outcome, lintArchive (verdict.value(), archive));
     return outcome;
 }
 } // namespace

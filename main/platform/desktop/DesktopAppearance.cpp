@@ -142,9 +142,9 @@ struct DesktopAppearance::Follower
         values = readDesktopInterface (schemaFolder);
         firstRead.set_value (desktopPreferencesFrom (values));
 
-        auto source = AppearanceSource::none;
+        auto followed = AppearanceSource::none;
         if (followPortal())
-            source = AppearanceSource::portal;
+            followed = AppearanceSource::portal;
 
         settings = interfaceSettings (schemaFolder);
         if (settings)
@@ -152,11 +152,11 @@ struct DesktopAppearance::Follower
             g_signal_connect (
                 settings.get(), "changed",
                 G_CALLBACK (+[] (GSettings*, gchar*, gpointer data) { static_cast<Follower*> (data)->settingsChanged(); }), this);
-            if (source == AppearanceSource::none)
-                source = AppearanceSource::gsettings;
+            if (followed == AppearanceSource::none)
+                followed = AppearanceSource::gsettings;
         }
         report (desktopPreferencesFrom (values));
-        decide (source);
+        decide (followed);
     }
 
     /** True when the portal answers for the colour scheme or the animations; then its signal is followed. */

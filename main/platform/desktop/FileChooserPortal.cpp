@@ -64,7 +64,7 @@ namespace
         return g_variant_new ("(ssa{sv})", question.parentWindow.c_str(), question.title.c_str(), &options);
     }
 
-    PortalAnswer unavailable (std::string why)
+    PortalAnswer unavailable (std::optional<Failure> why)
     {
         return {PortalAnswer::Outcome::unavailable, {}, std::move (why)};
     }
@@ -79,17 +79,17 @@ namespace
         if (code == 1)
             return {PortalAnswer::Outcome::cancelled, {}, {}};
         if (code != 0)
-            return unavailable ("the chooser ended without an answer");
+            return unavailable (Failure{"the chooser ended without an answer"});
         const gchar** uris = nullptr;
         if (! g_variant_lookup (results, "uris", "^a&s", &uris) || uris == nullptr || uris[0] == nullptr)
         {
             g_free (uris);
-            return unavailable ("the chooser answered no file");
+            return unavailable (Failure{"the chooser answered no file"});
         }
         auto* path = g_filename_from_uri (uris[0], nullptr, nullptr);
         g_free (uris);
         if (path == nullptr)
-            return unavailable ("the chooser answered a file that is not local");
+            return unavailable (Failure{"the chooser answered a file that is not local"});
         PortalAnswer answer{PortalAnswer::Outcome::chosen, path, {}};
         g_free (path);
         return answer;
@@ -135,9 +135,9 @@ struct FileChooserPortal::Worker
     {
         auto bus = SessionBus::connect();
         if (! bus)
-            return unavailable ({});
+            return unavailable (std::nullopt);
         if (! bus->hasOwner (portalName))
-            return unavailable ({});
+            return unavailable (std::nullopt);
 
         std::optional<PortalAnswer> response;
         const auto receive = [&response] (GVariant* parameters) { response = readResponse (parameters); };
@@ -147,7 +147,7 @@ struct FileChooserPortal::Worker
         auto subscription = bus->subscribe ({portalName, path.c_str(), requestInterface}, "Response", receive);
 
         OwnedVariant reply;
-        std::string failure;
+        std::optional<Failure> failure;
         bool replied = false;
         callMethod (*bus, arguments (question, token), reply, failure, replied);
         // Stopping cancels the call, so its reply comes soon either way.
@@ -173,12 +173,12 @@ struct FileChooserPortal::Worker
         return response;
     }
 
-    void callMethod (const SessionBus& bus, GVariant* tuple, OwnedVariant& reply, std::string& failure, bool& replied)
+    void callMethod (const SessionBus& bus, GVariant* tuple, OwnedVariant& reply, std::optional<Failure>& failure, bool& replied)
     {
         struct Pending
         {
             OwnedVariant& reply;
-            std::string& failure;
+            std::optional<Failure>& failure;
             bool& replied;
         };
         const auto* method = question.kind == PortalQuestion::Kind::saveFile ? "SaveFile" : "OpenFile";
@@ -192,7 +192,7 @@ struct FileChooserPortal::Worker
                 GError* error = nullptr;
                 pending->reply.reset (g_dbus_connection_call_finish (G_DBUS_CONNECTION (source), result, &error));
                 if (error != nullptr)
-                    pending->failure = error->message;
+                    pending->failure = Failure{error->message};
                 g_clear_error (&error);
                 pending->replied = true;
                 delete pending;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/threads/Failure.h"
 #include "platform/threads/MessageThread.h"
 
 #include <filesystem>
@@ -44,8 +45,8 @@ struct PortalAnswer
 
     Outcome outcome = Outcome::unavailable;
     std::filesystem::path file;
-    /** Why a portal that is there gave no choice; empty when there is none to ask. */
-    std::string failure;
+    /** Why a portal that is there gave no choice; no value when there is none to ask, or it answered. */
+    std::optional<Failure> failure;
 };
 
 /**

@@ -99,7 +99,7 @@ bool SessionBus::hasOwner (const char* service) const
 }
 
 OwnedVariant SessionBus::call (const BusAddress& to, const char* method, GVariant* arguments, std::chrono::milliseconds timeout,
-                               std::string* failure) const
+                               Failure* failure) const
 {
     GError* error = nullptr;
     auto* reply =
@@ -108,7 +108,7 @@ OwnedVariant SessionBus::call (const BusAddress& to, const char* method, GVarian
     if (reply == nullptr)
     {
         if (failure != nullptr)
-            *failure = error->message;
+            *failure = Failure{error->message};
         g_clear_error (&error);
     }
     return OwnedVariant (reply);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/threads/Failure.h"
+
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -71,7 +73,7 @@ public:
         returns the reply's tuple; no value when the call failed, with the reason in *failure.
     */
     OwnedVariant call (const BusAddress&, const char* method, GVariant* arguments, std::chrono::milliseconds timeout,
-                       std::string* failure = nullptr) const;
+                       Failure* failure = nullptr) const;
 
     /**
         As call, passing one open file along with the message (the portal's way of naming a file);

@@ -37,8 +37,8 @@ void CurlHandle::followRedirects() const
     set (CURLOPT_FOLLOWLOCATION, 1L);
 }
 
-std::string CurlHandle::failure (CURLcode result) const
+Failure CurlHandle::failure (CURLcode result) const
 {
-    return errorText[0] != '\0' ? std::string (errorText) : std::string (curlLibrary().easyStrerror (result));
+    return {errorText[0] != '\0' ? std::string (errorText) : std::string (curlLibrary().easyStrerror (result))};
 }
 } // namespace tsh

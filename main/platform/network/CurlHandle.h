@@ -41,7 +41,7 @@ public:
     void followRedirects() const;
 
     /** The words for a failed transfer: libcurl's error buffer, else its text for the code. */
-    std::string failure (CURLcode) const;
+    Failure failure (CURLcode) const;
 
 private:
     CURL* easy = nullptr;

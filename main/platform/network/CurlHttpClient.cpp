@@ -81,14 +81,14 @@ namespace
         const auto& libcurl = curlLibrary();
         if (! libcurl.loaded())
         {
-            response.error = libcurl.problem;
+            response.failure = libcurl.problem;
             return response;
         }
 
         CurlHandle curl (request.url, request.headers);
         if (! curl)
         {
-            response.error = CurlHandle::cannotStart;
+            response.failure = Failure{CurlHandle::cannotStart};
             return response;
         }
         if (request.followRedirects)
@@ -125,7 +125,7 @@ namespace
         else
         {
             response.timedOut = result == CURLE_OPERATION_TIMEDOUT;
-            response.error = transfer.overflowed ? std::string ("The answer was larger than allowed.") : curl.failure (result);
+            response.failure = transfer.overflowed ? Failure{"The answer was larger than allowed."} : curl.failure (result);
         }
         return response;
     }

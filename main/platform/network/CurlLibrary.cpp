@@ -11,11 +11,11 @@ namespace
 
     /** Looks one function up; the first one missing is the problem. */
     template <typename Function>
-    void find (void* handle, const char* name, Function& function, std::string& problem)
+    void find (void* handle, const char* name, Function& function, std::optional<Failure>& problem)
     {
         function = reinterpret_cast<Function> (::dlsym (handle, name));
-        if (function == nullptr && problem.empty())
-            problem = std::string ("The network library has no ") + name + ".";
+        if (function == nullptr && ! problem)
+            problem = Failure{std::string ("The network library has no ") + name + "."};
     }
 
     CurlLibrary open()
@@ -26,7 +26,8 @@ namespace
         if (handle == nullptr)
         {
             const char* reason = ::dlerror();
-            library.problem = std::string ("The network library could not be loaded: ") + (reason != nullptr ? reason : soname);
+            library.problem =
+                Failure{std::string ("The network library could not be loaded: ") + (reason != nullptr ? reason : soname)};
             return library;
         }
 
@@ -50,8 +51,8 @@ namespace
         find (handle, "curl_multi_poll", library.multiPoll, problem);
         find (handle, "curl_multi_wakeup", library.multiWakeup, problem);
         find (handle, "curl_multi_info_read", library.multiInfoRead, problem);
-        if (problem.empty() && globalInit (CURL_GLOBAL_DEFAULT) != CURLE_OK)
-            problem = "The network library could not start.";
+        if (! problem && globalInit (CURL_GLOBAL_DEFAULT) != CURLE_OK)
+            problem = Failure{"The network library could not start."};
         return library;
     }
 } // namespace

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "platform/threads/Failure.h"
+
 #include <curl/curl.h>
 
-#include <string>
+#include <optional>
 
 namespace tsh
 {
@@ -32,10 +34,10 @@ struct CurlLibrary
     decltype (&curl_multi_wakeup) multiWakeup = nullptr;
     decltype (&curl_multi_info_read) multiInfoRead = nullptr;
 
-    /** Empty when every function is there and the library is initialised; else why not, for the user. */
-    std::string problem;
+    /** Why the library cannot be used, for the user; no value when every function is there and it is initialised. */
+    std::optional<Failure> problem;
 
-    bool loaded() const { return problem.empty(); }
+    bool loaded() const { return ! problem; }
 };
 
 /**

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <mutex>
 #include <thread>
+#include <variant>
 
 namespace tsh
 {
@@ -20,6 +21,19 @@ namespace
     constexpr auto progressInterval = std::chrono::milliseconds (250);
     constexpr auto pollInterval = std::chrono::milliseconds (200);
     constexpr const char* cannotWrite = "The file could not be written.";
+
+    /** The whole file is at its destination. */
+    struct Complete
+    {
+    };
+
+    /** Ended without a word: cancelled, a destination or redirect refused. */
+    struct Stopped
+    {
+    };
+
+    /** How a download ends, as its worker sees it. */
+    using Ending = std::variant<Complete, Stopped, Failure>;
 
     std::string headerValue (std::string_view line, std::string_view name)
     {
@@ -83,14 +97,14 @@ namespace
         {
             const auto& libcurl = curlLibrary();
             if (! libcurl.loaded())
-                return tell ([this, reason = libcurl.problem] { delegate.failed (reason); });
+                return tell ([this, reason = *libcurl.problem] { delegate.failed (reason); });
             std::unique_ptr<CURLM, decltype (&curl_multi_cleanup)> multi (libcurl.multiInit(), libcurl.multiCleanup);
             {
                 std::scoped_lock lock (shared->mutex);
                 shared->multi = multi.get();
             }
             auto url = request.url;
-            auto outcome = download (multi.get(), url);
+            auto ending = download (multi.get(), url);
             {
                 std::scoped_lock lock (shared->mutex);
                 shared->multi = nullptr;
@@ -98,36 +112,36 @@ namespace
             file.reset(); // what never took the destination's name goes
             if (shared->cancelled)
                 return;
-            if (! outcome)
+            if (std::holds_alternative<Complete> (ending))
                 return tell ([this] { delegate.finished(); });
-            if (! outcome->empty())
-                tell ([this, reason = *outcome] { delegate.failed (reason); });
+            if (auto* failure = std::get_if<Failure> (&ending))
+                tell ([this, reason = *failure] { delegate.failed (reason); });
         }
 
-        /** No value when the file is complete, an empty text when it ended without a word, else the reason it failed. */
-        std::optional<std::string> download (CURLM* multi, Url url)
+        /** Follows the hops to the final answer and streams its body to the destination. */
+        Ending download (CURLM* multi, Url url)
         {
             for (int hop = 0;; ++hop)
             {
                 current = Hop{};
                 auto failure = perform (multi, url);
                 if (shared->cancelled)
-                    return std::string();
+                    return Stopped{};
                 if (refused)
-                    return writeFailed ? std::string (cannotWrite) : std::string();
+                    return writeFailed ? Ending (Failure{cannotWrite}) : Ending (Stopped{});
                 if (failure)
-                    return failure;
+                    return std::move (*failure);
 
                 if (! file) // nothing was streamed: a redirect, or an answer without a body
                 {
                     if (auto next = redirectTarget (url))
                     {
                         if (hop == maximumHops)
-                            return std::string ("Too many redirects.");
+                            return Failure{"Too many redirects."};
                         auto follow = ask<bool> (&Shared::followAnswer, [this, next = *next] (auto answer)
                                                  { delegate.willRedirect (next, std::move (answer)); });
                         if (! follow)
-                            return std::string();
+                            return Stopped{};
                         if (*follow)
                         {
                             url = *next;
@@ -138,22 +152,24 @@ namespace
                     auto destination = ask<Destination> (&Shared::destinationAnswer, [this, response = response()] (auto answer)
                                                          { delegate.decideDestination (response, std::move (answer)); });
                     if (! destination || ! *destination)
-                        return std::string();
+                        return Stopped{};
                     if (! openPartial (**destination))
-                        return std::string (cannotWrite);
+                        return Failure{cannotWrite};
                 }
-                return finish();
+                if (auto unsaved = finish())
+                    return std::move (*unsaved);
+                return Complete{};
             }
         }
 
-        /** Runs one request to its end; a transport failure in words, or no value. */
-        std::optional<std::string> perform (CURLM* multi, const Url& url)
+        /** Runs one request to its end; the transport's failure, or no value. */
+        std::optional<Failure> perform (CURLM* multi, const Url& url)
         {
             const auto& libcurl = curlLibrary();
             // Redirects stay off: each hop is offered to the delegate first.
             CurlHandle easy (url.text(), request.headersFor ? request.headersFor (url) : std::vector<std::string>());
             if (! easy)
-                return std::string (CurlHandle::cannotStart);
+                return Failure{CurlHandle::cannotStart};
 
             easy.set (CURLOPT_CONNECTTIMEOUT_MS, static_cast<long> (request.timeout.count()));
             easy.set (CURLOPT_BUFFERSIZE, 512L * 1024L);
@@ -176,9 +192,9 @@ namespace
             if (result == CURLE_OK || shared->cancelled || refused)
                 return std::nullopt;
             if (result == CURLE_OPERATION_TIMEDOUT)
-                return std::string ("The server stopped answering.");
+                return Failure{"The server stopped answering."};
             if (writeFailed)
-                return std::string (cannotWrite);
+                return Failure{cannotWrite};
             return easy.failure (result);
         }
 
@@ -351,10 +367,10 @@ namespace
         }
 
         /** The body is complete: the file takes its name, unless one appeared there meanwhile. */
-        std::optional<std::string> finish()
+        std::optional<Failure> finish()
         {
             if (! file->commit())
-                return std::string ("The file could not be saved.");
+                return Failure{"The file could not be saved."};
             reportProgress (true);
             return std::nullopt;
         }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Url.h"
+#include "platform/threads/Failure.h"
 
 #include <chrono>
 #include <cstdint>
@@ -51,8 +52,8 @@ public:
     /** The whole file is at its destination. */
     virtual void finished() = 0;
 
-    /** The download failed; nothing is left at the destination. */
-    virtual void failed (const std::string& reason) = 0;
+    /** The download failed, for this reason; nothing is left at the destination. */
+    virtual void failed (const Failure&) = 0;
 };
 
 struct DownloadRequest

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/threads/Failure.h"
+
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -27,7 +29,7 @@ struct HttpResponse
     std::string redirectLocation; // the Location of a redirect answer that was not followed
     std::string contentType;
     std::string body;
-    std::optional<std::string> error; // transport failure (time-out, TLS, connection), in words
+    std::optional<Failure> failure; // the transport failed (time-out, TLS, connection); no value when it did not
     bool timedOut = false;
 };
 

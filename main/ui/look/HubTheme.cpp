@@ -8,8 +8,8 @@ HubTheme::HubTheme (bool dark, const BundleResources& resources)
 }
 
 HubTheme::HubTheme (bool dark, TypefaceLoad load)
-    : problem (load.faces ? std::nullopt : std::optional<Failure> (std::move (load.failure)))
-    , lookAndFeel (dark, std::move (load.faces))
+    : problem (load.ok() ? std::nullopt : std::optional<Failure> (load.failure()))
+    , lookAndFeel (dark, std::move (load).release())
 {
     // Typefaces found under an earlier default would otherwise be reused for fonts drawn from now on.
     juce::Typeface::clearTypefaceCache();

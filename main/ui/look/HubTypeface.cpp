@@ -227,11 +227,11 @@ TypefaceLoad loadHubTypefaces (const BundleResources& resources)
         const auto name = std::string ("fonts/OpenSans-") + weight;
         auto bytes = resources.read (name, "ttf");
         if (! bytes)
-            return {std::nullopt, {"The typeface " + name + ".ttf is missing from the program's resources."}};
+            return Failure{"The typeface " + name + ".ttf is missing from the program's resources."};
         *slot = HubTypeface::fromData (std::move (*bytes), weight);
         if (*slot == nullptr)
-            return {std::nullopt, {"The typeface " + name + ".ttf cannot be read."}};
+            return Failure{"The typeface " + name + ".ttf cannot be read."};
     }
-    return {std::move (faces), {}};
+    return faces;
 }
 } // namespace tsh

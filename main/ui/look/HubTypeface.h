@@ -46,11 +46,7 @@ struct HubTypefaces
 };
 
 /** The typefaces, or what kept them from loading. */
-struct TypefaceLoad
-{
-    std::optional<HubTypefaces> faces;
-    Failure failure; // why there are no faces; an empty reason when there are
-};
+using TypefaceLoad = ValueOrFailure<HubTypefaces>;
 
 /** Reads "fonts/OpenSans-Regular.ttf", "-Semibold" and "-Bold" from the resources. */
 TypefaceLoad loadHubTypefaces (const BundleResources&);

@@ -65,7 +65,7 @@ namespace
             portal ("SaveFile", "(uint32 0, {'uris': <['file://" + folder.path().string() + "/Kelp%20Hall%202.1.pkg']>})"));
 
         const auto answer = ask (saving (folder.path()));
-        EXPECT_EQ (answer.outcome, PortalAnswer::Outcome::chosen) << answer.failure;
+        EXPECT_EQ (answer.outcome, PortalAnswer::Outcome::chosen) << answer.failure.value_or (Failure{}).reason;
         EXPECT_EQ (answer.file, folder / "Kelp Hall 2.1.pkg");
 
         const auto call = service.nextCall().value_or ("");
@@ -84,7 +84,7 @@ namespace
         StandInService service (portal ("OpenFile", "(uint32 0, {'uris': <['file://" + package.string() + "']>})"));
 
         const auto answer = ask (opening (folder.path()));
-        EXPECT_EQ (answer.outcome, PortalAnswer::Outcome::chosen) << answer.failure;
+        EXPECT_EQ (answer.outcome, PortalAnswer::Outcome::chosen) << answer.failure.value_or (Failure{}).reason;
         EXPECT_EQ (answer.file, package);
 
         const auto call = service.nextCall().value_or ("");
@@ -139,7 +139,7 @@ namespace
              "reply": "error:org.freedesktop.DBus.Error.AccessDenied"}}}}})");
         const auto refused = ask (saving (folder.path()));
         EXPECT_EQ (refused.outcome, PortalAnswer::Outcome::unavailable);
-        EXPECT_FALSE (refused.failure.empty()) << "the refusal says why";
+        EXPECT_TRUE (refused.failure && ! refused.failure->reason.empty()) << "the refusal says why";
     }
 
     TEST (FileChooserPortal, GoingBeforeTheAnswerAnswersNothing)

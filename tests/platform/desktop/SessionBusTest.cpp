@@ -42,10 +42,10 @@ namespace
         StandInService service (fileManager);
         EXPECT_TRUE (bus->hasOwner ("org.freedesktop.FileManager1"));
 
-        std::string failure;
+        Failure failure;
         const BusAddress missing{"org.freedesktop.FileManager1", "/org/freedesktop/FileManager1", "org.example.Missing"};
         EXPECT_EQ (bus->call (missing, "Nothing", nullptr, std::chrono::seconds (5), &failure), nullptr);
-        EXPECT_FALSE (failure.empty()) << "a refused call says why";
+        EXPECT_FALSE (failure.reason.empty()) << "a refused call says why";
     }
 
     TEST (SessionBus, RevealingAFileAsksTheFileManagerToShowIt)

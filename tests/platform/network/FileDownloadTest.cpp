@@ -41,7 +41,7 @@ namespace
         std::optional<DownloadResponse> response;
         std::vector<std::pair<std::int64_t, std::optional<std::int64_t>>> progress;
         bool done = false;
-        std::optional<std::string> failure;
+        std::optional<Failure> failure;
 
         std::function<bool (const Url&)> follow = [] (const Url&) { return true; };
         std::function<std::optional<fs::path> (const DownloadResponse&)> destination;
@@ -75,7 +75,7 @@ namespace
         }
 
         void finished() override { done = true; }
-        void failed (const std::string& reason) override { failure = reason; }
+        void failed (const Failure& reason) override { failure = reason; }
 
         bool ended() const { return done || failure.has_value(); }
     };
@@ -125,7 +125,7 @@ namespace
         start ("/download/file?size=3000000");
         ASSERT_TRUE (pumpUntil ([&] { return recorder.ended(); }));
 
-        EXPECT_TRUE (recorder.done) << recorder.failure.value_or ("");
+        EXPECT_TRUE (recorder.done) << recorder.failure.value_or (Failure{}).reason;
         ASSERT_TRUE (recorder.response);
         EXPECT_EQ (recorder.response->status, 200);
         EXPECT_EQ (recorder.response->mimeType, "application/octet-stream");
@@ -147,7 +147,7 @@ namespace
         start ("/download/unsized?size=200000");
         ASSERT_TRUE (pumpUntil ([&] { return recorder.ended(); }));
 
-        EXPECT_TRUE (recorder.done) << recorder.failure.value_or ("");
+        EXPECT_TRUE (recorder.done) << recorder.failure.value_or (Failure{}).reason;
         EXPECT_FALSE (recorder.response->expectedLength.has_value());
         EXPECT_EQ (contents (folder / "unsized.bin"), pattern (200000));
         EXPECT_EQ (recorder.progress.back(), std::make_pair (std::int64_t{200000}, std::optional<std::int64_t>()));
@@ -160,7 +160,7 @@ namespace
         start ("/download/redirect?to=" + std::string ("%2Fdownload%2Fredirect%3Fto%3D%252Fdownload%252Ffile%253Fsize%253D5000"));
         ASSERT_TRUE (pumpUntil ([&] { return recorder.ended(); }));
 
-        EXPECT_TRUE (recorder.done) << recorder.failure.value_or ("");
+        EXPECT_TRUE (recorder.done) << recorder.failure.value_or (Failure{}).reason;
         ASSERT_EQ (recorder.redirects.size(), 2u);
         EXPECT_EQ (recorder.redirects[1], server.url (target));
         EXPECT_EQ (recorder.response->url->text(), server.url (target));
@@ -210,7 +210,7 @@ namespace
         start ("/download/empty");
         ASSERT_TRUE (pumpUntil ([&] { return recorder.ended(); }));
 
-        EXPECT_TRUE (recorder.done) << recorder.failure.value_or ("");
+        EXPECT_TRUE (recorder.done) << recorder.failure.value_or (Failure{}).reason;
         EXPECT_EQ (recorder.response->status, 204);
         EXPECT_TRUE (fs::exists (folder / "empty.bin"));
         EXPECT_EQ (fs::file_size (folder / "empty.bin"), 0u);
@@ -225,7 +225,7 @@ namespace
         recorder.heldAnswer (folder / "late.bin");
         ASSERT_TRUE (pumpUntil ([&] { return recorder.ended(); }));
 
-        EXPECT_TRUE (recorder.done) << recorder.failure.value_or ("");
+        EXPECT_TRUE (recorder.done) << recorder.failure.value_or (Failure{}).reason;
         EXPECT_EQ (contents (folder / "late.bin"), pattern (100000));
     }
 

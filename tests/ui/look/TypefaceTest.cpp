@@ -21,15 +21,16 @@ namespace
     TEST (Typeface, LoadsTheThreeWeightsFromTheResources)
     {
         const auto load = loadHubTypefaces (builtResources());
-        ASSERT_TRUE (load.faces) << load.failure.reason;
-        EXPECT_EQ (load.faces->regular->getName(), "Open Sans");
-        EXPECT_EQ (load.faces->semibold->getStyle(), "Semibold");
-        EXPECT_EQ (load.faces->bold->getStyle(), "Bold");
+        ASSERT_TRUE (load.ok()) << load.failure().reason;
+        EXPECT_EQ (load.value().regular->getName(), "Open Sans");
+        EXPECT_EQ (load.value().semibold->getStyle(), "Semibold");
+        EXPECT_EQ (load.value().bold->getStyle(), "Bold");
 
         test::TempFolder empty;
         const auto missing = loadHubTypefaces (BundleResources (empty.path()));
-        EXPECT_FALSE (missing.faces);
-        EXPECT_EQ (missing.failure, Failure{"The typeface fonts/OpenSans-Regular.ttf is missing from the program's resources."});
+        EXPECT_FALSE (missing.ok());
+        EXPECT_EQ (missing.failure(),
+                   Failure{"The typeface fonts/OpenSans-Regular.ttf is missing from the program's resources."});
     }
 
     TEST (Typeface, EveryFontOfTheProgramFindsIt)
@@ -53,7 +54,7 @@ namespace
         }
         // Its line height in points is what the text styles assume.
         EXPECT_NEAR (TextStyle::sheetHeading().getHeight() / TextStyle::lineHeightPerPoint, 22.0f, 0.01f);
-        EXPECT_NEAR (load.faces->regular->getAscent() + load.faces->regular->getDescent(), 1.0f, 0.001f);
+        EXPECT_NEAR (load.value().regular->getAscent() + load.value().regular->getDescent(), 1.0f, 0.001f);
     }
 
     TEST (Typeface, DigitsAllHaveOneWidthSoCountingTextsKeepTheirWidth)

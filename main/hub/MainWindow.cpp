@@ -2,6 +2,7 @@
 #include "WindowManagerHints.h"
 
 #include "buddy/WindowActivity.h"
+#include "ui/controls/SpaceKey.h"
 #include "ui/look/HubTheme.h"
 
 namespace tsh
@@ -88,6 +89,9 @@ bool MainWindow::keyPressed (const juce::KeyPress& key)
 {
     const auto tab = juce::KeyPress (juce::KeyPress::tabKey);
     const auto backTab = juce::KeyPress (juce::KeyPress::tabKey, juce::ModifierKeys::shiftModifier, 0);
+    // Every key the focused control and those holding it left unused arrives here.
+    if (pressFocusedButtonOnSpace (key))
+        return true;
     auto* content = getContentComponent();
     if ((key != tab && key != backTab) || content == nullptr || ! hasKeyboardFocus (false))
         return juce::DocumentWindow::keyPressed (key);

@@ -1,14 +1,18 @@
 // Return and Space as a person presses them, through the X server (xdotool), after clicks on
 // empty spots of the window: nothing runs but the default button's action, and Tab walks the
-// controls in reading order with a visible ring.
+// controls in reading order with a visible ring; on every screen, sheet and popover the keys do
+// what a table says, and the focus starts inside each sheet or popover and comes back after it.
+#include "account/AccountSheet.h"
 #include "support/TempFolder.h"
 #include "support/app/ScreenFixture.h"
 #include "support/app/XInput.h"
 #include "ui/sheets/SaveDestinationSheet.h"
+#include "ui/sheets/WindowAlert.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 namespace tsh
 {
@@ -88,6 +92,302 @@ namespace
             return count;
         }
     };
+
+    /** Gives a control the keyboard focus, as Tab would, and waits for it to hold it. */
+    bool focusOn (juce::Component& control)
+    {
+        control.grabKeyboardFocus();
+        return test::pumpUntil ([&] { return control.hasKeyboardFocus (false); });
+    }
+
+    /** One key on one screen: where the focus is first, the key, and what it must have done. */
+    struct KeyCase
+    {
+        std::string where;
+        std::function<void()> prepare;           // the model's state before the key
+        std::function<juce::Component*()> focus; // the control holding the focus, or none
+        const char* keyName;
+        std::function<bool()> done; // waited for
+        std::vector<std::string> calls{};
+    };
+
+    void runKeyCases (test::ScreenFixture& program, const std::vector<KeyCase>& cases)
+    {
+        for (const auto& c : cases)
+        {
+            const auto label = c.where + ", " + c.keyName;
+            c.prepare();
+            auto* focused = c.focus();
+            if (focused != nullptr)
+                ASSERT_TRUE (focusOn (*focused)) << label;
+            else
+                program.mainWindow->grabKeyboardFocus();
+            program.calls.clear();
+            key (c.keyName);
+            EXPECT_TRUE (test::pumpUntil (c.done)) << label;
+            EXPECT_EQ (program.calls, c.calls) << label;
+        }
+    }
+
+    TEST_F (KeyboardSafety, TheKeysDoWhatTheTableSaysOnTheLibraryScreen)
+    {
+        // Enough rows for the table to scroll.
+        auto products = program.model.products.get();
+        auto installed = program.model.installed.get();
+        for (int i = 0; i < 16; ++i)
+        {
+            const auto id = "extra-" + std::to_string (i);
+            products.push_back (test::product (id, "Extra " + std::to_string (i), "Instrument"));
+            installed[id] = "1.0";
+        }
+        program.model.products = products;
+        program.model.installed = installed;
+        auto parts = screen.parts();
+        auto& table = parts.table;
+        auto& model = program.model;
+        ASSERT_TRUE (test::pumpUntil ([&] { return table.getVerticalScrollBar().isVisible(); })) << "the table scrolls";
+        auto rowButton = [&]() -> juce::Component* { return &table.row ("kelphall")->uninstallButton(); };
+        auto scrollTo = [&] (int y) { return [&table, y] { table.setViewPosition (0, y); }; };
+        auto scrolledTo = [&] (std::function<int()> y)
+        { return [&table, rowButton, y] { return table.getViewPositionY() == y() && rowButton()->hasKeyboardFocus (false); }; };
+        auto bottom = [&] { return table.getViewedComponent()->getHeight() - table.getViewHeight(); };
+        auto nothing = [] {};
+        auto segment = [] (SegmentedPicker& picker, size_t i)
+        {
+            return [&picker, i]() -> juce::Component* { return &picker.segment (i); };
+        };
+        auto holds = [] (SegmentedPicker& picker, size_t i)
+        { return [&picker, i] { return picker.segment (i).hasKeyboardFocus (false); }; };
+        auto filterIs = [&] (LibraryFilter f, size_t i)
+        { return [&, f, i] { return model.filter.get() == f && holds (parts.filterPicker, i)(); }; };
+        auto typeIs = [&] (ProductType t, size_t i)
+        { return [&, t, i] { return model.productType.get() == t && holds (parts.typePicker, i)(); }; };
+        auto allApps = [&] { model.filter = LibraryFilter::allApps; };
+        auto allTypes = [&] { model.productType = ProductType::all; };
+        auto groupBy = [&] (bool on) { return [&, on] { return model.groupByType.get() == on; }; };
+        auto toggle = [&]() -> juce::Component* { return &parts.groupByType; };
+        const auto row = ProductRow::height;
+
+        runKeyCases (
+            program,
+            {
+                {"Group by type", [&] { model.groupByType = false; }, toggle, "space", groupBy (true)},
+                {"Group by type", nothing, toggle, "Return", groupBy (false)},
+                {"the tabs' first segment", allApps, segment (parts.filterPicker, 0), "space",
+                 filterIs (LibraryFilter::allApps, 0)},
+                {"the tabs' first segment", allApps, segment (parts.filterPicker, 0), "Right",
+                 filterIs (LibraryFilter::installed, 1)},
+                {"the tabs' second segment", nothing, segment (parts.filterPicker, 1), "Right",
+                 filterIs (LibraryFilter::updates, 2)},
+                {"the tabs' last segment", nothing, segment (parts.filterPicker, 2), "Right",
+                 filterIs (LibraryFilter::updates, 2)},
+                {"the tabs' last segment", nothing, segment (parts.filterPicker, 2), "Left",
+                 filterIs (LibraryFilter::installed, 1)},
+                {"the tabs' first segment", allApps, segment (parts.filterPicker, 0), "Left",
+                 filterIs (LibraryFilter::allApps, 0)},
+                {"the tabs' last segment", allApps, segment (parts.filterPicker, 2), "space",
+                 filterIs (LibraryFilter::updates, 2)},
+                {"the tabs' first segment", nothing, segment (parts.filterPicker, 0), "Return",
+                 filterIs (LibraryFilter::allApps, 0)},
+                {"the type filter's first segment", allTypes, segment (parts.typePicker, 0), "Down",
+                 typeIs (ProductType::instruments, 1)},
+                {"the type filter's second segment", nothing, segment (parts.typePicker, 1), "Up", typeIs (ProductType::all, 0)},
+                {"the type filter's third segment", nothing, segment (parts.typePicker, 2), "space",
+                 typeIs (ProductType::effects, 2)},
+                {"the type filter's first segment", allTypes, segment (parts.typePicker, 0), "Right",
+                 typeIs (ProductType::instruments, 1)},
+                {"a row's button",
+                 [&]
+                 {
+                     allTypes();
+                     scrollTo (0)();
+                 },
+                 rowButton, "Down", scrolledTo ([=] { return row; })},
+                {"a row's button", scrollTo (2 * row), rowButton, "Up", scrolledTo ([=] { return row; })},
+                {"a row's button", scrollTo (0), rowButton, "Next",
+                 scrolledTo ([&] { return std::min (table.getViewHeight(), bottom()); })},
+                {"a row's button", scrollTo (bottom()), rowButton, "Prior",
+                 scrolledTo ([&] { return bottom() - table.getViewHeight(); })},
+                {"a row's button", scrollTo (0), rowButton, "End", scrolledTo (bottom)},
+                {"a row's button", scrollTo (row), rowButton, "Home", scrolledTo ([] { return 0; })},
+                {"a row's button", scrollTo (0), rowButton, "Escape", scrolledTo ([] { return 0; })},
+                {"a row's button", scrollTo (0), rowButton, "space", scrolledTo ([] { return 0; }), {"uninstall kelphall"}},
+                {"no control", nothing, []() -> juce::Component* { return nullptr; }, "space", [] { return true; }},
+                {"no control", nothing, []() -> juce::Component* { return nullptr; }, "Escape", [] { return true; }},
+                {"no control", nothing, []() -> juce::Component* { return nullptr; }, "Down", [] { return true; }},
+            });
+    }
+
+    TEST_F (KeyboardSafety, TheKeysDoWhatTheTableSaysInEveryGame)
+    {
+        program.model.tab = LibraryTab::games;
+        auto& games = program.model.games();
+        auto panel = screen.parts().gamesPanel.parts();
+        auto& picker = panel.picker;
+        auto segment = [&] (size_t i)
+        {
+            return [&picker, i]() -> juce::Component* { return &picker.segment (i); };
+        };
+        auto showing = [&] (GameTab tab, size_t i)
+        { return [&, tab, i] { return games.tab.get() == tab && picker.segment (i).hasKeyboardFocus (false); }; };
+        auto show = [&] (GameTab tab) { return [&, tab] { games.tab = tab; }; };
+        auto square = [&]() -> juce::Component* { return &panel.ticTacToe.board().button (0); };
+        auto letter = [&]() -> juce::Component* { return &panel.hangman.keyboard().button (0); };
+        auto shoot = [&]() -> juce::Component* { return &panel.basketball.shoot(); };
+
+        runKeyCases (
+            program,
+            {
+                {"the game picker's first segment", show (GameTab::ticTacToe), segment (0), "Right",
+                 showing (GameTab::hangman, 1)},
+                {"the game picker's second segment", [] {}, segment (1), "Right", showing (GameTab::basketball, 2)},
+                {"the game picker's last segment", [] {}, segment (2), "Down", showing (GameTab::basketball, 2)},
+                {"the game picker's last segment", [] {}, segment (2), "Left", showing (GameTab::hangman, 1)},
+                {"the game picker's second segment", [] {}, segment (1), "Up", showing (GameTab::ticTacToe, 0)},
+                {"the game picker's last segment", [] {}, segment (2), "space", showing (GameTab::basketball, 2)},
+                {"tic-tac-toe's first square",
+                 [&]
+                 {
+                     show (GameTab::ticTacToe)();
+                     games.board = TicTacToe::emptyBoard;
+                 },
+                 square, "space", [&] { return games.board.get()[0] == Mark::x; }},
+                {"hangman's first letter",
+                 [&]
+                 {
+                     show (GameTab::hangman)();
+                     games.word = "ECHO";
+                     games.guesses = Guesses{};
+                 },
+                 letter,
+                 "space",
+                 [&] { return games.guesses.get() == Guesses{'A'}; },
+                 {"laughBuddy"}},
+                {"basketball's Shoot", show (GameTab::basketball), shoot, "space", [&] { return games.shot->has_value(); }},
+            });
+
+        // A game that hides with the focus in it hands the focus to the first control of the next.
+        using Control = std::function<juce::Component*()>;
+        auto angle = [&]() -> juce::Component* { return &panel.basketball.angle(); };
+        for (const auto& [from, inside, to, first] :
+             {std::tuple<GameTab, Control, GameTab, Control>{GameTab::ticTacToe, square, GameTab::hangman, letter},
+              {GameTab::hangman, letter, GameTab::basketball, angle},
+              {GameTab::basketball, shoot, GameTab::ticTacToe, square}})
+        {
+            games.board = TicTacToe::emptyBoard;
+            games.guesses = Guesses{};
+            games.resetCourt(); // the shot above disabled the aim while it runs
+            games.tab = from;
+            ASSERT_TRUE (focusOn (*inside())) << rawValue (from);
+            games.tab = to;
+            EXPECT_TRUE (test::pumpUntil ([&] { return first()->hasKeyboardFocus (false); }))
+                << rawValue (from) << " to " << rawValue (to);
+        }
+    }
+
+    /** Where the focus must go when a sheet or popover opens, and a key that closes it. */
+    TEST_F (KeyboardSafety, EverySheetAndThePopoverTakeTheFocusAndGiveItBack)
+    {
+        test::TempFolder folder;
+        auto& toggle = screen.parts().groupByType;
+        auto& model = program.model;
+        struct Sheet
+        {
+            std::string name;
+            std::function<std::unique_ptr<WindowSheet> (std::function<void()> closed)> open;
+            std::function<juce::Component*(WindowSheet&)> first;
+        };
+        const std::vector<Sheet> sheets{
+            {"the alert",
+             [&] (auto closed)
+             {
+                 auto alert =
+                     std::make_unique<WindowAlert> ("Installation refused", "Not signed.", window, program.theme->palette());
+                 alert->panel().onDismiss = closed;
+                 return alert;
+             },
+             [] (WindowSheet& sheet) -> juce::Component* { return &static_cast<WindowAlert&> (sheet).panel().ok; }},
+            {"the save sheet",
+             [&] (auto closed) {
+                 return std::make_unique<SaveDestinationSheet> (window, folder.path(), "Kelp Hall.pkg",
+                                                                [closed] (auto) { closed(); });
+             },
+             [] (WindowSheet& sheet) -> juce::Component*
+             { return static_cast<SaveDestinationSheet&> (sheet).panel().nameField(); }},
+            {"the sign-in sheet",
+             [&] (auto closed)
+             {
+                 auto panel = std::make_unique<AccountPanel> (false);
+                 panel->onClose = closed;
+                 return std::make_unique<AccountSheet> (std::move (panel), window);
+             },
+             [] (WindowSheet& sheet) -> juce::Component* { return &static_cast<AccountSheet&> (sheet).panel().email; }},
+        };
+        struct Close
+        {
+            const char* keyName;
+            bool closes;
+        };
+        for (const auto& sheet : sheets)
+            for (const auto& [keyName, closes] : {Close{"Escape", true}, Close{"Down", false}, Close{"Home", false}})
+            {
+                const auto label = sheet.name + ", " + keyName;
+                ASSERT_TRUE (focusOn (toggle));
+                bool closed = false;
+                std::unique_ptr<WindowSheet> shown;
+                shown = sheet.open ([&] { closed = true; });
+                shown->begin();
+                auto* first = sheet.first (*shown);
+                ASSERT_NE (first, nullptr) << label;
+                ASSERT_TRUE (test::pumpUntil ([&] { return first->hasKeyboardFocus (false); }))
+                    << label << ": the focus starts inside";
+                program.calls.clear();
+                key (keyName);
+                EXPECT_EQ (closed, closes) << label;
+                EXPECT_EQ (program.calls, std::vector<std::string>{}) << label << ": nothing under the sheet ran";
+                EXPECT_FALSE (model.groupByType.get()) << label << ": the focused control under the sheet was not pressed";
+                if (! closes)
+                {
+                    EXPECT_TRUE (shown->hasKeyboardFocus (true)) << label << ": the focus stays inside";
+                }
+                shown->end();
+                EXPECT_TRUE (test::pumpUntil ([&] { return toggle.hasKeyboardFocus (false); }))
+                    << label << ": the focus comes back";
+                shown.reset();
+            }
+
+        // The alert's button takes Space and Return.
+        for (const auto* keyName : {"space", "Return"})
+        {
+            ASSERT_TRUE (focusOn (toggle));
+            bool closed = false;
+            auto shown = sheets.front().open ([&] { closed = true; });
+            shown->begin();
+            ASSERT_TRUE (test::pumpUntil ([&] { return sheets.front().first (*shown)->hasKeyboardFocus (false); }));
+            key (keyName);
+            EXPECT_TRUE (test::pumpUntil ([&] { return closed; })) << keyName;
+            EXPECT_FALSE (model.groupByType.get()) << keyName;
+        }
+
+        // The mascot's popover: Space on "Kiko" opens it with the focus on its first toggle, Space
+        // presses that toggle, Escape closes it, and the focus is on "Kiko" again.
+        auto& bar = screen.parts().buddyBar;
+        auto& buddy = model.buddy();
+        ASSERT_TRUE (focusOn (bar.button()));
+        key ("space");
+        ASSERT_TRUE (test::pumpUntil ([&] { return bar.panel() != nullptr && bar.panel()->showKiko.hasKeyboardFocus (false); }))
+            << "the focus starts inside the popover";
+        const bool shown = buddy.enabled;
+        key ("space");
+        EXPECT_TRUE (test::pumpUntil ([&] { return buddy.enabled.get() != shown; })) << "Space pressed \"Show Kiko\"";
+        key ("space");
+        EXPECT_TRUE (test::pumpUntil ([&] { return buddy.enabled.get() == shown; }));
+        key ("Escape");
+        EXPECT_TRUE (test::pumpUntil ([&] { return bar.panel() == nullptr && ! buddy.settings.get(); })) << "Escape closed it";
+        EXPECT_TRUE (test::pumpUntil ([&] { return bar.button().hasKeyboardFocus (false); }))
+            << "the focus comes back to \"Kiko\"";
+        EXPECT_EQ (program.calls, std::vector<std::string>{});
+    }
 
     TEST_F (KeyboardSafety, SignedOutReturnOnlySignsInAndSpaceDoesNothing)
     {

@@ -16,6 +16,18 @@ public:
     juce::Component* getDefaultComponent (juce::Component*) override { return nullptr; }
 };
 
+/**
+    Gives the keyboard focus to the first control of a container in reading order, or to the
+    container itself when it has none; what a sheet, panel or popover does as it opens.
+*/
+inline void focusFirstControlIn (juce::Component& container)
+{
+    if (auto controls = ReadingOrderFocus().getAllComponents (&container); ! controls.empty())
+        controls.front()->grabKeyboardFocus();
+    else
+        container.grabKeyboardFocus();
+}
+
 /** The control is reached by Tab only: a click presses it but leaves the keyboard focus where it was. */
 inline void focusByTabOnly (juce::Component& control)
 {

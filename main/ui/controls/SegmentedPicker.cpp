@@ -2,6 +2,8 @@
 #include "ReadingOrderFocus.h"
 #include "ui/look/HubLookAndFeel.h"
 
+#include <algorithm>
+
 namespace tsh
 {
 SegmentedPicker::SegmentedPicker (const juce::String& title, std::vector<std::string> options)
@@ -22,17 +24,44 @@ SegmentedPicker::SegmentedPicker (const juce::String& title, std::vector<std::st
         if (i + 1 < values.size())
             edges |= juce::Button::ConnectedOnRight;
         button->setConnectedEdges (edges);
-        button->onClick = [this, option = values[i]]
-        {
-            if (option == selected())
-                return;
-            setSelected (option);
-            if (onChange)
-                onChange (option);
-        };
+        button->onClick = [this, option = values[i]] { choose (option); };
         addAndMakeVisible (*button);
         segments.push_back (std::move (button));
     }
+}
+
+void SegmentedPicker::choose (const std::string& option)
+{
+    if (option == selected())
+        return;
+    setSelected (option);
+    if (onChange)
+        onChange (option);
+}
+
+bool SegmentedPicker::keyPressed (const juce::KeyPress& key)
+{
+    int step = 0;
+    if (key == juce::KeyPress::leftKey || key == juce::KeyPress::upKey)
+        step = -1;
+    else if (key == juce::KeyPress::rightKey || key == juce::KeyPress::downKey)
+        step = 1;
+    else
+        return false;
+
+    const auto focused = std::ranges::find_if (segments, [] (const auto& segment) { return segment->hasKeyboardFocus (false); });
+    if (focused == segments.end())
+        return false;
+    // The next enabled segment that way; past the end the key is used all the same, so that it
+    // scrolls nothing that holds the picker.
+    for (auto i = (focused - segments.begin()) + step; i >= 0 && i < std::ssize (segments); i += step)
+        if (auto& next = *segments[static_cast<size_t> (i)]; next.isEnabled() && next.isVisible())
+        {
+            next.grabKeyboardFocus();
+            choose (values[static_cast<size_t> (i)]);
+            break;
+        }
+    return true;
 }
 
 void SegmentedPicker::setSelected (const std::string& option)

@@ -8,7 +8,11 @@
 
 namespace tsh
 {
-/** A row of joined buttons of which exactly one is selected. */
+/**
+    A row of joined buttons of which exactly one is selected. With the keyboard focus on a
+    segment, Left and Right (Up and Down as well) move the focus to the segment beside it and
+    select it, as a click does; at either end they do nothing.
+*/
 class SegmentedPicker final : public juce::Component
 {
 public:
@@ -25,8 +29,11 @@ public:
     std::function<void (const std::string&)> onChange;
 
     void resized() override;
+    bool keyPressed (const juce::KeyPress&) override;
 
 private:
+    void choose (const std::string& option);
+
     std::vector<std::string> values;
     std::vector<std::unique_ptr<juce::TextButton>> segments;
 };

@@ -1,5 +1,6 @@
 #include "GamesPanel.h"
 #include "GameLayout.h"
+#include "ui/controls/ReadingOrderFocus.h"
 #include "ui/mascot/ReservedAreas.h"
 
 namespace tsh
@@ -58,6 +59,10 @@ void GamesPanel::setPalette (const Palette& palette)
 
 void GamesPanel::refresh()
 {
+    juce::Component* focusedGame = nullptr;
+    for (auto* view : std::initializer_list<juce::Component*>{&ticTacToe, &hangman, &basketball})
+        if (view->hasKeyboardFocus (true))
+            focusedGame = view;
     picker.setSelected (std::string (rawValue (game.tab.get())));
     ticTacToe.setVisible (game.tab.get() == GameTab::ticTacToe);
     hangman.setVisible (game.tab.get() == GameTab::hangman);
@@ -66,6 +71,9 @@ void GamesPanel::refresh()
     hangman.refresh();
     basketball.refresh();
     resized();
+    // The focus leaves a game that hides for the first control of the one shown instead of the window.
+    if (auto& shown = shownGame(); focusedGame != nullptr && focusedGame != &shown && shown.isShowing())
+        focusFirstControlIn (shown);
 }
 
 juce::Component& GamesPanel::shownGame()

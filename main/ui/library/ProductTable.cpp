@@ -77,6 +77,8 @@ ProductTable::ProductTable (const std::map<std::string, juce::Image>& images, co
     setWantsKeyboardFocus (false);
     setScrollBarsShown (true, true);
     setScrollBarThickness (10);
+    // Up and Down, with a row's button focused, scroll a row at a time.
+    setSingleStepSizes (16, ProductRow::height);
     setViewedComponent (&content, false);
     content.addAndMakeVisible (columnHeadings);
     content.addChildComponent (emptyState);

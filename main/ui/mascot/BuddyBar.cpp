@@ -1,5 +1,6 @@
 #include "BuddyBar.h"
 
+#include "ui/controls/FocusReturn.h"
 #include "ui/controls/ReadingOrderFocus.h"
 #include "ui/look/HubLookAndFeel.h"
 
@@ -11,6 +12,7 @@ namespace
     class PopoverContent final : public juce::Component
     {
     public:
+        /** Made as the popover opens: the control focused then gets the focus back when it closes. */
         explicit PopoverContent (BuddyControl& settings)
             : control (settings)
             , panel (settings)
@@ -28,6 +30,7 @@ namespace
         BuddySettingsPanel& settingsPanel() { return panel; }
 
     private:
+        FocusReturn focusReturn;
         BuddyControl& control;
         BuddySettingsPanel panel;
     };
@@ -84,5 +87,7 @@ void BuddyBar::showOrDismissPopover()
     const auto anchor = parent != this ? parent->getLocalArea (&kiko, kiko.getLocalBounds()) : kiko.getScreenBounds();
     popover = &juce::CallOutBox::launchAsynchronously (std::make_unique<PopoverContent> (control), anchor,
                                                        parent != this ? parent : nullptr);
+    if (auto* shown = panel())
+        focusFirstControlIn (*shown);
 }
 } // namespace tsh

@@ -58,6 +58,8 @@ juce::Component& WindowSheet::coveredArea() const
 
 void WindowSheet::begin()
 {
+    if (! focusReturn)
+        focusReturn.emplace();
     if (panel.getParentComponent() != this)
         addAndMakeVisible (panel);
     window.addAndMakeVisible (this);
@@ -75,11 +77,12 @@ void WindowSheet::end()
         exitModalState (0);
     if (auto* parent = getParentComponent())
         parent->removeChildComponent (this);
+    focusReturn.reset();
 }
 
 void WindowSheet::focusFirstControl()
 {
-    panel.grabKeyboardFocus();
+    focusFirstControlIn (panel);
 }
 
 void WindowSheet::follow()

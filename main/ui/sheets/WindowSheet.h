@@ -2,7 +2,10 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "ui/controls/FocusReturn.h"
+
 #include <memory>
+#include <optional>
 
 namespace tsh
 {
@@ -18,7 +21,10 @@ public:
     WindowSheet (juce::Component& panel, juce::Component& window, juce::Colour dimming);
     ~WindowSheet() override;
 
-    /** Attaches the sheet to the window, makes it modal there and gives the panel the keyboard focus. */
+    /**
+        Attaches the sheet to the window, makes it modal there and gives the panel the keyboard
+        focus; end() gives the focus back to the control that had it.
+    */
     void begin();
     /** Detaches it from the window. */
     void end();
@@ -30,7 +36,7 @@ public:
     std::unique_ptr<juce::ComponentTraverser> createKeyboardFocusTraverser() override;
 
 protected:
-    /** Where the keyboard focus goes when the sheet begins; the panel itself by default. */
+    /** Where the keyboard focus goes when the sheet begins; the panel's first control by default. */
     virtual void focusFirstControl();
     /** The panel's size, asked at every layout; the size it has by default. */
     virtual juce::Rectangle<int> panelSize() const { return panel.getLocalBounds(); }
@@ -45,6 +51,7 @@ private:
 
     struct Follower;
     std::unique_ptr<Follower> follower;
+    std::optional<FocusReturn> focusReturn;
 };
 
 /** True when the target is on a menu bar of the given window: its menus stay usable under a sheet. */

@@ -12,15 +12,17 @@ void VariantDeleter::operator() (GVariant* variant) const
     g_variant_unref (variant);
 }
 
-SignalSubscription::SignalSubscription (GDBusConnection* connection, unsigned subscription)
+SignalSubscription::SignalSubscription (GDBusConnection* connection, unsigned subscription, std::unique_ptr<Callback> called)
     : bus (G_DBUS_CONNECTION (g_object_ref (connection)))
     , id (subscription)
+    , callback (std::move (called))
 {
 }
 
 SignalSubscription::SignalSubscription (SignalSubscription&& other) noexcept
     : bus (std::exchange (other.bus, nullptr))
     , id (std::exchange (other.id, 0u))
+    , callback (std::move (other.callback))
 {
 }
 
@@ -28,6 +30,7 @@ SignalSubscription& SignalSubscription::operator= (SignalSubscription&& other) n
 {
     std::swap (bus, other.bus);
     std::swap (id, other.id);
+    std::swap (callback, other.callback);
     return *this;
 }
 
@@ -140,14 +143,13 @@ OwnedVariant SessionBus::callPassingFile (const BusAddress& to, const char* meth
 SignalSubscription SessionBus::subscribe (const BusAddress& from, const char* signal,
                                           std::function<void (GVariant* arguments)> callback) const
 {
-    using Callback = std::function<void (GVariant*)>;
+    using Callback = SignalSubscription::Callback;
     auto deliver = [] (GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*, GVariant* arguments,
                        gpointer data) { (*static_cast<Callback*> (data)) (arguments); };
-    auto release = [] (gpointer data) { delete static_cast<Callback*> (data); };
-    const auto id =
-        g_dbus_connection_signal_subscribe (bus, from.service, from.interface, signal, from.object, nullptr,
-                                            G_DBUS_SIGNAL_FLAGS_NONE, deliver, new Callback (std::move (callback)), release);
-    return SignalSubscription (bus, id);
+    auto owned = std::make_unique<Callback> (std::move (callback));
+    const auto id = g_dbus_connection_signal_subscribe (bus, from.service, from.interface, signal, from.object, nullptr,
+                                                        G_DBUS_SIGNAL_FLAGS_NONE, deliver, owned.get(), nullptr);
+    return SignalSubscription (bus, id, std::move (owned));
 }
 
 std::string SessionBus::uniqueName() const

@@ -36,8 +36,10 @@ struct BusAddress
 class SignalSubscription
 {
 public:
+    using Callback = std::function<void (GVariant* arguments)>;
+
     SignalSubscription() = default;
-    SignalSubscription (GDBusConnection*, unsigned id);
+    SignalSubscription (GDBusConnection*, unsigned id, std::unique_ptr<Callback>);
     SignalSubscription (SignalSubscription&&) noexcept;
     SignalSubscription& operator= (SignalSubscription&&) noexcept;
     ~SignalSubscription();
@@ -47,6 +49,10 @@ public:
 private:
     GDBusConnection* bus = nullptr;
     unsigned id = 0;
+    // Ours, not GLib's to release: GLib frees a subscription's data only on a later turn of the
+    // subscriber's context, which a worker that ends never takes. GLib calls no callback of a
+    // subscription after it has gone, so the callback may go with it.
+    std::unique_ptr<Callback> callback;
 };
 
 /**

@@ -1,9 +1,11 @@
 #include "Hub.h"
+#include "DesktopScale.h"
 #include "account/AccountPanel.h"
 #include "account/AccountSheet.h"
 #include "platform/desktop/DesktopAppearance.h"
 #include "platform/desktop/DesktopNotifications.h"
 #include "platform/desktop/UserDefaults.h"
+#include "platform/desktop/WindowPlacement.h"
 #include "platform/threads/MessageThread.h"
 #include "site/AccountForm.h"
 #include "site/SessionFlags.h"
@@ -107,9 +109,14 @@ void Hub::applicationDidFinishLaunching()
     screen.refreshing = &refreshActivity.busy;
     auto content = std::make_unique<LibraryScreen> (library, std::move (actions), std::move (screen));
     libraryScreen = content.get();
+    // At the scale the desktop asks for, before the window measures itself against the screens.
+    applyDesktopScale (readDesktopScaleSources(), LibraryScreen::minimumWidth, LibraryScreen::minimumHeight);
+    MainWindow::Placement placement{environment.defaults.stringFor (windowBoundsKey), LibraryScreen::minimumWidth,
+                                    LibraryScreen::minimumHeight,
+                                    [this] (const std::string& bounds) { environment.defaults.set (windowBoundsKey, bounds); }};
     mainWindow = std::make_unique<MainWindow> (
         std::move (content), *menus, commandManager,
-        MainWindow::Callbacks{[this] { windowClosed(); }, [this] { applicationDidBecomeActive(); }});
+        MainWindow::Callbacks{[this] { windowClosed(); }, [this] { applicationDidBecomeActive(); }}, std::move (placement));
     mainWindow->requireContentSize (LibraryScreen::minimumWidth, LibraryScreen::minimumHeight);
     appearanceObservation = appearance->preferences.observe ([this] (const DesktopPreferences& now) { appearanceChanged (now); });
     choosers = std::make_unique<FileChoosers> (*mainWindow, environment.defaults);

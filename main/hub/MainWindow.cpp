@@ -2,19 +2,32 @@
 #include "WindowManagerHints.h"
 
 #include "buddy/WindowActivity.h"
+#include "platform/desktop/WindowPlacement.h"
 #include "ui/controls/SpaceKey.h"
 #include "ui/look/HubTheme.h"
 
 namespace tsh
 {
+namespace
+{
+    /** How long the window rests after a move or a size change before its bounds are kept. */
+    constexpr int restMilliseconds = 500;
+
+    Box boxOf (juce::Rectangle<int> r)
+    {
+        return {r.getX(), r.getY(), r.getWidth(), r.getHeight()};
+    }
+} // namespace
+
 MainWindow::MainWindow (std::unique_ptr<juce::Component> content, juce::MenuBarModel& menus,
-                        juce::ApplicationCommandManager& commandManager, Callbacks windowCallbacks)
+                        juce::ApplicationCommandManager& commandManager, Callbacks windowCallbacks, Placement placement)
     // Put on the desktop only once it is set up: each of the settings below would otherwise make
     // its X window anew, and the title bar's would show it early and then replace it.
     : juce::DocumentWindow (title, currentPalette().background, juce::DocumentWindow::allButtons, false)
     , callbacks (std::move (windowCallbacks))
     , menuModel (menus)
     , commands (commandManager)
+    , remember (std::move (placement.remember))
 {
     setUsingNativeTitleBar (true);
     setMenuBar (&menus);
@@ -23,10 +36,14 @@ MainWindow::MainWindow (std::unique_ptr<juce::Component> content, juce::MenuBarM
     setContentOwned (content.release(), true);
     setResizable (true, false);
 
+    contentMinimumWidth = std::max (contentMinimumWidth, placement.contentWidth);
+    contentMinimumHeight = std::max (contentMinimumHeight, placement.contentHeight);
     applyLimits();
 
     addKeyListener (commands.getKeyMappings());
-    centreWithSize (getWidth(), getHeight());
+    // The frame is not known yet: the window is fitted again once the window manager has framed it.
+    intendedBounds = placedBounds (placement.stored, {});
+    setBounds (intendedBounds);
     addToDesktop();
     setVisible (true);
     toFront (true);
@@ -39,6 +56,76 @@ void MainWindow::requireContentSize (int width, int height)
     applyLimits();
 }
 
+std::optional<juce::BorderSize<int>> MainWindow::knownFrame() const
+{
+    auto* peer = getPeer();
+    const auto known = peer != nullptr ? peer->getFrameSizeIfPresent() : juce::ComponentPeer::OptionalBorderSize{};
+    if (! known)
+        return std::nullopt;
+    // The peer measures it in the desktop's units, which the global scale makes larger than the window's.
+    const auto scale = getDesktopScaleFactor();
+    auto inWindowUnits = [scale] (int size) { return juce::roundToInt (size / scale); };
+    return juce::BorderSize<int> (inWindowUnits ((*known).getTop()), inWindowUnits ((*known).getLeft()),
+                                  inWindowUnits ((*known).getBottom()), inWindowUnits ((*known).getRight()));
+}
+
+juce::Rectangle<int> MainWindow::placedBounds (const std::optional<std::string>& stored, juce::BorderSize<int> frame) const
+{
+    PlacementInput input;
+    input.stored = stored;
+    const auto& displays = juce::Desktop::getInstance().getDisplays();
+    if (const auto* primary = displays.getPrimaryDisplay())
+        input.workAreas.push_back (boxOf (primary->userArea));
+    for (const auto& display : displays.displays)
+        if (! display.isMain)
+            input.workAreas.push_back (boxOf (display.userArea));
+
+    // The menu bar sits above the content, inside the window.
+    const auto* content = getContentComponent();
+    const auto chromeWidth = content != nullptr ? getWidth() - content->getWidth() : 0;
+    const auto chromeHeight = content != nullptr ? getHeight() - content->getHeight() : 0;
+    input.minimumWidth = contentMinimumWidth + chromeWidth;
+    input.minimumHeight = contentMinimumHeight + chromeHeight;
+    input.defaultWidth = initialWidth + chromeWidth;
+    input.defaultHeight = initialHeight + chromeHeight;
+    input.frame = {frame.getLeft(), frame.getTop(), frame.getRight(), frame.getBottom()};
+
+    const auto box = placeWindow (input);
+    return {box.x, box.y, box.width, box.height};
+}
+
+void MainWindow::noteBounds()
+{
+    if (! isOnDesktop() || isMinimised() || isFullScreen())
+        return;
+
+    // Once framed, the window is placed once more, now with its title bar, on the screen. Before
+    // the frame was known the window manager may have put the frame's corner where the window's
+    // was asked for, or placed the window by its own rule: it is moved even when its bounds read right.
+    if (! fittedToFrame)
+        if (const auto frame = knownFrame(); frame && frame->getTopAndBottom() > 0)
+        {
+            fittedToFrame = true;
+            const auto fitted = placedBounds (storedBoundsText (boxOf (intendedBounds)), *frame);
+            if (auto* peer = getPeer())
+            {
+                peer->setBounds ((fitted.toFloat() * getDesktopScaleFactor()).toNearestInt(), false);
+                return; // noted by the move this makes
+            }
+        }
+
+    restingBounds = getBounds();
+    if (remember)
+        startTimer (restMilliseconds);
+}
+
+void MainWindow::timerCallback()
+{
+    stopTimer();
+    if (remember && restingBounds)
+        remember (storedBoundsText (boxOf (*restingBounds)));
+}
+
 void MainWindow::applyLimits()
 {
     auto* content = getContentComponent();
@@ -46,10 +133,7 @@ void MainWindow::applyLimits()
         return;
 
     // The menu bar sits above the content; a window manager's frame, once it is known, around both.
-    juce::BorderSize<int> frame;
-    if (auto* peer = getPeer())
-        if (const auto known = peer->getFrameSizeIfPresent())
-            frame = *known;
+    const auto frame = knownFrame().value_or (juce::BorderSize<int>());
     const auto width = contentMinimumWidth + getWidth() - content->getWidth() + frame.getLeftAndRight();
     const auto height = contentMinimumHeight + getHeight() - content->getHeight() + frame.getTopAndBottom();
 
@@ -65,6 +149,7 @@ void MainWindow::resized()
 {
     juce::DocumentWindow::resized();
     applyLimits();
+    noteBounds();
 }
 
 void MainWindow::moved()
@@ -72,6 +157,7 @@ void MainWindow::moved()
     juce::DocumentWindow::moved();
     // The window manager's frame becomes known when it places the window.
     applyLimits();
+    noteBounds();
 }
 
 void MainWindow::paintOverChildren (juce::Graphics& g)
@@ -105,6 +191,10 @@ bool MainWindow::keyPressed (const juce::KeyPress& key)
 
 MainWindow::~MainWindow()
 {
+    // Where the window is left at quitting is kept, whether it rested there yet or not.
+    stopTimer();
+    if (remember && restingBounds)
+        remember (storedBoundsText (boxOf (*restingBounds)));
     removeKeyListener (commands.getKeyMappings());
     setMenuBar (nullptr);
 }

@@ -1,4 +1,5 @@
-// The one file that reaches into JUCE's X11 layer; X's headers and their macros stay here.
+// With DesktopScale.cpp the only files that reach into JUCE's X11 layer; X's headers and their
+// macros stay here.
 #define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -38,7 +38,7 @@ namespace
     }
 } // namespace
 
-PrivateDesktop::PrivateDesktop()
+PrivateDesktop::PrivateDesktop (const std::string& size)
 {
     int pipeEnds[2];
     if (pipe (pipeEnds) != 0)
@@ -47,7 +47,7 @@ PrivateDesktop::PrivateDesktop()
         return;
     }
     const auto server = startTiedToThisProcess (
-        {"Xvfb", "-displayfd", std::to_string (pipeEnds[1]), "-screen", "0", "1280x900x24", "-nolisten", "tcp"}, pipeEnds[1]);
+        {"Xvfb", "-displayfd", std::to_string (pipeEnds[1]), "-screen", "0", size + "x24", "-nolisten", "tcp"}, pipeEnds[1]);
     close (pipeEnds[1]);
 
     std::string number;

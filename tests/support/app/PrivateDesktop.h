@@ -13,7 +13,8 @@ namespace tsh::test
 class PrivateDesktop
 {
 public:
-    PrivateDesktop();
+    /** A screen of the given size ("WIDTHxHEIGHT"), at 24 bits. */
+    explicit PrivateDesktop (const std::string& size = "1280x900");
 
     PrivateDesktop (const PrivateDesktop&) = delete;
     PrivateDesktop& operator= (const PrivateDesktop&) = delete;

@@ -79,15 +79,18 @@ struct ScreenFixture
         return *screen;
     }
 
-    /** The program's main window, opened once: the theme, the menu bar and its commands, the library screen. */
-    MainWindow& openWindow()
+    /**
+        The program's main window, opened once: the theme, the menu bar and its commands, the
+        library screen; placed as the placement says.
+    */
+    MainWindow& openWindow (MainWindow::Placement placement = {})
     {
         installTheme();
         program = std::make_unique<Program> (calls);
         auto content = std::make_unique<LibraryScreen> (model, recordingActions(), screenEnvironment());
         screen = content.get();
-        mainWindow =
-            std::make_unique<MainWindow> (std::move (content), program->menus, program->commands, MainWindow::Callbacks{});
+        mainWindow = std::make_unique<MainWindow> (std::move (content), program->menus, program->commands,
+                                                   MainWindow::Callbacks{}, std::move (placement));
         mainWindow->requireContentSize (LibraryScreen::minimumWidth, LibraryScreen::minimumHeight);
         pumpFor (std::chrono::milliseconds (100));
         return *mainWindow;

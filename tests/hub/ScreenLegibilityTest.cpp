@@ -40,6 +40,11 @@ namespace
         EXPECT_TRUE (problems.empty()) << name << ":\n" << lines (problems);
     }
 
+    bool shows (const std::vector<test::ScreenText>& texts, const std::string& text)
+    {
+        return std::any_of (texts.begin(), texts.end(), [&] (const auto& t) { return t.text == text; });
+    }
+
     struct Screens : testing::TestWithParam<bool>
     {
         bool dark = GetParam();
@@ -120,17 +125,113 @@ namespace
         alert.end();
     }
 
-    TEST_P (Screens, TheSaveSheetOfADownload)
+    /** A folder with rows for a file browser: two packages of different sizes, another file and a folder. */
+    struct FolderWithFiles
     {
         test::TempFolder folder;
-        folder.write ("Earlier download.pkg", "x");
+        juce::File packageFile = juce::File (juce::String (folder.path().string())).getChildFile ("Kelp Hall 2.0.pkg");
+
+        FolderWithFiles()
+        {
+            folder.write ("Earlier download.pkg", "x");
+            folder.write ("Kelp Hall 2.0.pkg", std::string (48 * 1024, 'k'));
+            folder.write ("Read me.txt", "notes");
+            std::filesystem::create_directory (folder.path() / "Older downloads");
+        }
+    };
+
+    juce::FileListComponent& fileListOf (juce::FileBrowserComponent& browser)
+    {
+        auto* list = dynamic_cast<juce::FileListComponent*> (browser.getDisplayComponent());
+        EXPECT_NE (list, nullptr);
+        return *list;
+    }
+
+    /** The browser lists its folder on a thread of its own, then lays its rows out on a later turn: until then there is nothing
+     * to read. */
+    bool waitForRows (juce::FileListComponent& list, int rows)
+    {
+        return test::pumpUntil (
+            [&]
+            {
+                const auto* laidOut = list.getViewport()->getViewedComponent();
+                return ! list.directoryContentsList.isStillLoading() && list.directoryContentsList.getNumFiles() == rows &&
+                       laidOut->getHeight() == rows * list.getRowHeight();
+            });
+    }
+
+    /** The texts measured on screen include each of these: the rows were read, not skipped. */
+    void expectShown (juce::Component& root, const std::vector<juce::String>& wanted)
+    {
+        const auto texts = test::visibleTexts (root);
+        for (const auto& text : wanted)
+            EXPECT_TRUE (shows (texts, text.toStdString())) << "not measured: " << text;
+    }
+
+    juce::String sizeOf (const juce::File& file)
+    {
+        return juce::File::descriptionOfSizeInBytes (file.getSize());
+    }
+
+    juce::String dateOf (const juce::File& file)
+    {
+        return file.getLastModificationTime().formatted ("%d %b '%y %H:%M");
+    }
+
+    TEST_P (Screens, TheSaveSheetOfADownloadWithItsFilesSizesAndDates)
+    {
+        FolderWithFiles files;
         std::optional<std::filesystem::path> answer;
-        SaveDestinationSheet sheet (window, folder.path(), "Kelp-Hall-2.1.0-Intel.pkg", [&] (auto chosen) { answer = chosen; });
+        SaveDestinationSheet sheet (window, files.folder.path(), "Kelp-Hall-2.1.0-Intel.pkg",
+                                    [&] (auto chosen) { answer = chosen; });
         sheet.begin();
-        test::pumpFor (std::chrono::milliseconds (200)); // the browser lists the folder on its own thread
+        auto& list = fileListOf (sheet.browser());
+        ASSERT_TRUE (waitForRows (list, 4));
+        expectShown (window, {"Older downloads", "Kelp Hall 2.0.pkg", sizeOf (files.packageFile), dateOf (files.packageFile)});
         expectLegible (window, "screen-save-sheet-" + scheme (dark));
+
+        // A selected row: its name, size and date on the highlight.
+        list.setSelectedFile (files.packageFile);
+        ASSERT_EQ (list.getNumSelectedFiles(), 1);
+        expectLegible (window, "screen-save-sheet-selected-" + scheme (dark));
         sheet.dismiss();
         EXPECT_FALSE (answer.has_value());
+    }
+
+    TEST_P (Screens, TheSaveSheetWithItsPlaces)
+    {
+        FolderWithFiles files;
+        const std::vector<Place> places{{"Home", files.folder.path()},
+                                        {"Downloads", files.folder.path() / "Older downloads"},
+                                        {"Desktop", files.folder.path()}};
+        SaveDestinationSheet sheet (
+            window, files.folder.path(), "Kelp-Hall-2.1.0-Intel.pkg", [] (auto) {}, places);
+        sheet.begin();
+        ASSERT_TRUE (waitForRows (fileListOf (sheet.browser()), 4));
+        expectShown (window, {"Home", "Downloads", "Desktop", "Kelp Hall 2.0.pkg"});
+        expectLegible (window, "screen-save-sheet-places-" + scheme (dark));
+        sheet.dismiss();
+    }
+
+    TEST_P (Screens, TheInstallPackagePanel)
+    {
+        // The program's own open panel, as juce::FileChooser shows it where the desktop has none.
+        FolderWithFiles files;
+        juce::WildcardFileFilter packages ("*.pkg", "*", "Packages (*.pkg)");
+        juce::FileBrowserComponent browser (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
+                                            juce::File (juce::String (files.folder.path().string())), &packages, nullptr);
+        juce::FileChooserDialogBox panel ("Install package", {}, browser, false,
+                                          browser.findColour (juce::AlertWindow::backgroundColourId));
+        panel.setBounds (0, 0, 640, 480);
+        panel.setVisible (true);
+        auto& list = fileListOf (browser);
+        ASSERT_TRUE (waitForRows (list, 3)) << "the folder and the two packages";
+        expectShown (panel, {"Older downloads", "Earlier download.pkg", sizeOf (files.packageFile), dateOf (files.packageFile)});
+        expectLegible (panel, "screen-install-package-" + scheme (dark));
+
+        list.setSelectedFile (files.packageFile);
+        ASSERT_EQ (list.getNumSelectedFiles(), 1);
+        expectLegible (panel, "screen-install-package-selected-" + scheme (dark));
     }
 
     TEST_P (Screens, TheLocalFilesMenu)
@@ -241,11 +342,6 @@ namespace
         ASSERT_EQ (problems.size(), 2u) << lines (problems);
         EXPECT_NE (problems[0].find ("White on white"), std::string::npos);
         EXPECT_NE (problems[1].find ("Sign in to Tindle"), std::string::npos);
-    }
-
-    bool shows (const std::vector<test::ScreenText>& texts, const std::string& text)
-    {
-        return std::any_of (texts.begin(), texts.end(), [&] (const auto& t) { return t.text == text; });
     }
 
     TEST_F (LegibilityCheck, SkipsHiddenDisabledAndCoveredTextsAndFindsTheRest)

@@ -355,4 +355,54 @@ void HubLookAndFeel::drawCallOutBoxBackground (juce::CallOutBox&, juce::Graphics
     g.setColour (colours.separator);
     g.strokePath (outline, juce::PathStrokeType (1.0f));
 }
+
+std::vector<FileRowText> HubLookAndFeel::fileBrowserRowTexts (int width, int height, const juce::String& filename,
+                                                              const juce::String& fileSizeDescription,
+                                                              const juce::String& fileTimeDescription, bool isDirectory,
+                                                              bool isItemSelected, juce::Component& list) const
+{
+    using Display = juce::DirectoryContentsDisplayComponent;
+    const auto name = list.findColour (isItemSelected ? Display::highlightedTextColourId : Display::textColourId);
+    // JUCE draws the size and date in a fixed dark grey, which cannot be read on the dark list.
+    const auto details = isItemSelected ? name : colours.secondaryText;
+    const auto large = static_cast<float> (height) * 0.7f, small = static_cast<float> (height) * 0.5f;
+
+    // JUCE's columns: the icon, then the name; on a wide row a file's size and date at the right.
+    constexpr int nameX = 32;
+    if (width <= 450 || isDirectory)
+        return {{filename, name, {nameX, 0, width - nameX, height}, large}};
+    const auto sizeX = juce::roundToInt (static_cast<float> (width) * 0.7f);
+    const auto dateX = juce::roundToInt (static_cast<float> (width) * 0.8f);
+    constexpr auto right = juce::Justification::centredRight;
+    return {{filename, name, {nameX, 0, sizeX - nameX, height}, large},
+            {fileSizeDescription, details, {sizeX, 0, dateX - sizeX - 8, height}, small, right},
+            {fileTimeDescription, details, {dateX, 0, width - 8 - dateX, height}, small, right}};
+}
+
+void HubLookAndFeel::drawFileBrowserRow (juce::Graphics& g, int width, int height, const juce::File&,
+                                         const juce::String& filename, juce::Image* icon, const juce::String& fileSizeDescription,
+                                         const juce::String& fileTimeDescription, bool isDirectory, bool isItemSelected, int,
+                                         juce::DirectoryContentsDisplayComponent& dcc)
+{
+    auto* list = dynamic_cast<juce::Component*> (&dcc);
+    if (list == nullptr)
+        return;
+    if (isItemSelected)
+        g.fillAll (list->findColour (juce::DirectoryContentsDisplayComponent::highlightColourId));
+
+    const auto iconArea = juce::Rectangle<float> (2.0f, 2.0f, 28.0f, static_cast<float> (height) - 4.0f);
+    const auto placement = juce::RectanglePlacement::centred | juce::RectanglePlacement::onlyReduceInSize;
+    if (icon != nullptr && icon->isValid())
+        g.drawImageWithin (*icon, 2, 2, 28, height - 4, placement, false);
+    else if (auto* image = isDirectory ? getDefaultFolderImage() : getDefaultDocumentFileImage())
+        image->drawWithin (g, iconArea, placement, 1.0f);
+
+    for (const auto& text : fileBrowserRowTexts (width, height, filename, fileSizeDescription, fileTimeDescription, isDirectory,
+                                                 isItemSelected, *list))
+    {
+        g.setColour (text.colour);
+        g.setFont (text.fontHeight);
+        g.drawFittedText (text.text, text.area, text.justification, 1);
+    }
+}
 } // namespace tsh

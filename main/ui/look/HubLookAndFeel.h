@@ -5,6 +5,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <optional>
+#include <vector>
 
 namespace tsh
 {
@@ -51,6 +52,16 @@ namespace TextStyle
     }
 } // namespace TextStyle
 
+/** One text of a file browser's row: its words, colour, area in the row, font height and placement. */
+struct FileRowText
+{
+    juce::String text;
+    juce::Colour colour;
+    juce::Rectangle<int> area;
+    float fontHeight = 0.0f;
+    juce::Justification justification = juce::Justification::centredLeft;
+};
+
 /** Draws every control of the program, in the palette of its colour scheme and with the Hub's typeface. */
 class HubLookAndFeel final : public juce::LookAndFeel_V4
 {
@@ -86,6 +97,20 @@ public:
                                            juce::Rectangle<int> parentArea) override;
     void drawTooltip (juce::Graphics&, const juce::String& text, int width, int height) override;
     void drawCallOutBoxBackground (juce::CallOutBox&, juce::Graphics&, const juce::Path&, juce::Image&) override;
+    void drawFileBrowserRow (juce::Graphics&, int width, int height, const juce::File&, const juce::String& filename,
+                             juce::Image* icon, const juce::String& fileSizeDescription, const juce::String& fileTimeDescription,
+                             bool isDirectory, bool isItemSelected, int itemIndex,
+                             juce::DirectoryContentsDisplayComponent&) override;
+
+    /**
+        The texts drawFileBrowserRow draws in a row of the list: the name in the list's text colour,
+        a file's size and date beside it (on a wide row) in the secondary text colour, and all of them
+        in the highlighted text colour on a selected row.
+    */
+    std::vector<FileRowText> fileBrowserRowTexts (int width, int height, const juce::String& filename,
+                                                  const juce::String& fileSizeDescription,
+                                                  const juce::String& fileTimeDescription, bool isDirectory, bool isItemSelected,
+                                                  juce::Component& list) const;
 
     /** The ring drawn inside a control that has the keyboard focus, so the user sees where Return and Space go. */
     void drawFocusRing (juce::Graphics&, juce::Rectangle<float> bounds, float corner) const;

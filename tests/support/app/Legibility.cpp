@@ -3,6 +3,7 @@
 #include "ui/controls/TextField.h"
 #include "ui/library/HubUpdateButton.h"
 #include "ui/library/ProductRow.h"
+#include "ui/look/HubLookAndFeel.h"
 
 #include <algorithm>
 #include <cmath>
@@ -81,6 +82,28 @@ namespace
             add (texts, root, view, item.text, item.colour, item.area, kind);
     }
 
+    /** A file browser's rows, each text as the look draws it: JUCE's own rows say nothing of what they show. */
+    void addFileRows (std::vector<ScreenText>& texts, juce::Component& root, juce::FileListComponent& list)
+    {
+        auto* look = dynamic_cast<HubLookAndFeel*> (&list.getLookAndFeel());
+        if (look == nullptr)
+            return;
+        const auto& rows = list.directoryContentsList;
+        for (int row = 0; row < rows.getNumFiles(); ++row)
+        {
+            auto* item = list.getComponentForRowNumber (row);
+            if (item == nullptr || ! item->isVisible())
+                continue;
+            const auto file = rows.getFile (row);
+            const auto folder = file.isDirectory();
+            const auto size = juce::File::descriptionOfSizeInBytes (file.getSize());
+            const auto date = file.getLastModificationTime().formatted ("%d %b '%y %H:%M");
+            for (const auto& text : look->fileBrowserRowTexts (item->getWidth(), item->getHeight(), file.getFileName(), size,
+                                                               date, folder, list.isRowSelected (row), list))
+                add (texts, root, *item, text.text, text.colour, text.area, "file row");
+        }
+    }
+
     void collect (juce::Component& root, juce::Component& view, std::vector<ScreenText>& texts)
     {
         if (! view.isVisible())
@@ -114,6 +137,8 @@ namespace
                 add (texts, root, view, withPlaceholder->placeholder(), withPlaceholder->placeholderColour(), bounds,
                      "placeholder");
         }
+        else if (auto* fileList = dynamic_cast<juce::FileListComponent*> (&view))
+            addFileRows (texts, root, *fileList);
         else if (auto* menuBar = dynamic_cast<juce::MenuBarComponent*> (&view);
                  menuBar != nullptr && menuBar->getModel() != nullptr)
             add (texts, root, view, menuBar->getModel()->getMenuBarNames().joinIntoString (" "),

@@ -29,7 +29,7 @@ struct TextContrast
 
 /**
     Every text the user can read under the root: labels, buttons, toggles, text fields and their
-    placeholders, the menu bar, and the views that say what they draw (table cells, alerts, the
+    placeholders, the menu bar, file browsers' rows, and the views that say what they draw (table cells, alerts, the
     update button). Hidden texts are left out, and so are texts of inactive controls (disabled, or
     blocked by a sheet), which WCAG exempts.
 */

@@ -50,7 +50,7 @@ private:
     std::unique_ptr<Output> output; // only while the device is open
     juce::AudioBuffer<float> clip;
     double endsAt = 0;
-    std::optional<double> silentSince; // the device's clock, while it sounds nothing
+    std::optional<double> silentSince; // real milliseconds, while the open device sounds nothing
 
     void timerCallback() override;
 };

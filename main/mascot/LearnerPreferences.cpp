@@ -1,6 +1,7 @@
 #include "LearnerPreferences.h"
 
 #include "platform/desktop/UserFolders.h"
+#include "platform/files/FileBytes.h"
 
 #include <juce_core/juce_core.h>
 
@@ -99,9 +100,12 @@ void LearnerPreferences::load()
 
 void LearnerPreferences::load (const std::filesystem::path& location)
 {
-    // A missing or unreadable file reads as empty text, which is not an object.
-    const auto text = juce::File (location.string()).loadFileAsString();
-    const auto document = juce::JSON::parse (text);
+    // Read as the settings file is: a regular file of bounded size only, never waited for (the
+    // window opens while this runs). Anything else keeps the defaults, as a missing file does.
+    const auto bytes = tsh::readRegularFile (location, largestFile);
+    if (! bytes)
+        return;
+    const auto document = juce::JSON::parse (juce::String::fromUTF8 (bytes->data(), static_cast<int> (bytes->size())));
     if (! document.isObject())
         return;
 

@@ -26,6 +26,7 @@ struct LearnerPreferences
     static constexpr std::size_t maximumRecentFiles = 12;
     static constexpr std::size_t maximumOpenBanners = 1000;
     static constexpr std::size_t maximumFoundationViews = 512;
+    static constexpr std::size_t largestFile = 4 << 20; // bytes; a larger file is not read
 
     std::map<std::string, FoundationView> foundationViews;
     std::string name;
@@ -48,7 +49,10 @@ struct LearnerPreferences
     /** "learner-preferences.json" in the folder "Tindle Sounds Hub" of the user's data folder. */
     static std::filesystem::path file();
 
-    /** Reads `file()`. A missing, empty or malformed file keeps every default. */
+    /**
+        Reads `file()`. A missing, empty or malformed file keeps every default, as does anything
+        but a regular file (a pipe, a device, a folder) or a file of more than `largestFile` bytes.
+    */
     void load();
     /** Reads the given file by the same rules. */
     void load (const std::filesystem::path&);

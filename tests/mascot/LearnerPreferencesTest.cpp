@@ -1,10 +1,14 @@
 // The learner's preferences file: read once, never written, every value limited to its range.
 #include "mascot/LearnerPreferences.h"
+#include "support/HostileFiles.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <optional>
 #include <string>
 
 namespace tn::ui
@@ -109,6 +113,59 @@ namespace
         EXPECT_TRUE (preferences.reducedMotion);
         EXPECT_TRUE (preferences.lightSkin);
         EXPECT_FALSE (preferences.graphite);
+    }
+
+    /** A document that sets the mascot's size, padded with spaces to the given length. */
+    std::string paddedDocument (std::size_t length)
+    {
+        std::string text = R"({"mascotSize": 200})";
+        text.resize (length, ' ');
+        return text;
+    }
+
+    // Whatever is in the file's place, the window opening is not held up by it: the load returns
+    // (the test waits on it, bounded by its own time-out) and the defaults stay.
+    TEST (LearnerPreferences, WhatCannotBeReadIsNeverWaitedForAndKeepsTheDefaults)
+    {
+        struct Case
+        {
+            const char* why;
+            std::function<void (const std::filesystem::path&)> make;
+            bool withWriter = false; // a process holds the pipe open for writing and never writes
+        };
+        const Case cases[] = {
+            {"a folder", [] (const auto& file) { std::filesystem::create_directory (file); }},
+            {"a pipe nobody writes to", [] (const auto& file) { tsh::test::makeFifo (file); }},
+            {"a pipe a writer holds open, silent", [] (const auto& file) { tsh::test::makeFifo (file); }, true},
+            {"a link to an endless device", [] (const auto& file) { std::filesystem::create_symlink ("/dev/zero", file); }},
+            {"a link to random bytes", [] (const auto& file) { std::filesystem::create_symlink ("/dev/urandom", file); }},
+            {"a device node", [] (const auto& file) { tsh::test::makeCharacterDevice (file, 1, 5); }},
+            {"100 MiB", [] (const auto& file) { tsh::test::makeSparseFile (file, 100 << 20); }},
+            {"a good document one byte too long", [] (const auto& file)
+             { std::ofstream (file, std::ios::binary) << paddedDocument (LearnerPreferences::largestFile + 1); }},
+        };
+
+        const LearnerPreferences defaults;
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (c.why);
+            tsh::test::TempFolder folder;
+            const auto file = folder / "learner-preferences.json";
+            c.make (file);
+            std::optional<tsh::test::FifoWriter> writer;
+            if (c.withWriter)
+                writer.emplace (file);
+
+            LearnerPreferences preferences;
+            preferences.load (file);
+            EXPECT_EQ (preferences.size, defaults.size);
+            EXPECT_EQ (preferences.volume, defaults.volume);
+            EXPECT_EQ (preferences.goal, defaults.goal);
+            EXPECT_TRUE (preferences.instruments);
+        }
+
+        // The largest file that is read is read whole.
+        EXPECT_EQ (read (paddedDocument (LearnerPreferences::largestFile)).size, 200);
     }
 
     TEST (LearnerPreferences, TheFileLivesInTheUsersDataFolder)

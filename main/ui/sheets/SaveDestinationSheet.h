@@ -11,7 +11,8 @@ class SaveDestinationSheet final : public FileSheet, public SaveSheet
 public:
     SaveDestinationSheet (juce::Component& parentWindow, const std::filesystem::path& folder, const std::string& proposedName,
                           Closed onClosed, std::vector<Place> places = {})
-        : FileSheet (parentWindow, {.mode = FileQuestion::Mode::save, .title = "Save", .folder = folder, .proposedName = proposedName},
+        : FileSheet (parentWindow,
+                     {.mode = FileQuestion::Mode::save, .title = "Save", .folder = folder, .proposedName = proposedName},
                      std::move (onClosed), std::move (places))
     {
     }

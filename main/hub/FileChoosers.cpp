@@ -1,6 +1,7 @@
 #include "FileChoosers.h"
 #include "platform/desktop/UserPlaces.h"
 #include "platform/threads/MessageThread.h"
+#include "ui/sheets/FileSheet.h"
 #include "ui/sheets/SaveDestinationSheet.h"
 
 namespace tsh
@@ -30,11 +31,6 @@ namespace
         const auto id = reinterpret_cast<juce::pointer_sized_uint> (peer->getNativeHandle());
         return "x11:" + juce::String::toHexString (static_cast<juce::int64> (id)).toStdString();
     }
-
-    juce::File fileOf (const std::filesystem::path& path)
-    {
-        return juce::File (juce::String::fromUTF8 (path.c_str()));
-    }
 } // namespace
 
 FileChoosers::FileChoosers (juce::Component& mainWindow, UserDefaults& defaults)
@@ -49,7 +45,7 @@ FileChoosers::~FileChoosers()
     savePortal.reset();
     packagePortal.reset();
     saveSheetView.reset();
-    packageChooser.reset();
+    packageSheetView.reset();
 }
 
 PortalQuestion FileChoosers::question (PortalQuestion::Kind kind, const std::string& title,
@@ -132,20 +128,25 @@ void FileChoosers::choosePackage (const std::string& extension, std::function<vo
                                                              if (answer.outcome == PortalAnswer::Outcome::cancelled)
                                                                  return;
                                                              logFallback (answer);
-                                                             showPackageChooser (extension, folder);
+                                                             showPackageSheet (extension, folder);
                                                          });
 }
 
-void FileChoosers::showPackageChooser (const std::string& extension, const std::filesystem::path& folder)
+void FileChoosers::showPackageSheet (const std::string& extension, const std::filesystem::path& folder)
 {
-    packageChooser = std::make_unique<juce::FileChooser> ("Install package", fileOf (folder), juce::String ("*." + extension));
-    packageChooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
-                                 [this] (const juce::FileChooser& chooser)
-                                 {
-                                     // Cancelling gives no file and does nothing.
-                                     if (auto chosen = chooser.getResult(); chosen.existsAsFile())
-                                         packageChosen (chosen.getFullPathName().toStdString());
-                                 });
+    auto whenClosed = [this] (std::optional<std::filesystem::path> chosen)
+    {
+        // The sheet may be closing from one of its own buttons: it is released on a later turn.
+        deleteOnLaterTurn (std::move (packageSheetView));
+        // Cancelling gives no file and does nothing.
+        if (chosen)
+            packageChosen (*chosen);
+    };
+    packageSheetView = std::make_unique<FileSheet> (
+        window,
+        FileQuestion{.mode = FileQuestion::Mode::open, .title = "Install package", .folder = folder, .pattern = "*." + extension},
+        std::move (whenClosed), userPlaces());
+    packageSheetView->begin();
 }
 
 void FileChoosers::packageChosen (const std::filesystem::path& file)

@@ -15,13 +15,14 @@
 
 namespace tsh
 {
+class FileSheet;
 class SaveDestinationSheet;
 class UserDefaults;
 
 /**
     The file choosers the controller opens over the main window: the desktop's own, through the
-    XDG portal, where one answers; else the program's themed ones, the save sheet with the user's
-    places. Each starts in the folder last used for its purpose, else Downloads. Message thread only.
+    XDG portal, where one answers; else the program's themed sheets, to save or to open, with the
+    user's places. Each starts in the folder last used for its purpose, else Downloads. Message thread only.
 */
 class FileChoosers
 {
@@ -42,6 +43,8 @@ public:
 
     /** The themed save sheet while one is shown. */
     SaveDestinationSheet* saveSheet() const { return saveSheetView.get(); }
+    /** The themed sheet choosing a package while one is shown. */
+    FileSheet* packageSheet() const { return packageSheetView.get(); }
     /** Whether the desktop's chooser is being asked where to save. */
     bool askingPortalToSave() const { return savePortal != nullptr; }
 
@@ -50,7 +53,7 @@ public:
 private:
     PortalQuestion question (PortalQuestion::Kind, const std::string& title, const std::filesystem::path& folder) const;
     void showSaveSheet (const std::string& proposedName, const std::filesystem::path& folder);
-    void showPackageChooser (const std::string& extension, const std::filesystem::path& folder);
+    void showPackageSheet (const std::string& extension, const std::filesystem::path& folder);
     void saved (std::optional<std::filesystem::path>);
     void dismissSave (long serial);
     void packageChosen (const std::filesystem::path&);
@@ -66,7 +69,7 @@ private:
 
     std::function<void (const std::filesystem::path&)> packageAction;
     std::unique_ptr<FileChooserPortal> packagePortal;
-    std::unique_ptr<juce::FileChooser> packageChooser;
+    std::unique_ptr<FileSheet> packageSheetView;
 
     LifetimeGuard lifetime;
 };

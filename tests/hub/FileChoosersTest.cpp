@@ -1,5 +1,5 @@
 // The file choosers over the main window: the desktop's own through a stand-in XDG portal, the
-// themed save sheet with the user's places where there is none, and the folder each starts in.
+// themed save and open sheets with the user's places where there is none, and the folder each starts in.
 #include "hub/FileChoosers.h"
 #include "platform/desktop/UserDefaults.h"
 #include "platform/desktop/UserFolders.h"
@@ -8,6 +8,7 @@
 #include "support/app/Legibility.h"
 #include "support/app/ScreenFixture.h"
 #include "support/app/XInput.h"
+#include "ui/sheets/FileSheet.h"
 #include "ui/sheets/SaveDestinationSheet.h"
 
 #include <gtest/gtest.h>
@@ -22,24 +23,40 @@ namespace
     using test::XInput::click;
     using test::XInput::key;
 
-    /** No session bus while it lives, as in the demo world: the themed choosers are shown. */
-    struct NoSessionBus
+    /** An environment variable set, or unset, while it lives. */
+    struct ScopedVariable
     {
-        NoSessionBus()
+        ScopedVariable (std::string variable, const std::optional<std::string>& value)
+            : name (std::move (variable))
         {
-            if (const auto* address = std::getenv ("DBUS_SESSION_BUS_ADDRESS"))
-                previous = address;
-            ::unsetenv ("DBUS_SESSION_BUS_ADDRESS");
+            if (const auto* now = std::getenv (name.c_str()))
+                previous = now;
+            if (value)
+                ::setenv (name.c_str(), value->c_str(), 1);
+            else
+                ::unsetenv (name.c_str());
         }
-        ~NoSessionBus()
+        ~ScopedVariable()
         {
             if (previous)
-                ::setenv ("DBUS_SESSION_BUS_ADDRESS", previous->c_str(), 1);
+                ::setenv (name.c_str(), previous->c_str(), 1);
+            else
+                ::unsetenv (name.c_str());
         }
+        std::string name;
         std::optional<std::string> previous;
     };
 
-    std::filesystem::path rootOf (SaveDestinationSheet& sheet)
+    /** No session bus while it lives, as in the demo world: the themed choosers are shown. */
+    struct NoSessionBus : ScopedVariable
+    {
+        NoSessionBus()
+            : ScopedVariable ("DBUS_SESSION_BUS_ADDRESS", std::nullopt)
+        {
+        }
+    };
+
+    std::filesystem::path rootOf (FileSheet& sheet)
     {
         return sheet.browser().getRoot().getFullPathName().toStdString();
     }
@@ -143,6 +160,92 @@ namespace
         second->dismiss();
         ASSERT_EQ (answers.size(), 2u);
         EXPECT_EQ (answers[1], std::nullopt) << "dismissed as a cancel";
+    }
+
+    /** The browser's list of files, once it lists the given number of rows. */
+    juce::FileListComponent* listing (FileSheet& sheet, int rows)
+    {
+        auto* list = dynamic_cast<juce::FileListComponent*> (sheet.panel().fileList());
+        if (list == nullptr || ! test::pumpUntil ([&] { return list->getModel()->getNumRows() == rows; }))
+            return nullptr;
+        return list;
+    }
+
+    TEST_P (Choosers, WithoutAPortalAPackageIsChosenOnTheOpenSheetWithThePlaces)
+    {
+        NoSessionBus noBus;
+        const auto shelf = folder / "Package Shelf";
+        std::filesystem::create_directories (shelf);
+        const auto package = folder.write ("Package Shelf/Lanternverb.pkg", "package");
+        folder.write ("Package Shelf/Notes.txt", "not offered");
+        folder.write ("config/gtk-3.0/bookmarks", "file://" + folder.path().string() + "/Package%20Shelf Shelf\n");
+        ScopedVariable config ("XDG_CONFIG_HOME", (folder / "config").string());
+        FileChoosers choosers (window, defaults);
+        std::vector<std::filesystem::path> chosen;
+        const auto choose = [&]
+        {
+            choosers.choosePackage ("pkg", [&] (const std::filesystem::path& file) { chosen.push_back (file); });
+            EXPECT_TRUE (test::pumpUntil ([&] { return choosers.packageSheet() != nullptr; })) << "the themed sheet is shown";
+            return choosers.packageSheet();
+        };
+        const auto closed = [&] { return test::pumpUntil ([&] { return choosers.packageSheet() == nullptr; }); };
+
+        // The first starts in Downloads, with the places, the focus in its files and "Open".
+        auto* sheet = choose();
+        ASSERT_NE (sheet, nullptr);
+        EXPECT_EQ (rootOf (*sheet), downloadsFolder());
+        EXPECT_EQ (sheet->panel().confirmButton.getButtonText(), "Open");
+        EXPECT_EQ (sheet->panel().heading.getText(), "Install package");
+        ASSERT_NE (sheet->panel().fileList(), nullptr);
+        ASSERT_TRUE (test::pumpUntil ([&] { return sheet->panel().fileList()->hasKeyboardFocus (true); }))
+            << "the focus starts in the files";
+        auto& list = sheet->panel().places;
+        const auto& places = list.places();
+        const auto bookmark =
+            std::find_if (places.begin(), places.end(), [] (const Place& place) { return place.name == "Shelf"; });
+        ASSERT_NE (bookmark, places.end()) << "the bookmark is a place";
+        auto& shelfButton = list.button (static_cast<size_t> (bookmark - places.begin()));
+        click (shelfButton, shelfButton.getLocalBounds().getCentre());
+        ASSERT_TRUE (test::pumpUntil ([&] { return rootOf (*sheet) == shelf; })) << rootOf (*sheet);
+
+        auto* files = listing (*sheet, 1);
+        ASSERT_NE (files, nullptr) << "only the package is offered";
+        test::writeScreenSnapshot (window, std::string ("screen-open-sheet-places-") + (dark ? "dark" : "light"));
+        std::vector<std::string> problems;
+        for (const auto& line : test::illegibleTexts (test::measureTexts (window)))
+            problems.push_back (line);
+        EXPECT_EQ (problems, std::vector<std::string>{}) << "every text of the sheet is legible";
+
+        // A click selects the package; "Open" opens it.
+        click (*files, files->getRowPosition (0, true).getCentre());
+        ASSERT_TRUE (test::pumpUntil ([&] { return files->getSelectedFile (0) == juce::File (package.string()); }));
+        auto& open = sheet->panel().confirmButton;
+        click (open, open.getLocalBounds().getCentre());
+        ASSERT_TRUE (closed());
+        EXPECT_EQ (chosen, std::vector<std::filesystem::path>{package});
+
+        // The second starts where the first chose; Down selects the package, Return opens it.
+        sheet = choose();
+        ASSERT_NE (sheet, nullptr);
+        EXPECT_EQ (rootOf (*sheet), shelf) << "the second starts in the folder of the first choice";
+        files = listing (*sheet, 1);
+        ASSERT_NE (files, nullptr);
+        ASSERT_TRUE (test::pumpUntil ([&] { return files->hasKeyboardFocus (true); }));
+        key ("Down");
+        ASSERT_TRUE (test::pumpUntil ([&] { return files->getSelectedFile (0) == juce::File (package.string()); }));
+        key ("Return");
+        ASSERT_TRUE (closed());
+        EXPECT_EQ (chosen, (std::vector<std::filesystem::path>{package, package}));
+
+        // Escape cancels: nothing is called.
+        sheet = choose();
+        ASSERT_NE (sheet, nullptr);
+        ASSERT_TRUE (test::pumpUntil ([&] { return sheet->panel().fileList()->hasKeyboardFocus (true); }));
+        key ("Escape");
+        ASSERT_TRUE (closed());
+        EXPECT_EQ (chosen.size(), 2u) << "a cancel chooses nothing";
+        EXPECT_EQ (choosers.folders().startFolder (ChooserPurpose::saving), downloadsFolder())
+            << "saving remembers its own folder";
     }
 
     /** A stand-in portal whose SaveFile (and OpenFile) answers with this Response. */

@@ -314,6 +314,17 @@ namespace
              },
              [] (WindowSheet& sheet) -> juce::Component*
              { return static_cast<SaveDestinationSheet&> (sheet).panel().nameField(); }},
+            {"the open sheet",
+             [&] (auto closed)
+             {
+                 return std::make_unique<FileSheet> (window,
+                                                     FileQuestion{.mode = FileQuestion::Mode::open,
+                                                                  .title = "Install package",
+                                                                  .folder = folder.path(),
+                                                                  .pattern = "*.pkg"},
+                                                     [closed] (auto) { closed(); });
+             },
+             [] (WindowSheet& sheet) -> juce::Component* { return static_cast<FileSheet&> (sheet).panel().fileList(); }},
             {"the sign-in sheet",
              [&] (auto closed)
              {

@@ -1,4 +1,5 @@
 #include "DesktopAppearance.h"
+#include "InterfaceSettings.h"
 #include "SessionBus.h"
 
 #include <gio/gio.h>
@@ -48,31 +49,6 @@ namespace
         if (! g_variant_is_of_type (value, G_VARIANT_TYPE_BOOLEAN))
             return std::nullopt;
         return g_variant_get_boolean (value) != FALSE;
-    }
-
-    struct SettingsDeleter
-    {
-        void operator() (GSettings* settings) const { g_object_unref (settings); }
-    };
-
-    /** GSettings for the interface schema, notifying in the calling thread's default context; none without the schema. */
-    std::unique_ptr<GSettings, SettingsDeleter> interfaceSettings (const std::optional<std::filesystem::path>& schemaFolder)
-    {
-        GSettingsSchemaSource* source = nullptr;
-        if (schemaFolder)
-            source = g_settings_schema_source_new_from_directory (schemaFolder->c_str(), nullptr, FALSE, nullptr);
-        else if (auto* shared = g_settings_schema_source_get_default())
-            source = g_settings_schema_source_ref (shared);
-        if (source == nullptr)
-            return nullptr;
-        // Looked up first: GSettings aborts the process on an unknown schema.
-        auto* schema = g_settings_schema_source_lookup (source, interfaceNamespace, TRUE);
-        g_settings_schema_source_unref (source);
-        if (schema == nullptr)
-            return nullptr;
-        std::unique_ptr<GSettings, SettingsDeleter> settings (g_settings_new_full (schema, nullptr, nullptr));
-        g_settings_schema_unref (schema);
-        return settings;
     }
 } // namespace
 
@@ -146,7 +122,7 @@ struct DesktopAppearance::Follower
         if (followPortal())
             followed = AppearanceSource::portal;
 
-        settings = interfaceSettings (schemaFolder);
+        settings = openInterfaceSettings (schemaFolder);
         if (settings)
         {
             g_signal_connect (
@@ -257,7 +233,7 @@ struct DesktopAppearance::Follower
     bool portalScheme = false, portalMotion = false;
     std::optional<SessionBus> bus;
     SignalSubscription changes;
-    std::unique_ptr<GSettings, SettingsDeleter> settings;
+    OwnedGSettings settings;
 
     std::thread thread; // last: it starts once everything above is made
 };

@@ -1,4 +1,5 @@
 #include "DisplayScale.h"
+#include "InterfaceSettings.h"
 
 #include <gio/gio.h>
 
@@ -109,34 +110,9 @@ ScaleSources environmentScale()
 
 std::optional<unsigned> readScalingFactor (const std::optional<std::filesystem::path>& schemaFolder)
 {
-    struct Unref
-    {
-        void operator() (GSettingsSchemaSource* p) const { g_settings_schema_source_unref (p); }
-        void operator() (GSettingsSchema* p) const { g_settings_schema_unref (p); }
-        void operator() (GVariant* p) const { g_variant_unref (p); }
-        void operator() (gpointer p) const { g_object_unref (p); }
-    };
-
-    // The schema is looked up first: GSettings aborts the process on an unknown one.
-    std::unique_ptr<GSettingsSchemaSource, Unref> ownSource;
-    GSettingsSchemaSource* source = g_settings_schema_source_get_default();
-    if (schemaFolder)
-    {
-        ownSource.reset (g_settings_schema_source_new_from_directory (schemaFolder->c_str(), nullptr, FALSE, nullptr));
-        source = ownSource.get();
-    }
-    if (source == nullptr)
-        return std::nullopt;
-    std::unique_ptr<GSettingsSchema, Unref> schema (
-        g_settings_schema_source_lookup (source, "org.gnome.desktop.interface", TRUE));
-    if (! schema || ! g_settings_schema_has_key (schema.get(), "scaling-factor"))
-        return std::nullopt;
-    std::unique_ptr<GSettings, Unref> settings (g_settings_new_full (schema.get(), nullptr, nullptr));
+    auto settings = openInterfaceSettings (schemaFolder);
     if (! settings)
         return std::nullopt;
-    std::unique_ptr<GVariant, Unref> value (g_settings_get_value (settings.get(), "scaling-factor"));
-    if (! value || ! g_variant_is_of_type (value.get(), G_VARIANT_TYPE_UINT32))
-        return std::nullopt;
-    return g_variant_get_uint32 (value.get());
+    return interfaceUnsigned (settings.get(), "scaling-factor");
 }
 } // namespace tsh

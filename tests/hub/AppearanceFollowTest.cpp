@@ -2,14 +2,10 @@
 // portal on a private session bus changes the colour scheme and reduced motion, and the drawn
 // window, the brands' artwork, the update button's pulse, the busy indicator and Kiko follow.
 #include "buddy/HubBuddyView.h"
-#include "hub/Hub.h"
-#include "platform/desktop/UserDefaults.h"
-#include "platform/files/BundleResources.h"
-#include "platform/network/HttpClient.h"
 #include "support/MessagePump.h"
 #include "support/ModelFixture.h"
 #include "support/PrivateSessionBus.h"
-#include "support/TempFolder.h"
+#include "support/app/HubWithoutHelper.h"
 #include "ui/library/LibraryScreen.h"
 #include "ui/look/HubLookAndFeel.h"
 
@@ -31,35 +27,23 @@ namespace
                             "('org.gnome.desktop.interface', 'enable-animations')": "(<true>,)"}}}}}
     })json";
 
-    struct AppearanceFollowed : testing::Test
+    struct AppearanceFollowed : testing::Test, test::HubWithoutHelperParts
     {
         // GSettings in memory: the start is light and moving, whatever this machine's settings say.
         bool backendSet = (::setenv ("GSETTINGS_BACKEND", "memory", 1), true);
         test::PrivateSessionBus bus;
         test::StandInService portal{portalDescription};
-        test::TempFolder folder;
-        UserDefaults defaults{folder / "settings.json"};
-        BundleResources resources{TSH_BUILD_RESOURCES};
-        std::unique_ptr<HttpClient> http = makeCurlHttpClient();
-        std::unique_ptr<WebEngine> engine = makeHelperWebEngine ((folder / "no-helper-here").string(), (folder / "web").string());
-        std::unique_ptr<Hub> hub;
 
         void SetUp() override
         {
             ASSERT_NE (std::getenv ("DISPLAY"), nullptr) << "the controller opens its window (Xvfb)";
-            // Port 9 on loopback refuses at once: the launch's catalogue refresh fails quietly.
-            hub = std::make_unique<Hub> (
-                HubEnvironment{defaults, resources, *http, [] {}, "http://127.0.0.1:9/catalogue.json", engine.get()});
-            hub->applicationDidFinishLaunching();
+            launch();
             ASSERT_NE (hub->screen(), nullptr);
             ASSERT_TRUE (test::pumpUntil ([this] { return hub->window()->isShowing(); }));
         }
 
-        void TearDown() override
-        {
-            hub.reset();
-            test::pumpPending();
-        }
+        // The controller goes before the bus and the services its clients speak to.
+        void TearDown() override { end(); }
 
         LibraryScreen& screen() { return *hub->screen(); }
 

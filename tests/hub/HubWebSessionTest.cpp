@@ -1,16 +1,12 @@
 // The controller's web session when the web helper cannot be started at all (missing beside the
 // program): every path ends as it does for an ended content process, and nothing waits forever.
 #include "account/AccountPanel.h"
-#include "hub/Hub.h"
-#include "platform/desktop/UserDefaults.h"
-#include "platform/files/BundleResources.h"
-#include "platform/network/HttpClient.h"
 #include "site/AccountForm.h"
 #include "site/SessionFlags.h"
 #include "site/SiteAddresses.h"
 #include "site/WebSessionRules.h"
 #include "support/MessagePump.h"
-#include "support/TempFolder.h"
+#include "support/app/HubWithoutHelper.h"
 
 #include <gtest/gtest.h>
 
@@ -20,30 +16,9 @@ namespace
 {
     using namespace std::chrono_literals;
 
-    struct HubWithoutHelper : testing::Test
+    struct HubWithoutHelper : testing::Test, test::HubWithoutHelperParts
     {
-        test::TempFolder folder;
-        UserDefaults defaults{folder / "settings.json"};
-        BundleResources resources{TSH_BUILD_RESOURCES};
-        std::unique_ptr<HttpClient> http = makeCurlHttpClient();
-        std::unique_ptr<WebEngine> engine = makeHelperWebEngine ((folder / "no-helper-here").string(), (folder / "web").string());
-        std::unique_ptr<Hub> hub;
-
         void SetUp() override { ASSERT_NE (std::getenv ("DISPLAY"), nullptr) << "the controller opens its window (Xvfb)"; }
-
-        void TearDown() override
-        {
-            hub.reset();
-            test::pumpPending();
-        }
-
-        void launch()
-        {
-            // Port 9 on loopback refuses at once: the launch's catalogue refresh fails quietly.
-            hub = std::make_unique<Hub> (
-                HubEnvironment{defaults, resources, *http, [] {}, "http://127.0.0.1:9/catalogue.json", engine.get()});
-            hub->applicationDidFinishLaunching();
-        }
 
         AccountPanel* panel() { return hub->accountPanel(); }
     };

@@ -1,13 +1,9 @@
 // The controller tells a finished download on the desktop when its window is not the active one,
 // through a stand-in notification daemon on a private session bus; activating the notification
 // raises the window.
-#include "hub/Hub.h"
-#include "platform/desktop/UserDefaults.h"
-#include "platform/files/BundleResources.h"
-#include "platform/network/HttpClient.h"
 #include "support/MessagePump.h"
 #include "support/PrivateSessionBus.h"
-#include "support/TempFolder.h"
+#include "support/app/HubWithoutHelper.h"
 
 #include <gtest/gtest.h>
 
@@ -23,39 +19,27 @@ namespace
             "Notify": {"in": ["s", "u", "s", "s", "s", "as", "a{sv}", "i"], "out": ["u"], "reply": "(uint32 7,)"}}}}
     })json";
 
-    struct NotifyingHub : testing::Test
+    struct NotifyingHub : testing::Test, test::HubWithoutHelperParts
     {
         // GSettings in memory: dconf's own connection to the test's bus would end the process with the bus.
         bool backendSet = (::setenv ("GSETTINGS_BACKEND", "memory", 1), true);
         // Before the controller: its notifications use the bus the environment names when they are made.
         test::PrivateSessionBus bus;
         test::StandInService daemon{notificationDaemon};
-        test::TempFolder folder;
-        UserDefaults defaults{folder / "settings.json"};
-        BundleResources resources{TSH_BUILD_RESOURCES};
-        std::unique_ptr<HttpClient> http = makeCurlHttpClient();
-        std::unique_ptr<WebEngine> web = makeHelperWebEngine ((folder / "no-helper-here").string(), (folder / "web").string());
-        std::unique_ptr<Hub> hub;
         /** Another window of the program's screen, which takes the focus from the main window. */
         juce::DocumentWindow cover{"Cover", juce::Colours::grey, 0};
 
         void SetUp() override
         {
             ASSERT_NE (std::getenv ("DISPLAY"), nullptr) << "window tests run under an X server (Xvfb)";
-            // Port 9 on loopback refuses at once: the launch's catalogue refresh fails quietly.
-            hub = std::make_unique<Hub> (
-                HubEnvironment{defaults, resources, *http, [] {}, "http://127.0.0.1:9/catalogue.json", web.get()});
-            hub->applicationDidFinishLaunching();
+            launch();
             cover.setBounds (0, 0, 300, 200);
             hub->window()->toFront (true);
             ASSERT_TRUE (test::pumpUntil ([this] { return active(); }));
         }
 
-        void TearDown() override
-        {
-            hub.reset();
-            test::pumpPending();
-        }
+        // The controller goes before the bus and the services its clients speak to.
+        void TearDown() override { end(); }
 
         bool active() const { return hub->window()->isActiveWindow(); }
 

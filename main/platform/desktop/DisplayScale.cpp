@@ -1,8 +1,6 @@
 #include "DisplayScale.h"
 #include "InterfaceSettings.h"
 
-#include <gio/gio.h>
-
 #include <cmath>
 #include <cstdlib>
 #include <memory>

@@ -127,34 +127,17 @@ namespace
     // (the test waits on it, bounded by its own time-out) and the defaults stay.
     TEST (LearnerPreferences, WhatCannotBeReadIsNeverWaitedForAndKeepsTheDefaults)
     {
-        struct Case
-        {
-            const char* why;
-            std::function<void (const std::filesystem::path&)> make;
-            bool withWriter = false; // a process holds the pipe open for writing and never writes
-        };
-        const Case cases[] = {
-            {"a folder", [] (const auto& file) { std::filesystem::create_directory (file); }},
-            {"a pipe nobody writes to", [] (const auto& file) { tsh::test::makeFifo (file); }},
-            {"a pipe a writer holds open, silent", [] (const auto& file) { tsh::test::makeFifo (file); }, true},
-            {"a link to an endless device", [] (const auto& file) { std::filesystem::create_symlink ("/dev/zero", file); }},
-            {"a link to random bytes", [] (const auto& file) { std::filesystem::create_symlink ("/dev/urandom", file); }},
-            {"a device node", [] (const auto& file) { tsh::test::makeCharacterDevice (file, 1, 5); }},
-            {"100 MiB", [] (const auto& file) { tsh::test::makeSparseFile (file, 100 << 20); }},
-            {"a good document one byte too long", [] (const auto& file)
-             { std::ofstream (file, std::ios::binary) << paddedDocument (LearnerPreferences::largestFile + 1); }},
-        };
+        auto kinds = tsh::test::unreadableFileKinds();
+        kinds.push_back ({"a good document one byte too long", [] (const auto& file)
+                          { std::ofstream (file, std::ios::binary) << paddedDocument (LearnerPreferences::largestFile + 1); }});
 
         const LearnerPreferences defaults;
-        for (const auto& c : cases)
+        for (const auto& kind : kinds)
         {
-            SCOPED_TRACE (c.why);
+            SCOPED_TRACE (kind.why);
             tsh::test::TempFolder folder;
             const auto file = folder / "learner-preferences.json";
-            c.make (file);
-            std::optional<tsh::test::FifoWriter> writer;
-            if (c.withWriter)
-                writer.emplace (file);
+            tsh::test::UnreadableFile unreadable (kind, file);
 
             LearnerPreferences preferences;
             preferences.load (file);

@@ -178,4 +178,24 @@ int runAsNobody (const std::function<int()>& work)
     }
     return waitFor (child);
 }
+
+std::vector<UnreadableFileKind> unreadableFileKinds()
+{
+    return {
+        {"a folder", [] (const auto& file) { std::filesystem::create_directory (file); }},
+        {"a pipe nobody writes to", [] (const auto& file) { makeFifo (file); }},
+        {"a pipe a writer holds open, silent", [] (const auto& file) { makeFifo (file); }, true},
+        {"a link to an endless device", [] (const auto& file) { std::filesystem::create_symlink ("/dev/zero", file); }},
+        {"a link to random bytes", [] (const auto& file) { std::filesystem::create_symlink ("/dev/urandom", file); }},
+        {"a device node", [] (const auto& file) { makeCharacterDevice (file, 1, 5); }},
+        {"100 MiB", [] (const auto& file) { makeSparseFile (file, 100 << 20); }},
+    };
+}
+
+UnreadableFile::UnreadableFile (const UnreadableFileKind& kind, const std::filesystem::path& file)
+{
+    kind.make (file);
+    if (kind.withWriter)
+        writer.emplace (file);
+}
 } // namespace tsh::test

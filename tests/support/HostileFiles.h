@@ -2,7 +2,9 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <sys/types.h>
+#include <vector>
 
 namespace tsh::test
 {
@@ -78,4 +80,25 @@ private:
     child did not exit by itself).
 */
 int runAsNobody (const std::function<int()>&);
+
+/** A kind of thing in a file's place that a reader must neither wait for nor read without end. */
+struct UnreadableFileKind
+{
+    const char* why;
+    std::function<void (const std::filesystem::path&)> make;
+    bool withWriter = false; // a process holds the pipe open for writing and never writes
+};
+
+/** Every kind the readers of the program's own files are tested with. */
+std::vector<UnreadableFileKind> unreadableFileKinds();
+
+/** One such thing made at a path, with its silent writer where it has one, while this lives. */
+class UnreadableFile
+{
+public:
+    UnreadableFile (const UnreadableFileKind&, const std::filesystem::path&);
+
+private:
+    std::optional<FifoWriter> writer;
+};
 } // namespace tsh::test

@@ -162,31 +162,12 @@ namespace
 
     TEST (UserDefaults, WhatCannotBeReadIsNeverWaitedForNorWrittenOver)
     {
-        struct Case
+        for (const auto& kind : test::unreadableFileKinds())
         {
-            const char* why;
-            std::function<void (const std::filesystem::path&)> make;
-            bool withWriter = false; // a process holds the pipe open for writing and never writes
-        };
-        const Case cases[] = {
-            {"a folder", [] (const auto& file) { std::filesystem::create_directory (file); }},
-            {"a pipe nobody writes to", [] (const auto& file) { test::makeFifo (file); }},
-            {"a pipe a writer holds open, silent", [] (const auto& file) { test::makeFifo (file); }, true},
-            {"a link to an endless device", [] (const auto& file) { std::filesystem::create_symlink ("/dev/zero", file); }},
-            {"a link to random bytes", [] (const auto& file) { std::filesystem::create_symlink ("/dev/urandom", file); }},
-            {"a device node", [] (const auto& file) { test::makeCharacterDevice (file, 1, 5); }},
-            {"100 MiB", [] (const auto& file) { test::makeSparseFile (file, 100 << 20); }},
-        };
-
-        for (const auto& c : cases)
-        {
-            SCOPED_TRACE (c.why);
+            SCOPED_TRACE (kind.why);
             test::TempFolder folder;
             const auto file = folder / "settings.json";
-            c.make (file);
-            std::optional<test::FifoWriter> writer;
-            if (c.withWriter)
-                writer.emplace (file);
+            test::UnreadableFile unreadable (kind, file);
             const auto before = identityOf (file);
 
             UserDefaults defaults (file);

@@ -1,5 +1,5 @@
-#include "platform/files/PartialFile.h"
 #include "platform/files/PartialFileLedger.h"
+#include "platform/files/PartialFile.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -86,9 +86,9 @@ namespace
             const char* name;
             fs::path pointsTo;
         };
-        for (const auto& entry : {Entry{"entry-1", kept}, Entry{"entry-2", keptHidden},
-                                  Entry{"entry-3", home / ".link.pkg.part-7"}, Entry{"entry-4", home / ".folder.pkg.part-8"},
-                                  Entry{"entry-5", ".relative.pkg.part-9"}})
+        for (const auto& entry :
+             {Entry{"entry-1", kept}, Entry{"entry-2", keptHidden}, Entry{"entry-3", home / ".link.pkg.part-7"},
+              Entry{"entry-4", home / ".folder.pkg.part-8"}, Entry{"entry-5", ".relative.pkg.part-9"}})
             fs::create_symlink (entry.pointsTo, ledger / entry.name);
 
         PartialFileLedger next (ledger.path());
@@ -104,9 +104,9 @@ namespace
             const char* name;
             bool partial;
         };
-        for (auto [name, partial] : {Case{".Kelp Hall.pkg.part-123", true}, Case{".a.part-0", true},
-                                     Case{"Kelp Hall.pkg.part-1", false}, Case{".part-1", false},
-                                     Case{".a.part-", false}, Case{".a.part-1x", false}, Case{".a.pkg", false}})
+        for (auto [name, partial] :
+             {Case{".Kelp Hall.pkg.part-123", true}, Case{".a.part-0", true}, Case{"Kelp Hall.pkg.part-1", false},
+              Case{".part-1", false}, Case{".a.part-", false}, Case{".a.part-1x", false}, Case{".a.pkg", false}})
             EXPECT_EQ (PartialFileLedger::isPartialName (name), partial) << name;
     }
 } // namespace

@@ -29,7 +29,7 @@ namespace
         auto target = std::filesystem::read_symlink (entry, error);
         if (error || ! target.is_absolute() || ! PartialFileLedger::isPartialName (target.filename().string()))
             return;
-        struct stat info{};
+        struct stat info; // filled by lstat
         if (::lstat (target.c_str(), &info) == 0 && S_ISREG (info.st_mode))
             ::unlink (target.c_str());
     }

@@ -117,20 +117,80 @@ namespace
                 found.window = hub->window()->getScreenBounds();
             found.screen = hub->accountSheet() != nullptr ? "sign-in sheet"
                            : hub->saveSheet() != nullptr  ? "save sheet"
-                           : ! hub->alertsShown().empty() ? "alert"
-                                                          : "library tab " + std::to_string (static_cast<int> (model().tab.get()));
+                           : ! hub->alertsShown().empty()
+                               ? "alert"
+                               : "library tab " + std::to_string (static_cast<int> (model().tab.get()));
             auto& desktopWindows = juce::Desktop::getInstance();
             for (int i = 0; i < desktopWindows.getNumComponents(); ++i)
+            {
                 collect (*desktopWindows.getComponent (i), found.controls);
+                if (holdsPopover (*desktopWindows.getComponent (i)))
+                    found.screen += ", popover";
+            }
             return found;
+        }
+
+        /**
+            Message thread: brings up one of the screens, in turn, as a person would reach it, so
+            that a short run still spends time on each; the random input then goes on from there.
+        */
+        void steer (int phase)
+        {
+            switch (phase % 6)
+            {
+                case 0:
+                    model().tab = LibraryTab::games;
+                    break;
+                case 1:
+                    hub->signOut();
+                    break;
+                case 2:
+                    hub->signIn (false);
+                    break;
+                case 3:
+                    hub->notice ("Installer unavailable", "A random-input run shows this alert.");
+                    break;
+                case 4:
+                    pressKiko();
+                    break;
+                default:
+                    model().tab = LibraryTab::library;
+                    if (model().session.get())
+                        hub->fetch (installerOf ("kelphall"), false);
+                    break;
+            }
+        }
+
+        /** The bottom bar's "Kiko" button, which opens the mascot's popover. */
+        void pressKiko()
+        {
+            std::function<juce::Button*(juce::Component&)> find = [&] (juce::Component& view) -> juce::Button*
+            {
+                if (auto* button = dynamic_cast<juce::Button*> (&view); button != nullptr && button->getButtonText() == "Kiko")
+                    return button;
+                for (auto* child : view.getChildren())
+                    if (auto* found = find (*child))
+                        return found;
+                return nullptr;
+            };
+            if (auto* kiko = hub->window() != nullptr ? find (*hub->window()) : nullptr)
+                kiko->triggerClick();
+        }
+
+        static bool holdsPopover (juce::Component& view)
+        {
+            if (dynamic_cast<juce::CallOutBox*> (&view) != nullptr && view.isShowing())
+                return true;
+            auto children = view.getChildren();
+            return std::any_of (children.begin(), children.end(), [] (auto* child) { return holdsPopover (*child); });
         }
 
         static void collect (juce::Component& view, std::vector<juce::Rectangle<int>>& into)
         {
             if (! view.isShowing() || ! view.isEnabled())
                 return;
-            if (view.getWidth() >= 4 && view.getHeight() >= 4
-                && (view.getNumChildComponents() == 0 || dynamic_cast<juce::Button*> (&view) != nullptr))
+            if (view.getWidth() >= 4 && view.getHeight() >= 4 &&
+                (view.getNumChildComponents() == 0 || dynamic_cast<juce::Button*> (&view) != nullptr))
                 into.push_back (view.getScreenBounds());
             for (auto* child : view.getChildren())
                 collect (*child, into);
@@ -150,9 +210,9 @@ namespace
         /** One thing a person might do: mostly a click on something visible, sometimes keys, a scroll or a drag. */
         void act (const Targets& on)
         {
-            static const std::vector<std::string> keys{"Return", "Escape", "Tab", "shift+Tab", "space", "Up", "Down",
-                                                       "Left", "Right", "Page_Down", "Page_Up", "Home", "End",
-                                                       "BackSpace", "ctrl+a", "ctrl+c", "ctrl+v", "ctrl+x", "ctrl+f"};
+            static const std::vector<std::string> keys{"Return", "Escape", "Tab",       "shift+Tab", "space", "Up",  "Down",
+                                                       "Left",   "Right",  "Page_Down", "Page_Up",   "Home",  "End", "BackSpace",
+                                                       "ctrl+a", "ctrl+c", "ctrl+v",    "ctrl+x",    "ctrl+f"};
             auto at = [&] (juce::Point<int> p) { return std::vector<std::string>{std::to_string (p.x), std::to_string (p.y)}; };
             const auto roll = pick (100);
             if (roll < 65 && ! on.controls.empty())
@@ -185,10 +245,14 @@ namespace
         /** Switches a random fault of the world on, or all off. */
         void switchFaults()
         {
-            static const std::vector<nlohmann::json> faults{
-                {{"kind", "stall"}, {"seconds", 3}},  {{"kind", "cut"}},    {{"kind", "status"}, {"code", 500}},
-                {{"kind", "expired"}},                {{"kind", "html"}},   {{"kind", "tamper"}},
-                {{"kind", "stall-body"}, {"seconds", 3}}, {{"kind", "unsized"}}};
+            static const std::vector<nlohmann::json> faults{{{"kind", "stall"}, {"seconds", 3}},
+                                                            {{"kind", "cut"}},
+                                                            {{"kind", "status"}, {"code", 500}},
+                                                            {{"kind", "expired"}},
+                                                            {{"kind", "html"}},
+                                                            {{"kind", "tamper"}},
+                                                            {{"kind", "stall-body"}, {"seconds", 3}},
+                                                            {{"kind", "unsized"}}};
             world.clearFaults();
             if (pick (3) != 0)
                 world.fault (faults[static_cast<size_t> (pick (static_cast<int> (faults.size())))]);
@@ -198,15 +262,18 @@ namespace
         std::string drive()
         {
             const auto end = Clock::now() + length();
-            auto nextCheck = Clock::now(), nextFaults = Clock::now() + 5s;
-            std::optional<Targets> on = ask();
+            auto nextCheck = Clock::now(), nextFaults = Clock::now() + 5s, nextScreen = Clock::now();
+            int phase = 0;
+            std::optional<Targets> on;
             int actions = 0;
             while (Clock::now() < end)
             {
-                if (! on)
-                    return "the window stopped answering after " + std::to_string (actions) + " actions";
-                act (*on);
-                ++actions;
+                if (Clock::now() >= nextScreen)
+                {
+                    juce::MessageManager::callAsync ([this, phase = phase++] { steer (phase); });
+                    nextScreen = Clock::now() + std::chrono::duration_cast<Clock::duration> (length()) / 12;
+                    nextCheck = Clock::now(); // to see what came up, and aim at it
+                }
                 if (Clock::now() >= nextFaults)
                 {
                     switchFaults();
@@ -216,10 +283,13 @@ namespace
                 if (Clock::now() >= nextCheck || actions % 4 == 0)
                 {
                     on = ask();
-                    if (on)
-                        screensSeen.insert (on->screen);
+                    if (! on)
+                        return "the window stopped answering after " + std::to_string (actions) + " actions";
+                    screensSeen.insert (on->screen);
                     nextCheck = Clock::now() + 2s;
                 }
+                act (*on);
+                ++actions;
             }
             world.clearFaults();
             std::cout << actions << " actions in " << length().count() << " s; longest answer " << longestAnswerMs
@@ -242,10 +312,12 @@ namespace
 
         std::string failure = "(still running)";
         std::atomic<bool> done{false};
-        std::thread driver ([&] {
-            failure = drive();
-            done = true;
-        });
+        std::thread driver (
+            [&]
+            {
+                failure = drive();
+                done = true;
+            });
         test::pumpUntil ([&] { return done.load(); }, length() + 120s);
         driver.join();
         EXPECT_EQ (failure, "");

@@ -22,6 +22,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <numeric>
 #include <unistd.h>
 
@@ -36,6 +37,7 @@ using namespace std::chrono_literals;
 struct Footprint
 {
     double memoryKiB = 0, descriptors = 0, threads = 0, processes = 0;
+    std::map<std::string, double> memoryKiBOf, descriptorsOf; // by program: which one grows
 };
 
 long threadsOf (pid_t pid)
@@ -65,6 +67,8 @@ Footprint measure()
     now.processes = static_cast<double> (tree.size());
     for (auto pid : tree)
     {
+        now.memoryKiBOf[tsh::bench::programOf (pid)] += static_cast<double> (tsh::bench::pssKiB (pid));
+        now.descriptorsOf[tsh::bench::programOf (pid)] += static_cast<double> (descriptorsOf (pid));
         now.descriptors += static_cast<double> (descriptorsOf (pid));
         now.threads += static_cast<double> (threadsOf (pid));
     }
@@ -81,6 +85,10 @@ Footprint average (std::vector<Footprint>::const_iterator from, std::vector<Foot
         sum.descriptors += it->descriptors / count;
         sum.threads += it->threads / count;
         sum.processes += it->processes / count;
+        for (const auto& [program, kib] : it->memoryKiBOf)
+            sum.memoryKiBOf[program] += kib / count;
+        for (const auto& [program, fds] : it->descriptorsOf)
+            sum.descriptorsOf[program] += fds / count;
     }
     return sum;
 }
@@ -92,8 +100,7 @@ struct Soak
     tsh::UserDefaults defaults{folder / "settings.json"};
     tsh::BundleResources resources = tsh::BundleResources::besideExecutable();
     std::unique_ptr<tsh::HttpClient> http = tsh::makeCurlHttpClient();
-    std::unique_ptr<tsh::WebEngine> engine
-        = tsh::makeHelperWebEngine (tsh::helperBesideExecutable(), (folder / "web").string());
+    std::unique_ptr<tsh::WebEngine> engine = tsh::makeHelperWebEngine (tsh::helperBesideExecutable(), (folder / "web").string());
     tsh::Hub hub{tsh::HubEnvironment{defaults, resources, *http, [] {}, tsh::LibraryState::catalogueURL(), engine.get()}};
     std::string failure;
 
@@ -111,8 +118,8 @@ struct Soak
         hub.accountPanel()->email.setText ("demo");
         hub.accountPanel()->password.setText ("tindle-demo");
         hub.accountPanel()->send();
-        if (! pumpUntil ([&] { return hub.model().session.get().has_value() && hub.model().message.get() == "Account verified."; },
-                         30s))
+        if (! pumpUntil (
+                [&] { return hub.model().session.get().has_value() && hub.model().message.get() == "Account verified."; }, 30s))
             return fail ("sign-in did not complete");
         return true;
     }
@@ -159,10 +166,7 @@ struct Soak
         return true;
     }
 
-    bool cycle (int number)
-    {
-        return refresh() && install (number) && (number % 5 != 4 || signOutAndIn());
-    }
+    bool cycle (int number) { return refresh() && install (number) && (number % 5 != 4 || signOutAndIn()); }
 };
 } // namespace
 
@@ -205,8 +209,11 @@ int main (int argc, char** argv)
     std::printf ("last tenth:  %.1f MiB, %.0f descriptors, %.0f threads, %.0f processes\n", last.memoryKiB / 1024,
                  last.descriptors, last.threads, last.processes);
     std::printf ("growth: memory %+.1f MiB, descriptors %+.0f, threads %+.0f, processes %+.0f\n",
-                 (last.memoryKiB - first.memoryKiB) / 1024, last.descriptors - first.descriptors,
-                 last.threads - first.threads, last.processes - first.processes);
+                 (last.memoryKiB - first.memoryKiB) / 1024, last.descriptors - first.descriptors, last.threads - first.threads,
+                 last.processes - first.processes);
+    for (const auto& [program, kib] : last.memoryKiBOf)
+        std::printf ("  %s: %.1f MiB, then %.1f MiB; %.0f descriptors, then %.0f\n", program.c_str(),
+                     first.memoryKiBOf[program] / 1024, kib / 1024, first.descriptorsOf[program], last.descriptorsOf[program]);
     std::printf ("soak: ratio %.3f (goal 1.05)\n", last.memoryKiB / first.memoryKiB);
     return 0;
 }

@@ -4,6 +4,7 @@
 #include "platform/desktop/SingleInstance.h"
 #include "platform/desktop/UserDefaults.h"
 #include "platform/files/BundleResources.h"
+#include "platform/files/PartialFileLedger.h"
 #include "platform/network/HttpClient.h"
 #include "platform/threads/MessageThread.h"
 #include "platform/web/WebView.h"
@@ -59,6 +60,8 @@ public:
 private:
     LifetimeGuard guard;
     UserDefaults defaults{UserDefaults::standardFile()};
+    // Made once this program holds the instance: it removes what a killed run was writing.
+    PartialFileLedger partialFiles{PartialFileLedger::standardFolder()};
     BundleResources resources = BundleResources::besideExecutable();
     std::unique_ptr<HttpClient> http = makeCurlHttpClient();
     std::unique_ptr<Hub> hub;

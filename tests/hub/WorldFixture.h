@@ -102,13 +102,24 @@ struct HubInWorld : testing::Test
 {
     WorldControl world;
     TempFolder folder;
-    UserDefaults defaults{folder / "settings.json"};
+    /** Where the settings and web data live: the temporary folder, or one the caller keeps. */
+    std::filesystem::path home = folder.path();
+    UserDefaults defaults{home / "settings.json"};
     BundleResources resources{TSH_BUILD_RESOURCES};
     std::unique_ptr<HttpClient> http = makeCurlHttpClient();
-    std::unique_ptr<WebEngine> engine = makeHelperWebEngine (helperBesideExecutable(), (folder / "web").string());
+    std::unique_ptr<WebEngine> engine = makeHelperWebEngine (helperBesideExecutable(), (home / "web").string());
     std::unique_ptr<Hub> hub;
     /** Where the tests save what they download. */
     TempFolder downloads;
+    std::filesystem::path saveFolder = downloads.path();
+
+    HubInWorld() = default;
+
+    /** A run on settings and web data in a folder that outlives it, as a program that is killed leaves them. */
+    explicit HubInWorld (std::filesystem::path keptHome)
+        : home (std::move (keptHome))
+    {
+    }
 
     void SetUp() override
     {
@@ -149,7 +160,7 @@ struct HubInWorld : testing::Test
         hub.reset();
         pumpPending();
         engine.reset();
-        engine = makeHelperWebEngine (helperBesideExecutable(), (folder / "web").string(), heartbeat);
+        engine = makeHelperWebEngine (helperBesideExecutable(), (home / "web").string(), heartbeat);
     }
 
     LibraryState& model() { return hub->model(); }
@@ -224,7 +235,7 @@ struct HubInWorld : testing::Test
     {
         ASSERT_TRUE (pumpUntil ([&] { return hub->saveSheet() != nullptr; }, 20s));
         auto& browser = hub->saveSheet()->browser();
-        browser.setRoot (juce::File (juce::String (downloads.path().string())));
+        browser.setRoot (juce::File (juce::String (saveFolder.string())));
         browser.setFileName (juce::String (name));
         hub->saveSheet()->save();
     }

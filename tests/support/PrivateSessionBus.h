@@ -28,6 +28,8 @@ public:
     /** Ends it with the signal (SIGKILL: as a crash ends it) and waits until it has ended. */
     void end (int signal);
 
+    pid_t pid() const { return child; }
+
 private:
     pid_t child = -1;
     int output = -1;

@@ -33,10 +33,11 @@ std::filesystem::path TempFolder::write (std::string_view relativePath, std::str
     return file;
 }
 
-std::vector<std::string> TempFolder::entries() const
+std::vector<std::string> TempFolder::entriesOf (const std::filesystem::path& folder)
 {
     std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator (root))
+    std::error_code missing;
+    for (const auto& entry : std::filesystem::directory_iterator (folder, missing))
         names.push_back (entry.path().filename().string());
     std::sort (names.begin(), names.end());
     return names;

@@ -24,7 +24,10 @@ public:
     std::filesystem::path write (std::string_view relativePath, std::string_view bytes) const;
 
     /** The names in the folder itself, hidden ones too, sorted: a file left behind shows here. */
-    std::vector<std::string> entries() const;
+    std::vector<std::string> entries() const { return entriesOf (root); }
+
+    /** The names in any folder, sorted; none when it is not there. */
+    static std::vector<std::string> entriesOf (const std::filesystem::path& folder);
 
 private:
     std::filesystem::path root;

@@ -5,6 +5,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -84,9 +86,31 @@ namespace
     }
 } // namespace
 
+namespace
+{
+    /** Whether a name is one `replaceFile` gives its new file beside the settings file. */
+    bool isWriteInProgressName (const std::string& name, const std::string& settingsName)
+    {
+        return name.size() == settingsName.size() + 7 && name.starts_with (settingsName + ".") &&
+               std::all_of (name.end() - 6, name.end(), [] (char c) { return std::isalnum (static_cast<unsigned char> (c)); });
+    }
+
+    /** Removes the new files of writes a killed run never finished; only one program writes here. */
+    void removeUnfinishedWrites (const std::filesystem::path& file)
+    {
+        std::error_code error;
+        const auto settingsName = file.filename().string();
+        for (std::filesystem::directory_iterator it (file.parent_path(), error), end; ! error && it != end; it.increment (error))
+            if (isWriteInProgressName (it->path().filename().string(), settingsName) &&
+                it->symlink_status (error).type() == std::filesystem::file_type::regular)
+                ::unlink (it->path().c_str());
+    }
+} // namespace
+
 UserDefaults::UserDefaults (std::filesystem::path file)
     : path (std::move (file))
 {
+    removeUnfinishedWrites (path);
     auto read = readRegularFileExplained (path, largestFile);
     if (read.missing() || read.error == std::errc::not_a_directory)
         return; // nothing there yet: the first write creates it

@@ -1,4 +1,5 @@
 #include "PartialFile.h"
+#include "PartialFileLedger.h"
 
 #include <fcntl.h>
 #include <stdio.h>
@@ -21,10 +22,18 @@ std::optional<PartialFile> PartialFile::besides (const std::filesystem::path& de
         name += ".part-";
         name += std::to_string (random());
         auto hidden = destination.parent_path() / name;
+        // Entered before it exists, so that a kill between the two leaves no unrecorded file.
+        auto entry = PartialFileLedger::enter (hidden);
         FileDescriptor fd (::open (hidden.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
         if (fd.get() >= 0)
-            return PartialFile (std::move (fd), std::move (hidden), destination);
-        if (errno != EEXIST)
+        {
+            PartialFile file (std::move (fd), std::move (hidden), destination);
+            file.ledgerEntry = std::move (entry);
+            return file;
+        }
+        auto openError = errno;
+        PartialFileLedger::leave (entry);
+        if (openError != EEXIST)
             return std::nullopt;
     }
     return std::nullopt;
@@ -41,6 +50,7 @@ PartialFile::PartialFile (PartialFile&& other) noexcept
     : fd (std::move (other.fd))
     , hidden (std::exchange (other.hidden, {}))
     , destination (std::move (other.destination))
+    , ledgerEntry (std::exchange (other.ledgerEntry, {}))
 {
 }
 
@@ -49,6 +59,7 @@ PartialFile& PartialFile::operator= (PartialFile&& other) noexcept
     std::swap (fd, other.fd);
     std::swap (hidden, other.hidden);
     std::swap (destination, other.destination);
+    std::swap (ledgerEntry, other.ledgerEntry);
     return *this;
 }
 
@@ -56,6 +67,7 @@ PartialFile::~PartialFile()
 {
     if (! hidden.empty())
         ::unlink (hidden.c_str());
+    PartialFileLedger::leave (ledgerEntry);
 }
 
 bool PartialFile::write (std::string_view bytes)
@@ -149,6 +161,7 @@ bool PartialFile::commit()
     if (! takeNameWithoutReplacing (hidden, destination))
         return false;
     hidden.clear();
+    PartialFileLedger::leave (std::exchange (ledgerEntry, {}));
     return true;
 }
 } // namespace tsh

@@ -12,6 +12,8 @@ namespace tsh
     A file being written under a hidden name beside its destination (".name.part-N"). It takes the
     destination's name only when committed, and never replaces a file that is there by then;
     uncommitted, it is removed when it goes. So no incomplete file ever carries the final name.
+    While the process keeps a `PartialFileLedger`, the file is entered in it until it is gone or
+    whole, so that one left by a killed run is removed by the next.
 */
 class PartialFile
 {
@@ -38,5 +40,6 @@ private:
 
     FileDescriptor fd;
     std::filesystem::path hidden, destination;
+    std::filesystem::path ledgerEntry; // empty when no ledger records
 };
 } // namespace tsh

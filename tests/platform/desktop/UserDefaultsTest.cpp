@@ -250,6 +250,27 @@ namespace
         EXPECT_EQ (names, (std::vector<std::string>{"filler", "settings.json"}));
     }
 
+    TEST (UserDefaults, TheNewFileOfAWriteAKilledRunNeverFinishedIsRemoved)
+    {
+        test::TempFolder folder;
+        const auto file = folder / "settings.json";
+        {
+            UserDefaults first (file);
+            ASSERT_TRUE (first.set ("library.productType", "Effects"));
+        }
+        // What a run killed between writing its new file and renaming it leaves, beside files
+        // that only look alike.
+        folder.write ("settings.json.Ab12Cd", "{\"library.productType\": \"Soft");
+        folder.write ("settings.json.bak", "kept");
+        folder.write ("settings.json.Ab12Cde", "kept");
+        std::filesystem::create_directory (folder / "settings.json.Zz9Yy8");
+
+        UserDefaults defaults (file);
+        EXPECT_EQ (defaults.stringFor ("library.productType"), "Effects");
+        EXPECT_EQ (folder.entries(), (std::vector<std::string>{"settings.json", "settings.json.Ab12Cde", "settings.json.Zz9Yy8",
+                                                               "settings.json.bak"}));
+    }
+
     TEST (UserDefaults, StandardFileFollowsXdgConfigHome)
     {
         const std::string savedConfig = std::getenv ("XDG_CONFIG_HOME") != nullptr ? std::getenv ("XDG_CONFIG_HOME") : "";

@@ -10,10 +10,10 @@ namespace
     constexpr int laughBurstCapacity = 44100;
 } // namespace
 
-Stage::Stage (const LearnerPreferences& preferences, juce::Random generator, WindowBuddy::Clock clock)
-    : buddy (preferences, generator, clock)
+Stage::Stage (const LearnerPreferences& preferences, juce::Random mascotRandom, WindowBuddy::Clock clock, juce::Random& shared)
+    : buddy (preferences, mascotRandom, clock)
     , player (clock)
-    , random (generator)
+    , random (shared)
 {
     setInterceptsMouseClicks (true, true);
     setOpaque (false);
@@ -33,6 +33,11 @@ void Stage::play (int cue)
     chirp.pendingCue.exchange (cue);
     chirp.render (juce::AudioSourceChannelInfo (&clip, 0, clip.getNumSamples()), sampleRate, true);
     playBuffer (clip);
+}
+
+int Stage::pickTune()
+{
+    return WindowBuddy::firstPhraseCue + random.nextInt (8);
 }
 
 void Stage::laughBurst()

@@ -100,7 +100,9 @@ void Stage::setObstacles (const std::vector<juce::Rectangle<double>>& rectangles
         auto& obstacle = *obstacles.emplace_back (std::make_unique<juce::Component>());
         obstacle.setInterceptsMouseClicks (false, false);
         obstacle.setAccessible (false);
-        addAndMakeVisible (obstacle, 0); // below the mascot
+        // In the order given, after the ones before it and below the mascot: the mascot's search
+        // for a free spot takes its siblings in this order, and the order shapes its grid.
+        addAndMakeVisible (obstacle, getIndexOfChildComponent (&buddy));
     }
 
     for (std::size_t i = 0; i < rectangles.size(); ++i)

@@ -30,31 +30,46 @@ foreach(svg IN LISTS _tindle_svgs)
   list(APPEND _tindle_outputs "${out}")
 endforeach()
 
-# Kiko's pictures, both from one drawing (Resources/mascot/kiko.svg, 30 × 44 units): the portrait
-# the mascot is cut from, and the head alone at four times its size for the close-up, where it may
-# fill most of the window. The head is the portrait's top rows down to where the close-up cuts it,
-# 57.7 % of the height rounded to a row.
+# Kiko's pictures, all cut from one sheet (Resources/mascot/kiko.svg) where the character's parts
+# are drawn once: the portrait the mascot is cut from (the sheet's first 300 × 440, 30 × 44 figure
+# units), the head alone at four times the portrait's size for the close-up, where it may fill most
+# of the window, and the basketball court's two poses at the sheet's own size. The head is the
+# portrait's top rows down to where the close-up cuts it, 57.7 % of the height rounded to a row.
 set(TINDLE_KIKO_SOURCE "${TINDLE_RESOURCE_SOURCE_DIR}/mascot/kiko.svg")
 set(TINDLE_KIKO_WIDTH 120 CACHE STRING "Width of Kiko's portrait in pixels (30 figure units)")
 set(TINDLE_KIKO_HEIGHT 176 CACHE STRING "Height of Kiko's portrait in pixels (44 figure units)")
 set(TINDLE_KIKO_HEAD_ZOOM 4)
+set(_kiko_sheet_width 870)
+set(_kiko_sheet_height 440)
+set(_kiko_portrait_source_width 300)
+math(EXPR _kiko_sheet_at_portrait "${_kiko_sheet_width} * ${TINDLE_KIKO_WIDTH} / ${_kiko_portrait_source_width}")
 math(EXPR _kiko_head_rows "(${TINDLE_KIKO_HEIGHT} * 577 + 500) / 1000")
 math(EXPR _kiko_head_width "${TINDLE_KIKO_WIDTH} * ${TINDLE_KIKO_HEAD_ZOOM}")
+math(EXPR _kiko_head_sheet "${_kiko_sheet_at_portrait} * ${TINDLE_KIKO_HEAD_ZOOM}")
 math(EXPR _kiko_head_page "${_kiko_head_rows} * ${TINDLE_KIKO_HEAD_ZOOM}")
 math(EXPR _kiko_head_full "${TINDLE_KIKO_HEIGHT} * ${TINDLE_KIKO_HEAD_ZOOM}")
 set(_kiko_dir "${TINDLE_ARTWORK_DIR}/Assets/generated")
 add_custom_command(OUTPUT "${_kiko_dir}/kiko-portrait-source.png" "${_kiko_dir}/kiko-head-retina.png"
+                          "${TINDLE_ARTWORK_DIR}/Kiko.png" "${TINDLE_ARTWORK_DIR}/KikoThrow.png"
   COMMAND ${CMAKE_COMMAND} -E make_directory "${_kiko_dir}"
-  COMMAND ${RSVG_CONVERT} --format png --width ${TINDLE_KIKO_WIDTH} --height ${TINDLE_KIKO_HEIGHT}
+  # Each picture is the sheet at its scale, on a page only as large as the picture.
+  COMMAND ${RSVG_CONVERT} --format png --width ${_kiko_sheet_at_portrait} --height ${TINDLE_KIKO_HEIGHT}
+          --page-width ${TINDLE_KIKO_WIDTH} --page-height ${TINDLE_KIKO_HEIGHT}
           --output "${_kiko_dir}/kiko-portrait-source.png" "${TINDLE_KIKO_SOURCE}"
-  # The whole drawing at the larger size on a page only as tall as the head.
-  COMMAND ${RSVG_CONVERT} --format png --width ${_kiko_head_width} --height ${_kiko_head_full}
+  COMMAND ${RSVG_CONVERT} --format png --width ${_kiko_head_sheet} --height ${_kiko_head_full}
           --page-width ${_kiko_head_width} --page-height ${_kiko_head_page}
           --output "${_kiko_dir}/kiko-head-retina.png" "${TINDLE_KIKO_SOURCE}"
+  COMMAND ${RSVG_CONVERT} --format png --width ${_kiko_sheet_width} --height ${_kiko_sheet_height}
+          --page-width 230 --page-height 376 --left=-320
+          --output "${TINDLE_ARTWORK_DIR}/Kiko.png" "${TINDLE_KIKO_SOURCE}"
+  COMMAND ${RSVG_CONVERT} --format png --width ${_kiko_sheet_width} --height ${_kiko_sheet_height}
+          --page-width 300 --page-height 376 --left=-570
+          --output "${TINDLE_ARTWORK_DIR}/KikoThrow.png" "${TINDLE_KIKO_SOURCE}"
   DEPENDS "${TINDLE_KIKO_SOURCE}"
-  COMMENT "Rendering Kiko's portrait and close-up head"
+  COMMENT "Rendering Kiko's portrait, close-up head and court poses"
   VERBATIM)
-list(APPEND _tindle_outputs "${_kiko_dir}/kiko-portrait-source.png" "${_kiko_dir}/kiko-head-retina.png")
+list(APPEND _tindle_outputs "${_kiko_dir}/kiko-portrait-source.png" "${_kiko_dir}/kiko-head-retina.png"
+     "${TINDLE_ARTWORK_DIR}/Kiko.png" "${TINDLE_ARTWORK_DIR}/KikoThrow.png")
 
 foreach(document IN LISTS _tindle_documents)
   set(out "${TINDLE_ARTWORK_DIR}/${document}")

@@ -89,7 +89,7 @@ extern "C"
         }
         buddy.setCatch (false);
         stage->tunePlaying = true;
-        stage->play (tn::ui::WindowBuddy::firstPhraseCue + juce::Random::getSystemRandom().nextInt (8));
+        stage->play (stage->pickTune());
     }
 
     void setBuddyObstacles (void* view, const double* rectangles, int count)

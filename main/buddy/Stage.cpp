@@ -10,10 +10,10 @@ namespace
     constexpr int laughBurstCapacity = 44100;
 } // namespace
 
-Stage::Stage (const LearnerPreferences& preferences, juce::Random generator, WindowBuddy::Clock clock)
-    : buddy (preferences, generator, clock)
+Stage::Stage (const LearnerPreferences& preferences, juce::Random mascotRandom, WindowBuddy::Clock clock, juce::Random& shared)
+    : buddy (preferences, mascotRandom, clock)
     , player (clock)
-    , random (generator)
+    , random (shared)
 {
     setInterceptsMouseClicks (true, true);
     setOpaque (false);
@@ -33,6 +33,11 @@ void Stage::play (int cue)
     chirp.pendingCue.exchange (cue);
     chirp.render (juce::AudioSourceChannelInfo (&clip, 0, clip.getNumSamples()), sampleRate, true);
     playBuffer (clip);
+}
+
+int Stage::pickTune()
+{
+    return WindowBuddy::firstPhraseCue + random.nextInt (8);
 }
 
 void Stage::laughBurst()
@@ -95,7 +100,9 @@ void Stage::setObstacles (const std::vector<juce::Rectangle<double>>& rectangles
         auto& obstacle = *obstacles.emplace_back (std::make_unique<juce::Component>());
         obstacle.setInterceptsMouseClicks (false, false);
         obstacle.setAccessible (false);
-        addAndMakeVisible (obstacle, 0); // below the mascot
+        // In the order given, after the ones before it and below the mascot: the mascot's search
+        // for a free spot takes its siblings in this order, and the order shapes its grid.
+        addAndMakeVisible (obstacle, getIndexOfChildComponent (&buddy));
     }
 
     for (std::size_t i = 0; i < rectangles.size(); ++i)

@@ -19,11 +19,20 @@ namespace tn::ui
 class Stage final : public juce::Component
 {
 public:
-    explicit Stage (const LearnerPreferences& = learner(), juce::Random = juce::Random::getSystemRandom(),
-                    WindowBuddy::Clock = &juce::Time::getMillisecondCounterHiRes);
+    /**
+        The mascot gets a generator of its own, freshly seeded unless a test gives one; the tune
+        picked for a dance and the laugh burst draw from the shared generator, the system's one
+        unless a test gives another. Generators are never copied from the shared one, so no two
+        consumers, and no layer built again, repeat each other's choices.
+    */
+    explicit Stage (const LearnerPreferences& = learner(), juce::Random mascotRandom = {},
+                    WindowBuddy::Clock = &juce::Time::getMillisecondCounterHiRes,
+                    juce::Random& shared = juce::Random::getSystemRandom());
 
     /** Plays a sound cue of the mascot: its clip replaces whatever sounds. */
     void play (int cue);
+    /** The cue of one of the eight instrument phrases, for a tune and dance: from the shared generator. */
+    int pickTune();
     /** A short run of gliding chirps, for a game that calls for a laugh. */
     void laughBurst();
     /** Wraps a mono clip at 22050 Hz into a WAV file in memory and plays it. */
@@ -46,6 +55,6 @@ public:
     int lastLaughTune = -1;
 
 private:
-    juce::Random random;
+    juce::Random& random;
 };
 } // namespace tn::ui

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace tn::ui
 {
@@ -53,6 +54,16 @@ public:
     void paintDance (juce::Graphics&);
     /** The close-up around the spot the mascot stood at: it grows towards the viewer with a perspective body, and laughs. */
     void paintApproach (juce::Graphics&, juce::Rectangle<int> home);
+
+    /** A word Kiko says ("Got me!", "ha!") in its bubble: the words' colour, the bubble's fill and where it is drawn. */
+    struct SpeechBubble
+    {
+        juce::String text;
+        juce::Colour ink, fill;
+        juce::Rectangle<int> area; // in the mascot's coordinates
+    };
+    /** The bubble the mascot shows as its state stands now, if any. */
+    std::optional<SpeechBubble> speechBubble() const;
 
     /** Reads the pictures from this folder instead of the program's assets, forgetting those already loaded. */
     void setAssetFolder (juce::File);
@@ -131,6 +142,14 @@ private:
 
     bool placeAtFallback (const juce::Component& parent, juce::Point<int> mouse, int w, int h);
     void showAt (juce::Rectangle<int>);
+
+    struct Words
+    {
+        juce::String text;
+        float height;
+        juce::Rectangle<float> area; // in figure units
+    };
+    std::optional<Words> wordsSaid (bool laughing) const;
 
     bool loadPortrait();
     void paintStanding (juce::Graphics&);

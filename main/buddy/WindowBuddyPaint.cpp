@@ -16,6 +16,9 @@ namespace tn::ui
 namespace
 {
     const juce::Colour standingEyes (0xfffff3cb), dancingEyes (0xfffff9c4), callout (0xffffda84);
+    // The instruments' navy: the bubble's words (about 10 : 1 on its fill) and its outline, which
+    // sets the pale bubble off a light window (the fill alone is about 1.2 : 1 on one).
+    const juce::Colour bubbleInk (0xff193245);
     constexpr float pi = juce::MathConstants<float>::pi;
     constexpr double laughAfterSeconds = 1.68, caughtLaughAfterSeconds = 3.36;
     constexpr int laughFirstFrame = 70, laughLastFrame = 81;
@@ -45,9 +48,24 @@ namespace
             .translated (static_cast<float> (r.getX()), static_cast<float> (r.getY()));
     }
 
+    /** The bubble around a word: as wide as the word needs with a little room, never beyond its area. */
+    juce::Rectangle<float> bubbleAround (const juce::String& text, float height, juce::Rectangle<float> area)
+    {
+        const auto width = juce::Font (height, juce::Font::bold).getStringWidthFloat (text) + 0.4f * height;
+        return area.withSizeKeepingCentre (std::min (width, area.getWidth()), std::min (1.15f * height, area.getHeight()));
+    }
+
     void callOut (juce::Graphics& g, const juce::String& text, float height, juce::Rectangle<float> area)
     {
+        // At least a pixel and a bit of outline whatever the size, so the bubble always has its edge.
+        const auto pixels = std::max (g.getInternalContext().getPhysicalPixelScaleFactor(), 0.01f);
+        const auto outline = std::max (1.0f, 1.2f / pixels);
+        const auto bubble = bubbleAround (text, height, area).reduced (outline / 2);
+        const auto corner = bubble.getHeight() / 2;
         g.setColour (callout);
+        g.fillRoundedRectangle (bubble, corner);
+        g.setColour (bubbleInk);
+        g.drawRoundedRectangle (bubble, corner, outline);
         g.setFont (juce::Font (height, juce::Font::bold));
         g.drawText (text, area, juce::Justification::centred, true);
     }
@@ -183,10 +201,29 @@ void WindowBuddy::paintFace (juce::Graphics& g, float bounce, double sinceCue)
 
     if (performing && ! laughing && settings().instruments)
         band::drawInstrument (g, static_cast<band::Instrument> (instrument), 2 * static_cast<float> (std::sin (sinceCue * 24)));
-    if (caught && ! laughing)
-        callOut (g, "Got me!", 9, {0, 0, 36, 11});
+    if (const auto words = wordsSaid (laughing))
+        callOut (g, words->text, words->height, words->area);
+}
+
+std::optional<WindowBuddy::Words> WindowBuddy::wordsSaid (bool laughing) const
+{
     if (laughing)
-        callOut (g, "ha!", 10, {17, 0, 19, 13});
+        return Words{"ha!", 10, {17, 0, 19, 13}};
+    if (caught)
+        return Words{"Got me!", 9, {0, 0, 36, 11}};
+    return std::nullopt;
+}
+
+std::optional<WindowBuddy::SpeechBubble> WindowBuddy::speechBubble() const
+{
+    if (! isVisible() || dancing || closeUpRunning() || ! portrait.isValid())
+        return std::nullopt;
+    const auto sinceCue = (now() - cueStart) / 1000.0;
+    const auto words = wordsSaid (performing && sinceCue >= (caught ? caughtLaughAfterSeconds : laughAfterSeconds));
+    if (! words)
+        return std::nullopt;
+    const auto area = bubbleAround (words->text, words->height, words->area).transformedBy (figureSpace (getLocalBounds()));
+    return SpeechBubble{words->text, bubbleInk, callout, area.getSmallestIntegerContainer()};
 }
 
 void WindowBuddy::paintDance (juce::Graphics& g)

@@ -16,8 +16,32 @@ namespace
 {
     using test::interceptsClicks;
 
+    /** A dozen jumps to a free spot, the pointer far away: the mascot's random choices as the user sees them. */
+    std::vector<juce::Point<int>> jumps (Stage& stage)
+    {
+        std::vector<juce::Point<int>> spots;
+        for (int i = 0; i < 12; ++i)
+        {
+            stage.buddy.relocate (stage, {-1000, -1000});
+            spots.push_back (stage.buddy.getPosition());
+        }
+        return spots;
+    }
+
+    bool sameClip (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
+    {
+        if (a.getNumSamples() != b.getNumSamples())
+            return false;
+        for (int i = 0; i < a.getNumSamples(); ++i)
+            if (a.getSample (0, i) != b.getSample (0, i))
+                return false;
+        return true;
+    }
+
     struct Bridge : testing::Test
     {
+        // What the system's generator would give from the moment before the layer is built.
+        juce::Random systemBeforeTheLayer = juce::Random::getSystemRandom();
         juce::DocumentWindow window{"Kiko", juce::Colours::white, 0};
         std::unique_ptr<juce::Component> host{static_cast<juce::Component*> (makeHubBuddy())};
 
@@ -178,6 +202,43 @@ namespace
         playHubBuddy (view(), 3);
         playHubBuddy (view(), 2);
         EXPECT_FALSE (stage().player.isPlaying()) << "muted: nothing plays and the voice stays free";
+    }
+
+    TEST_F (Bridge, TheMascotHasAStreamOfItsOwnAndTheLaughBurstDrawsFromTheSystemsGenerator)
+    {
+        // A mascot drawing from the system generator's stream, as the layer's would if it copied it.
+        Stage twin{learner(), systemBeforeTheLayer};
+        twin.setBounds (stage().getBounds());
+        EXPECT_NE (jumps (stage()), jumps (twin)) << "the mascot's choices are not the system generator's";
+
+        auto expected = juce::Random::getSystemRandom(); // copied: it does not advance the system's
+        Stage reference{learner(), {}, &juce::Time::getMillisecondCounterHiRes, expected};
+        reference.chirp.volume.exchange (75);
+        reference.laughBurst();
+        playHubBuddy (view(), 3);
+        EXPECT_TRUE (sameClip (stage().player.lastClip(), reference.player.lastClip()))
+            << "the laugh is the one the system generator's next numbers make";
+        EXPECT_EQ (juce::Random::getSystemRandom().nextInt64(), expected.nextInt64())
+            << "the laugh took its numbers from the system generator itself, not from a copy";
+    }
+
+    TEST_F (Bridge, ALayerBuiltAgainDoesNotReplayItsChoices)
+    {
+        const auto firstJumps = jumps (stage());
+        playHubBuddy (view(), 3);
+        const auto firstLaugh = stage().player.lastClip();
+
+        // "Show Kiko" off and on: the host view leaves the window and a new one is made.
+        window.clearContentComponent();
+        host.reset (static_cast<juce::Component*> (makeHubBuddy()));
+        window.setContentNonOwned (host.get(), false);
+        window.setBounds (0, 0, 600, 400);
+        ASSERT_NE (hostView().stage(), nullptr);
+        configure (100);
+
+        EXPECT_NE (jumps (stage()), firstJumps);
+        playHubBuddy (view(), 3);
+        EXPECT_FALSE (sameClip (stage().player.lastClip(), firstLaugh));
     }
 
     TEST_F (Bridge, TouchingAnObstacleHidesTheMascotExceptDuringACloseUp)

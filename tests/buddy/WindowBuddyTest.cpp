@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <set>
 #include <vector>
 
@@ -167,6 +168,66 @@ namespace
             ASSERT_TRUE (buddy().isVisible());
             ASSERT_FALSE (buddy().getBounds().expanded (25).contains (pointer)) << i;
             ASSERT_EQ ((buddy().getX() - 2) % 12, 0); // a corner of the 12-px grid
+        }
+    }
+
+    using Corners = std::set<std::pair<int, int>>;
+
+    /**
+        The corners a jump may choose among, the obstacles taken in this order: the free corners as
+        JUCE's rectangle list leaves them after each obstacle is subtracted in turn, and in each of
+        its rectangles the 12-px grid from that rectangle's own top-left corner.
+    */
+    Corners gridCorners (juce::Rectangle<int> area, const std::vector<juce::Rectangle<int>>& obstacles, int w, int h)
+    {
+        juce::RectangleList<int> free;
+        free.add ({2, 2, area.getWidth() - w - 3, area.getHeight() - h - 3});
+        for (const auto& c : obstacles)
+            free.subtract (juce::Rectangle<int>::leftTopRightBottom (c.getX() - w - 1, c.getY() - h - 1, c.getRight() + 2,
+                                                                     c.getBottom() + 2));
+        Corners corners;
+        for (const auto& r : free)
+            for (int y = r.getY(); y < r.getBottom(); y += 12)
+                for (int x = r.getX(); x < r.getRight(); x += 12)
+                    corners.insert ({x, y});
+        return corners;
+    }
+
+    TEST_F (Motion, JumpsChooseOnTheGridOfTheObstaclesInTheOrderGiven)
+    {
+        using Areas = std::vector<juce::Rectangle<double>>;
+        // Sets whose order changes how the free area is split, and so the grid: obstacles whose
+        // keep-clear margins meet or cross.
+        const Areas cases[] = {
+            {{285, 275, 11, 144}, {313, 249, 265, 94}},
+            {{90, 47, 236, 54}, {211, 19, 83, 57}, {344, 83, 306, 122}},
+            {{42, 67, 298, 78}, {42, 44, 89, 14}, {327, 151, 210, 58}},
+        };
+        for (const auto& areas : cases)
+        {
+            make (600, 400, areas);
+            std::vector<juce::Rectangle<int>> given;
+            for (auto& obstacle : stage->obstacles)
+                given.push_back (obstacle->getBounds());
+            auto reversed = given;
+            std::reverse (reversed.begin(), reversed.end());
+            const auto w = buddy().getWidth(), h = buddy().getHeight();
+            const auto inOrder = gridCorners (stage->getLocalBounds(), given, w, h);
+            const auto otherWay = gridCorners (stage->getLocalBounds(), reversed, w, h);
+            Corners onlyTheOtherWay;
+            std::set_difference (otherWay.begin(), otherWay.end(), inOrder.begin(), inOrder.end(),
+                                 std::inserter (onlyTheOtherWay, onlyTheOtherWay.end()));
+            ASSERT_GT (onlyTheOtherWay.size(), otherWay.size() / 10) << "the order of this set matters";
+
+            for (int i = 0; i < 300; ++i)
+            {
+                buddy().relocate (*stage, {-1000, -1000});
+                ASSERT_TRUE (buddy().isVisible());
+                ASSERT_TRUE (inOrder.count ({buddy().getX(), buddy().getY()}) == 1)
+                    << buddy().getPosition().toString() << " is not on the grid of the obstacles in their order; "
+                    << (onlyTheOtherWay.count ({buddy().getX(), buddy().getY()}) == 1 ? "it is on the reversed order's"
+                                                                                      : "nor the reversed");
+            }
         }
     }
 

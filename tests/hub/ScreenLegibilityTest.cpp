@@ -2,6 +2,7 @@
 // the pixels rendered behind it, at least 4.5:1 (WCAG AA). Each screen is also written to the
 // build tree's snapshot folder.
 #include "account/AccountSheet.h"
+#include "buddy/HubBuddyView.h"
 #include "site/AccountForm.h"
 #include "site/WebSessionRules.h"
 #include "support/TempFolder.h"
@@ -286,6 +287,85 @@ namespace
             expectLegible (window, "screen-games-" + name + "-" + scheme (dark));
         }
         EXPECT_TRUE (panel.basketball.isShowing());
+    }
+
+    TEST_P (Screens, KikosSpeechBubbles)
+    {
+        auto* layer = program.screen->parts().roamingLayer.stage();
+        ASSERT_NE (layer, nullptr) << "Kiko is shown";
+        auto* host = dynamic_cast<tn::ui::HubBuddyView*> (static_cast<juce::Component*> (layer->container().buddy()));
+        ASSERT_TRUE (host != nullptr && host->stage() != nullptr);
+        auto& stage = *host->stage();
+        auto& kiko = stage.buddy;
+        // Held in its pose: no tick ends it while the window is measured.
+        stage.enabled = false;
+        host->updateClock();
+
+        using Pose = tn::ui::WindowBuddy::Pose;
+        struct Case
+        {
+            const char* name;
+            Pose pose;
+            const char* words;
+        };
+        const Case cases[] = {
+            {"got-me", {.performing = true, .caught = true, .sinceCue = 1000, .instrument = 3}, "Got me!"},
+            {"ha", {.performing = true, .sinceCue = 2000, .instrument = 3}, "ha!"},
+        };
+        for (const auto& c : cases)
+            for (const auto size : {100, 300})
+            {
+                SCOPED_TRACE (c.words + std::string (" at ") + std::to_string (size) + " %");
+                // A free spot of the window, as Kiko finds one: nothing but the window's background around it.
+                kiko.setSize (size * 36 / 100, size * 48 / 100);
+                kiko.relocate (stage, {-1000, -1000});
+                ASSERT_TRUE (kiko.isVisible() && ! kiko.isParked());
+                kiko.setVisible (false);
+                const auto behind = window.createComponentSnapshot (window.getLocalBounds(), false);
+                kiko.setVisible (true);
+                kiko.showPose (c.pose);
+
+                const auto bubble = kiko.speechBubble();
+                ASSERT_TRUE (bubble.has_value());
+                EXPECT_EQ (bubble->text, c.words);
+                EXPECT_EQ (bubble->fill, juce::Colour (0xffffda84)) << "the bubble keeps Kiko's callout colour";
+                const auto area = window.getLocalArea (&kiko, bubble->area);
+                expectLegible (window, "screen-kiko-" + std::string (c.name) + "-" + std::to_string (size) + "-" + scheme (dark),
+                               {{bubble->text.toStdString(), bubble->ink, area, "speech bubble"}});
+
+                // The bubble stands out from what is behind it: crossing its edge from outside, up
+                // to its fill, some pixel is at least 3 : 1 against the window's
+                // pixel there (its outline on a light window, its fill on a dark one; the fill is
+                // about 1.2 : 1 on a light window).
+                const auto drawn = window.createComponentSnapshot (window.getLocalBounds(), false);
+                auto isFill = [&] (juce::Colour p)
+                {
+                    return std::abs (p.getRed() - bubble->fill.getRed()) < 10 &&
+                           std::abs (p.getGreen() - bubble->fill.getGreen()) < 10 &&
+                           std::abs (p.getBlue() - bubble->fill.getBlue()) < 10;
+                };
+                auto edgeStandsOut = [&] (juce::Point<int> edge, juce::Point<int> inwards)
+                {
+                    bool standsOut = false;
+                    for (int i = -2; i < 16; ++i)
+                    {
+                        const auto p = edge + inwards * i;
+                        const auto pixel = drawn.getPixelAt (p.x, p.y);
+                        standsOut = standsOut || test::contrastRatio (pixel, behind.getPixelAt (p.x, p.y)) >= 3.0;
+                        if (isFill (pixel))
+                            return standsOut;
+                    }
+                    return false; // never reached the fill
+                };
+                // Above and below the words, where no letter reaches the edge.
+                for (const auto x :
+                     {area.getCentreX() - area.getWidth() / 4, area.getCentreX(), area.getCentreX() + area.getWidth() / 4})
+                {
+                    EXPECT_TRUE (edgeStandsOut ({x, area.getY()}, {0, 1})) << "top, x " << x;
+                    EXPECT_TRUE (edgeStandsOut ({x, area.getBottom() - 1}, {0, -1})) << "bottom, x " << x;
+                }
+            }
+        kiko.showPose ({});
     }
 
     INSTANTIATE_TEST_SUITE_P (Schemes, Screens, testing::Values (false, true),

@@ -205,6 +205,78 @@ namespace
         }
     }
 
+    /** The figure's height (rows holding an opaque pixel) and its pixels in a colour, in one picture. */
+    struct Figure
+    {
+        int height = 0, mask = 0, eyes = 0;
+        juce::Rectangle<int> maskBox;
+
+        static Figure of (const juce::Image& picture)
+        {
+            auto near = [] (juce::Colour p, juce::Colour c)
+            {
+                return p.getAlpha() > 240 && std::abs (p.getRed() - c.getRed()) < 12 &&
+                       std::abs (p.getGreen() - c.getGreen()) < 12 && std::abs (p.getBlue() - c.getBlue()) < 12;
+            };
+            const juce::Colour maskColour (0xff1f2a33), eyeColour (0xfffff3cb);
+            Figure figure;
+            int top = -1, bottom = -1;
+            for (int y = 0; y < picture.getHeight(); ++y)
+                for (int x = 0; x < picture.getWidth(); ++x)
+                {
+                    const auto p = picture.getPixelAt (x, y);
+                    if (p.getAlpha() > 128)
+                    {
+                        top = top < 0 ? y : top;
+                        bottom = y;
+                    }
+                    if (near (p, maskColour))
+                    {
+                        ++figure.mask;
+                        figure.maskBox =
+                            figure.maskBox.isEmpty() ? juce::Rectangle<int> (x, y, 1, 1) : figure.maskBox.getUnion ({x, y, 1, 1});
+                    }
+                }
+            for (int y = figure.maskBox.getY(); y < figure.maskBox.getBottom(); ++y)
+                for (int x = figure.maskBox.getX(); x < figure.maskBox.getRight(); ++x)
+                    figure.eyes += near (picture.getPixelAt (x, y), eyeColour) ? 1 : 0;
+            figure.height = bottom - top + 1;
+            return figure;
+        }
+
+        /** The mask's share of the figure (with the eyes on it), by area, independent of the picture's scale. */
+        double maskShare() const { return (mask + eyes) / static_cast<double> (height * height); }
+    };
+
+    TEST (CourtPictures, TheCourtsKikoIsTheWalkingMascotsCharacter)
+    {
+        const auto images = builtImages();
+        const auto portrait = juce::ImageFileFormat::loadFrom (
+            juce::File (TSH_BUILD_RESOURCES).getChildFile ("Assets/generated/kiko-portrait-source.png"));
+        ASSERT_TRUE (portrait.isValid() && images.kiko.isValid() && images.throwing.isValid());
+
+        // The walking mascot's face is its dark mask; its program draws the eyes on it.
+        const auto mascot = Figure::of (portrait);
+        ASSERT_GT (mascot.maskShare(), 0.02) << "the portrait has its mask";
+
+        struct Case
+        {
+            const char* pose;
+            const juce::Image& picture;
+        };
+        for (const auto& c : {Case{"standing", images.kiko}, Case{"throwing", images.throwing}})
+        {
+            SCOPED_TRACE (c.pose);
+            const auto court = Figure::of (c.picture);
+            EXPECT_GT (court.height, c.picture.getHeight() * 9 / 10) << "as tall as its picture, as the court sizes it";
+            // The same head in the same proportion to the figure: the mask's share within a tenth.
+            EXPECT_NEAR (court.maskShare(), mascot.maskShare(), mascot.maskShare() / 10)
+                << "mask " << court.mask << " of a figure " << court.height << " tall; the portrait's " << mascot.mask << " of "
+                << mascot.height;
+            EXPECT_GT (court.eyes, court.mask / 20) << "the mascot's eyes shine from the mask";
+        }
+    }
+
     TEST (CourtPictures, WithoutArtworkTheHoopTheMascotsShadowAndTheBallStillShow)
     {
         const ShotAim aim;

@@ -55,6 +55,25 @@ namespace
         return family;
     }
 
+    /** The routes the site was asked for since the log was emptied, for a failure's message. */
+    std::string routesAsked()
+    {
+        std::string text;
+        for (const auto& request : test::WorldControl{}.call ("GET", "/requests"))
+            text += " " + request.value ("route", std::string ("?"));
+        return text;
+    }
+
+    /** The processes this one started and theirs, with their states, for a failure's message. */
+    std::string processesBelowThisOne()
+    {
+        std::string text;
+        for (auto pid : descendantsOf (::getpid()))
+            if (auto listed = test::listedProcess (pid))
+                text += " " + listed->name + "(" + std::to_string (pid) + " " + listed->state + ")";
+        return text;
+    }
+
     bool ended (pid_t pid)
     {
         auto listed = test::listedProcess (pid);
@@ -168,6 +187,7 @@ namespace
         {
             BundleResources resources{TSH_BUILD_RESOURCES};
             auto http = makeCurlHttpClient();
+            world.call ("DELETE", "/requests");
             auto engine = makeHelperWebEngine (helperBesideExecutable(), (home / "web").string());
             {
                 Hub hub ({defaults, resources, *http, [] {}, LibraryState::catalogueURL(), engine.get()});
@@ -183,7 +203,8 @@ namespace
                 };
                 EXPECT_TRUE (pumpUntil (decided, 60s))
                     << "remembered " << defaults.boolFor (SessionFlags::rememberAccount) << ", session "
-                    << model.session.get().has_value() << ", message " << model.message.get();
+                    << model.session.get().has_value() << ", message " << model.message.get()
+                    << "; processes:" << processesBelowThisOne() << "; the site was asked for:" << routesAsked();
                 EXPECT_FALSE (defaults.contains (SessionFlags::logoutPending));
             }
             test::pumpPending();

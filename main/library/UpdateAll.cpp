@@ -24,7 +24,9 @@ UpdateAllState updateAllState (const LibraryState& model, std::string_view hostA
     }
 
     state.enabled = ! state.grants.empty();
-    state.tooltip = state.enabled ? UpdateAllTexts::does : anyUpdate ? UpdateAllTexts::allRunning : UpdateAllTexts::nothingToUpdate;
+    state.tooltip = state.enabled ? UpdateAllTexts::does
+                    : anyUpdate   ? UpdateAllTexts::allRunning
+                                  : UpdateAllTexts::nothingToUpdate;
     return state;
 }
 } // namespace tsh

@@ -58,6 +58,8 @@ FileSheetPanel::FileSheetPanel (const FileQuestion& question, std::vector<Place>
     , confirmButton (confirmText (question))
 {
     setTitle (juce::String (question.title));
+    if (question.mode == FileQuestion::Mode::folder)
+        files.setFilenameBoxLabel ("folder:"); // a name typed there is a folder inside the one shown
     heading.setFont (juce::Font (22.0f, juce::Font::bold));
     for (auto* child : std::initializer_list<juce::Component*>{&heading, &places, &files, &cancelButton, &confirmButton})
         addAndMakeVisible (child);

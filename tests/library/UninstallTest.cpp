@@ -625,6 +625,21 @@ namespace
             EXPECT_EQ (fixture.state->message.get(),
                        "Kelp Hall was not put back at " + fixture.unit.string() + ": its folder is now reached through a link.");
         }
+        {
+            // A link further up, with the "Tindle" subfolder gone: nothing is made through it either.
+            UndoFixture fixture;
+            auto elsewhere = fixture.folder / "elsewhere";
+            std::filesystem::create_directories (elsewhere);
+            auto components = fixture.unit.parent_path().parent_path();
+            removeFolderQuietly (components);
+            std::filesystem::create_directory_symlink (elsewhere, components);
+
+            fixture.state->undoUninstall();
+
+            EXPECT_TRUE (std::filesystem::is_empty (elsewhere)) << "no Tindle folder made in the link's target";
+            EXPECT_EQ (fixture.state->message.get(),
+                       "Kelp Hall was not put back at " + fixture.unit.string() + ": its folder is now reached through a link.");
+        }
     }
 } // namespace
 } // namespace tsh

@@ -225,6 +225,22 @@ namespace
         return restored;
     }
 
+    /** The longest leading part of the path that exists. */
+    fs::path existingPart (fs::path path)
+    {
+        std::error_code error;
+        while (! fs::exists (fs::symlink_status (path, error)) && path.has_parent_path() && path.parent_path() != path)
+            path = path.parent_path();
+        return path;
+    }
+
+    bool reachedWithoutLinks (const fs::path& folder)
+    {
+        std::error_code error;
+        auto resolved = fs::canonical (folder, error);
+        return ! error && resolved == folder;
+    }
+
     bool allowed (const fs::path& folder, const std::vector<fs::path>& allowedFolders)
     {
         return std::any_of (allowedFolders.begin(), allowedFolders.end(),
@@ -281,12 +297,17 @@ RestoreOutcome restoreFromTrash (const TrashRecord& record, const std::vector<fs
     if (::lstat (record.item.c_str(), &status) != 0 || S_ISLNK (status.st_mode))
         return refused (*place, notInTrash);
 
-    // The folder may have gone with its last bundle; it comes back, but not through a link.
+    // The folder may have gone with its last bundle; it comes back, but not through a link: the
+    // part that is there is looked at before anything is made below it, and the whole after.
     const auto folder = place->parent_path();
+    if (! reachedWithoutLinks (existingPart (folder)))
+        return refused (*place, throughLink);
     std::error_code error;
     fs::create_directories (folder, error);
-    if (auto resolved = fs::canonical (folder, error); error || resolved != folder)
-        return refused (*place, error ? error.message() : throughLink);
+    if (error)
+        return refused (*place, error.message());
+    if (! reachedWithoutLinks (folder))
+        return refused (*place, throughLink);
 
     auto outcome = moveWithoutReplacing (record.item, *place);
     if (outcome.kind == RestoreOutcome::Kind::restored)

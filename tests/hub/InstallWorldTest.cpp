@@ -281,6 +281,25 @@ namespace
         EXPECT_EQ (hub->folderSheet(), nullptr);
     }
 
+    TEST_F (InstallsInWorld, CancellingTheFolderQuestionOfUpdateAllFetchesNothing)
+    {
+        launchWithTwoUpdates();
+        signInAsDemo();
+        model().message = "";
+        screen().updateAll.triggerClick();
+        ASSERT_TRUE (pumpUntil ([&] { return hub->folderSheet() != nullptr; }, 20s));
+        hub->folderSheet()->dismiss();
+        test::pumpPending();
+        EXPECT_TRUE (hub->runningTransfers().empty());
+        EXPECT_TRUE (model().downloadStatus->empty());
+        EXPECT_EQ (model().message.get(), "");
+
+        // Asked again on the next press.
+        screen().updateAll.triggerClick();
+        EXPECT_TRUE (pumpUntil ([&] { return hub->folderSheet() != nullptr; }, 20s));
+        hub->folderSheet()->dismiss();
+    }
+
     TEST_F (InstallsInWorld, UpdateAllSkipsAFileAlreadyInTheFolderAndSaysSo)
     {
         launchWithTwoUpdates();

@@ -69,7 +69,7 @@ namespace
     }
 
     /**
-        The place a record names, read as the specification says: "[Trash Info]" first, one "Path"
+        The place a record names, read as freedesktop.org's Trash format has it: "[Trash Info]" first, one "Path"
         key, percent-encoded; relative only in a trash at a mount's top. No value for anything else.
     */
     std::optional<fs::path> recordedPlace (const fs::path& info, const fs::path& topFolder)

@@ -22,6 +22,11 @@ namespace TransferMessages
     {
         return "Saved " + file.filename().string();
     }
+
+    std::string skipped (const std::filesystem::path& file)
+    {
+        return "Skipped " + file.filename().string() + ": a file of that name is already in " + file.parent_path().string() + ".";
+    }
 } // namespace TransferMessages
 
 namespace
@@ -35,11 +40,13 @@ namespace
     }
 } // namespace
 
-Transfer::Transfer (TransferHost& host, Grant grant, bool runWhenDone, std::optional<EffectDownload> entry)
+Transfer::Transfer (TransferHost& host, Grant grant, bool runWhenDone, std::optional<EffectDownload> entry,
+                    std::optional<std::filesystem::path> chosenFolder)
     : hub (host)
     , granted (std::move (grant))
     , run (runWhenDone)
     , effect (std::move (entry))
+    , folder (std::move (chosenFolder))
 {
 }
 
@@ -131,6 +138,9 @@ void Transfer::decideDestination (const DownloadResponse& response,
 
 void Transfer::showSheet (const std::string& name, std::function<void (std::optional<std::filesystem::path>)> answer)
 {
+    // The folder was chosen once for several downloads: no sheet, the proposed name in it.
+    if (folder)
+        return sheetClosed (*folder / name, std::move (answer));
     // Weak, not the guard: the download and the queue still need their answers when the transfer is gone.
     std::weak_ptr<Transfer> weak = shared_from_this();
     panel =
@@ -157,7 +167,7 @@ void Transfer::sheetClosed (std::optional<std::filesystem::path> chosen,
     }
     if (destinationTaken (*chosen))
     {
-        finish (TransferMessages::newFilename);
+        finish (folder ? TransferMessages::skipped (*chosen) : TransferMessages::newFilename);
         answer (std::nullopt);
         return hub.destinationChosen();
     }

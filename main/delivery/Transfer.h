@@ -69,7 +69,12 @@ public:
 class Transfer final : private DownloadDelegate, public std::enable_shared_from_this<Transfer>
 {
 public:
-    Transfer (TransferHost&, Grant, bool run, std::optional<EffectDownload>);
+    /**
+        folder: the file goes into this folder under its proposed name, without a save sheet (a
+        folder chosen once for several downloads); a file of that name there is skipped.
+    */
+    Transfer (TransferHost&, Grant, bool run, std::optional<EffectDownload>,
+              std::optional<std::filesystem::path> folder = std::nullopt);
     ~Transfer() override;
 
     Transfer (const Transfer&) = delete;
@@ -109,6 +114,7 @@ private:
     const Grant granted;
     const bool run;
     const std::optional<EffectDownload> effect;
+    const std::optional<std::filesystem::path> folder;
 
     std::unique_ptr<FileDownload> task;
     std::optional<std::filesystem::path> destination;
@@ -130,5 +136,7 @@ namespace TransferMessages
     std::string interrupted (const std::string& product);
     /** "Saved " + the file's name. */
     std::string saved (const std::filesystem::path&);
+    /** "Skipped <name>: a file of that name is already in <folder>." */
+    std::string skipped (const std::filesystem::path&);
 } // namespace TransferMessages
 } // namespace tsh

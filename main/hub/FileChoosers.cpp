@@ -44,8 +44,10 @@ FileChoosers::~FileChoosers()
     // A chooser still shown is closed without an answer: nobody waits for it any more.
     savePortal.reset();
     packagePortal.reset();
+    folderPortal.reset();
     saveSheetView.reset();
     packageSheetView.reset();
+    folderSheetView.reset();
 }
 
 PortalQuestion FileChoosers::question (PortalQuestion::Kind kind, const std::string& title,
@@ -157,6 +159,48 @@ void FileChoosers::packageChosen (const std::filesystem::path& file)
     startFolders.chosen (ChooserPurpose::choosingPackage, file);
     if (packageAction)
         packageAction (file);
+}
+
+void FileChoosers::chooseFolder (const std::string& title, Closed closed)
+{
+    folderClosed = std::move (closed);
+    const auto folder = startFolders.startFolder (ChooserPurpose::saving);
+    folderPortal = std::make_unique<FileChooserPortal> (question (PortalQuestion::Kind::chooseFolder, title, folder),
+                                                        [this, title, folder] (PortalAnswer answer)
+                                                        {
+                                                            folderPortal.reset();
+                                                            if (answer.outcome == PortalAnswer::Outcome::chosen)
+                                                                return folderChosen (answer.file);
+                                                            if (answer.outcome == PortalAnswer::Outcome::cancelled)
+                                                                return folderChosen (std::nullopt);
+                                                            logFallback (answer);
+                                                            showFolderSheet (title, folder);
+                                                        });
+}
+
+void FileChoosers::showFolderSheet (const std::string& title, const std::filesystem::path& folder)
+{
+    auto whenClosed = [this] (std::optional<std::filesystem::path> chosen)
+    {
+        // The sheet may be closing from one of its own buttons: it is released on a later turn.
+        deleteOnLaterTurn (std::move (folderSheetView));
+        folderChosen (std::move (chosen));
+    };
+    folderSheetView =
+        std::make_unique<FileSheet> (window, FileQuestion{.mode = FileQuestion::Mode::folder, .title = title, .folder = folder},
+                                     std::move (whenClosed), userPlaces());
+    folderSheetView->begin();
+}
+
+void FileChoosers::folderChosen (std::optional<std::filesystem::path> chosen)
+{
+    std::error_code error;
+    if (chosen && ! std::filesystem::is_directory (*chosen, error))
+        chosen.reset();
+    if (chosen)
+        startFolders.chosen (ChooserPurpose::saving, *chosen / "file"); // remembers the file's folder: this one
+    if (auto closed = std::exchange (folderClosed, nullptr))
+        closed (std::move (chosen));
 }
 
 void FileChoosers::logFallback (const PortalAnswer& answer)

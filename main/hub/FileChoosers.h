@@ -41,10 +41,18 @@ public:
     /** Asks for one local file with the extension; the action gets it, a cancel does nothing. */
     void choosePackage (const std::string& extension, std::function<void (const std::filesystem::path&)> action);
 
+    /**
+        Asks for one folder under the title, starting in the folder last used for saving; answers
+        once, the folder or none. Choosing one remembers it for saving.
+    */
+    void chooseFolder (const std::string& title, Closed);
+
     /** The themed save sheet while one is shown. */
     SaveDestinationSheet* saveSheet() const { return saveSheetView.get(); }
     /** The themed sheet choosing a package while one is shown. */
     FileSheet* packageSheet() const { return packageSheetView.get(); }
+    /** The themed folder sheet while one is shown. */
+    FileSheet* folderSheet() const { return folderSheetView.get(); }
     /** Whether the desktop's chooser is being asked where to save. */
     bool askingPortalToSave() const { return savePortal != nullptr; }
 
@@ -57,6 +65,8 @@ private:
     void saved (std::optional<std::filesystem::path>);
     void dismissSave (long serial);
     void packageChosen (const std::filesystem::path&);
+    void showFolderSheet (const std::string& title, const std::filesystem::path& folder);
+    void folderChosen (std::optional<std::filesystem::path>);
     static void logFallback (const PortalAnswer&);
 
     juce::Component& window;
@@ -70,6 +80,10 @@ private:
     std::function<void (const std::filesystem::path&)> packageAction;
     std::unique_ptr<FileChooserPortal> packagePortal;
     std::unique_ptr<FileSheet> packageSheetView;
+
+    Closed folderClosed;
+    std::unique_ptr<FileChooserPortal> folderPortal;
+    std::unique_ptr<FileSheet> folderSheetView;
 
     LifetimeGuard lifetime;
 };

@@ -98,6 +98,8 @@ void Hub::applicationDidFinishLaunching()
     actions.uninstall = [this] (const Product& product)
     { library.uninstall (product, [this] (const std::string& title, const std::string& text) { notice (title, text); }); };
     actions.installer = [this] { chooseInstaller(); };
+    actions.undoUninstall = [this] { library.undoUninstall(); };
+    actions.updateAll = [this] { updateAll(); };
     actions.fetch = [this] (const Grant& grant, bool run) { fetch (grant, run); };
     actions.updateHub = [this] { updateHub(); };
     actions.laughBuddy = [this] { library.buddy().play (BuddyAction::laugh); };

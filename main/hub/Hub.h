@@ -17,6 +17,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <chrono>
+#include <deque>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -32,6 +33,7 @@ class DesktopAppearance;
 class DesktopNotifications;
 class LibraryScreen;
 class BundleResources;
+class FileSheet;
 class SaveDestinationSheet;
 class HttpClient;
 class HubTheme;
@@ -155,8 +157,19 @@ public:
 
     // Downloads.
 
-    /** Starts downloading a grant of the session; run: install or open the file when it is saved. */
-    void fetch (const Grant&, bool run);
+    /**
+        Starts downloading a grant of the session; run: install or open the file when it is saved.
+        folder: saved in it under the offered name, without a save sheet; a file there is skipped.
+    */
+    void fetch (const Grant&, bool run, std::optional<std::filesystem::path> folder = std::nullopt);
+
+    /**
+        "Update all": asks once for a folder, then fetches every update the rows offer into it, each
+        as the row's "Update" does. Does nothing while the folder is asked for, or with nothing to update.
+    */
+    void updateAll();
+    /** The themed folder sheet of "Update all" while one is shown. */
+    FileSheet* folderSheet() const { return choosers ? choosers->folderSheet() : nullptr; }
     /** A transfer saved its file: a verified release is unpacked and proved; run: install the package, or reveal the file. */
     void completed (const std::filesystem::path& file, const std::optional<EffectDownload>&, bool run) override;
     const TransferMap& runningTransfers() const { return transferMap; }
@@ -165,6 +178,12 @@ public:
 
 private:
     void windowClosed();
+    /** Hand-offs to the installer go one at a time: each step calls its done() when it has told its end. */
+    using HandOff = std::function<void (std::function<void()> done)>;
+    void handOff (HandOff);
+    void nextHandOff();
+    void checkAndOpen (const std::filesystem::path& package, std::function<void()> done);
+    void updatesInto (const std::vector<Grant>&, const std::filesystem::path& folder);
     /** A run of failed settings writes began (a failure) or ended (none): told in the message line. */
     void settingsWriteFailed (const std::optional<Failure>&);
     /**
@@ -224,6 +243,9 @@ private:
     /** The save and package choosers over the main window; made with it, gone before it. */
     std::unique_ptr<FileChoosers> choosers;
     std::unique_ptr<HttpTask> releaseCheck;
+    std::deque<HandOff> handOffs;
+    bool handingOff = false;
+    bool choosingUpdateFolder = false;
 
     std::unique_ptr<WebEngine> ownEngine;
     std::unique_ptr<WebView> web;

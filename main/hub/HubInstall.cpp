@@ -24,19 +24,54 @@ void Hub::install (const std::filesystem::path& package)
     assertMessageThread();
     if (! isInstallerPackage (package))
         return;
+    // One installer at a time: several updates finishing together are handed over in turn.
+    handOff ([this, package] (std::function<void()> done) { checkAndOpen (package, std::move (done)); });
+}
+
+void Hub::handOff (HandOff step)
+{
+    handOffs.push_back (std::move (step));
+    if (! handingOff)
+        nextHandOff();
+}
+
+void Hub::nextHandOff()
+{
+    if (handOffs.empty())
+    {
+        handingOff = false;
+        return;
+    }
+    handingOff = true;
+    auto step = std::move (handOffs.front());
+    handOffs.pop_front();
+    step ([this] { lifetime.post ([this] { nextHandOff(); }); });
+}
+
+void Hub::checkAndOpen (const std::filesystem::path& package, std::function<void()> done)
+{
     library.message = InstallerMessages::checking;
     background.run (
-        [this, package]() -> std::function<void()>
+        [this, package, done]() -> std::function<void()>
         {
             if (auto failure = checkInstaller (package, build::installerSigner))
-                return [this, reason = failure->reason]
+                return [this, reason = failure->reason, done]
                 {
                     library.message = "";
                     notice (InstallerMessages::unavailableTitle, reason);
+                    done();
                 };
             if (! openWithDefaultApplication (package))
-                return [this] { notice (InstallerMessages::unavailableTitle, InstallerMessages::cannotOpen); };
-            return [this] { tellEnd (installerOpened, InstallerMessages::handedOff); };
+                return [this, done]
+                {
+                    notice (InstallerMessages::unavailableTitle, InstallerMessages::cannotOpen);
+                    done();
+                };
+            return [this, done]
+            {
+                tellEnd (installerOpened, InstallerMessages::handedOff);
+                done();
+            };
         });
 }
 

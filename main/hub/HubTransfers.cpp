@@ -6,7 +6,7 @@
 
 namespace tsh
 {
-void Hub::fetch (const Grant& grant, bool run)
+void Hub::fetch (const Grant& grant, bool run, std::optional<std::filesystem::path> folder)
 {
     assertMessageThread();
     if (clearingAccount || transferMap.contains (grant.product))
@@ -14,7 +14,8 @@ void Hub::fetch (const Grant& grant, bool run)
     auto plan = planFetch (grant, library.session.get(), EffectDownload::catalogue());
     if (! plan)
         return;
-    auto transfer = std::make_shared<Transfer> (static_cast<TransferHost&> (*this), grant, run, std::move (plan->effect));
+    auto transfer =
+        std::make_shared<Transfer> (static_cast<TransferHost&> (*this), grant, run, std::move (plan->effect), std::move (folder));
     transferMap[grant.product] = transfer;
     transfer->start();
 }

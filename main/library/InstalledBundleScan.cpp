@@ -18,8 +18,8 @@ namespace tsh
 namespace
 {
     // Searched under each install root in this order, each followed by its "Tindle" subfolder.
-    const std::array<const char*, 3> installFolders{"Applications", "Library/Audio/Plug-Ins/VST3",
-                                                    "Library/Audio/Plug-Ins/Components"};
+    const std::array<const char*, 3> installFolderNames{"Applications", "Library/Audio/Plug-Ins/VST3",
+                                                        "Library/Audio/Plug-Ins/Components"};
 
     /** Whether a file name ends in a bundle extension after a non-empty stem, as a path's extension() reads it. */
     bool hasBundleExtension (std::string_view name)
@@ -118,15 +118,13 @@ namespace
     SearchSpace listBundles (const std::vector<std::filesystem::path>& roots)
     {
         SearchSpace space;
-        for (const auto& root : roots)
-            for (const char* folderName : installFolders)
-                for (auto path : {root / folderName, root / folderName / "Tindle"})
-                {
-                    auto& folder = space.folders.emplace_back (std::move (path));
-                    for (auto& entry : folder.opened.list())
-                        if (hasBundleExtension (entry.name))
-                            space.candidates.push_back ({&folder, std::move (entry.name), entry.symbolicLink});
-                }
+        for (auto& path : installFolders (roots))
+        {
+            auto& folder = space.folders.emplace_back (std::move (path));
+            for (auto& entry : folder.opened.list())
+                if (hasBundleExtension (entry.name))
+                    space.candidates.push_back ({&folder, std::move (entry.name), entry.symbolicLink});
+        }
         return space;
     }
 
@@ -260,6 +258,18 @@ namespace
     }
 
 } // namespace
+
+std::vector<std::filesystem::path> installFolders (const std::vector<std::filesystem::path>& roots)
+{
+    std::vector<std::filesystem::path> folders;
+    for (const auto& root : roots)
+        for (const char* folderName : installFolderNames)
+        {
+            folders.push_back (root / folderName);
+            folders.push_back (root / folderName / "Tindle");
+        }
+    return folders;
+}
 
 ScanResult scanInstalledBundles (const ScanInputs& inputs)
 {

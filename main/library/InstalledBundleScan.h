@@ -32,6 +32,12 @@ struct ScanResult
 };
 
 /**
+    The folders a scan lists, in its order: "Applications", the VST3 and the audio-unit folders of
+    each root, each followed by its "Tindle" subfolder. A bundle the scan finds is a direct child of one.
+*/
+std::vector<std::filesystem::path> installFolders (const std::vector<std::filesystem::path>& roots);
+
+/**
     Finds the installed versions of the products and the bundles that are provably theirs, in the
     "Applications", VST3 and audio-unit folders of each root and their "Tindle" subfolders. Every
     copy of a product counts: the lowest version that parses wins. Whatever cannot be read is

@@ -52,7 +52,7 @@ LibraryState::LibraryState (LibraryEnvironment env)
     , catalogueRefresh (environment.http, environment.catalogueUrl, environment.catalogueTimeout,
                         [this] (std::vector<Product> accepted, const std::string& document)
                         { catalogueAccepted (std::move (accepted), document); })
-    , uninstaller (*this, environment.trash)
+    , uninstaller (*this, environment.trash, environment.installRoots, environment.undoTimer)
 {
     ownObservations.push_back (session.observe ([this] (const auto&) { indexGrants(); }));
     auto countListingChange = [this] (const auto&) { ++listingChanges; };
@@ -184,6 +184,11 @@ void LibraryState::uninstall (const Product& product, const AlertPresenter& pres
     uninstaller.uninstall (product, presentAlert);
 }
 
+void LibraryState::undoUninstall()
+{
+    uninstaller.undo();
+}
+
 std::vector<Observation> LibraryState::observeChanges (std::function<void()> changed)
 {
     auto shared = std::make_shared<std::function<void()>> (std::move (changed));
@@ -200,6 +205,7 @@ std::vector<Observation> LibraryState::observeChanges (std::function<void()> cha
     observations.push_back (search.observe (call));
     observations.push_back (filter.observe (call));
     observations.push_back (uninstalling.observe (call));
+    observations.push_back (undoAvailable.observe (call));
     observations.push_back (productType.observe (call));
     observations.push_back (groupByType.observe (call));
     return observations;

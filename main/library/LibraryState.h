@@ -54,8 +54,10 @@ struct LibraryEnvironment
     std::function<const std::vector<EffectDownload>&()> effectDownloads = &EffectDownload::catalogue;
     /** The kernel's "process is translated" query; no value when it fails. */
     std::function<std::optional<std::int32_t>()> processTranslated = &queryProcessTranslated;
-    /** Moves bundles to the Trash in one call; the system's error text, or no value. */
+    /** Moves bundles to the Trash in one call: what went with its record, and the system's error text. */
     TrashBundles trash = &moveToTrash;
+    /** The clock and timer that end the offer to undo an uninstall. */
+    UndoTimer undoTimer;
     /** How the scan reads the bundles' Info.plist files; tests make the batched reader fail. */
     SmallFileReader::Method bundleReading = SmallFileReader::Method::batched;
 };
@@ -117,6 +119,13 @@ public:
     void uninstall (const Product&, const AlertPresenter&);
 
     /**
+        Puts the bundles of the last uninstall back from the Trash where they were, replacing
+        nothing, and scans again; while `undoAvailable` only (a minute, and only while the message
+        line still tells that uninstall).
+    */
+    void undoUninstall();
+
+    /**
         The best grant of a kind for the product on this computer; installer grants must match
         `hostArchitecture()` or be universal. The second form names the architecture itself.
     */
@@ -169,6 +178,8 @@ public:
     Published<std::string> search;
     Published<LibraryFilter> filter{LibraryFilter::allApps};
     Published<bool> uninstalling{false};
+    /** True while the last uninstall can be taken back; the message line offers "Undo". */
+    Published<bool> undoAvailable{false};
 
     // The list settings: read from the user-defaults store at start, and stored on every assignment.
     Published<ProductType> productType{ProductType::all};

@@ -1,12 +1,52 @@
 #include "Uninstaller.h"
+#include "InstalledBundleScan.h"
 #include "LibraryState.h"
+
+#include <juce_events/juce_events.h>
 
 namespace tsh
 {
-Uninstaller::Uninstaller (LibraryState& state, TrashBundles moveToTrash)
+namespace UninstallMessages
+{
+    std::string putBack (const std::string& name)
+    {
+        return name + " was put back from the Trash.";
+    }
+
+    std::string placesTaken (const std::string& name, const std::vector<std::filesystem::path>& places)
+    {
+        std::string list;
+        for (size_t i = 0; i < places.size(); ++i)
+            list += (i > 0 ? ", " : "") + places[i].string();
+        return name + " was not put back at " + list + ": something else is there now. Nothing was replaced; " +
+               (places.size() == 1 ? "the bundle stays" : "the bundles stay") + " in the Trash.";
+    }
+
+    std::string refused (const std::string& name, const std::filesystem::path& place, const Failure& reason)
+    {
+        return name + " was not put back at " + place.string() + ": " + reason.reason + ".";
+    }
+} // namespace UninstallMessages
+
+void UndoTimer::onMessageLoop (std::chrono::milliseconds delay, std::function<void()> step)
+{
+    juce::Timer::callAfterDelay (static_cast<int> (delay.count()), std::move (step));
+}
+
+Uninstaller::Uninstaller (LibraryState& state, TrashBundles moveToTrash, std::vector<std::filesystem::path> installRoots,
+                          UndoTimer undoTimer)
     : library (state)
     , trash (std::move (moveToTrash))
+    , roots (std::move (installRoots))
+    , timer (std::move (undoTimer))
 {
+    // The offer belongs to the line that tells the uninstall: whatever the line tells next ends it.
+    messageObservation = library.message.observe (
+        [this] (const std::string& text)
+        {
+            if (offer && text != offer->message)
+                withdrawUndo();
+        });
 }
 
 std::string Uninstaller::alertText (const std::optional<Failure>& error, const std::vector<std::filesystem::path>& stillThere)
@@ -39,7 +79,7 @@ void Uninstaller::uninstall (const Product& product, const AlertPresenter& prese
     library.uninstalling = true;
     library.message = "Moving " + product.name + " to the Trash\u2026";
 
-    auto error = trash (targets);
+    auto outcome = trash (targets);
 
     // Whatever the Trash reported, only a fresh scan says whether the product is gone.
     library.scan();
@@ -48,6 +88,7 @@ void Uninstaller::uninstall (const Product& product, const AlertPresenter& prese
     if (! library.installed->contains (product.id))
     {
         library.message = product.name + " was moved to the Trash. Restart any host that already loaded it.";
+        offerUndo (product, std::move (outcome.moved));
         return;
     }
 
@@ -58,7 +99,7 @@ void Uninstaller::uninstall (const Product& product, const AlertPresenter& prese
     if (auto remaining = library.removalTargets().find (product.id); remaining != library.removalTargets().end())
         stillThere = remaining->second;
     if (presentAlert)
-        presentAlert (title, alertText (error, stillThere));
+        presentAlert (title, alertText (outcome.failure, stillThere));
 }
 
 void Uninstaller::refuse (const Product& product)
@@ -67,5 +108,68 @@ void Uninstaller::refuse (const Product& product)
         library.message = "The Hub could not verify the installed bundles for " + product.name + ".";
     else
         library.message = product.name + " is already uninstalled.";
+}
+
+void Uninstaller::offerUndo (const Product& product, std::vector<TrashRecord> records)
+{
+    if (records.empty())
+        return; // nothing the Trash can be asked for again; the desktop's Trash still has it
+    const auto serial = ++offers;
+    offer = Offer{product, std::move (records), timer.now() + UndoTimer::offered, library.message.get(), serial};
+    library.undoAvailable = true;
+    timer.later (UndoTimer::offered, lifetime.wrap ([this, serial] { checkOffer (serial); }));
+}
+
+void Uninstaller::checkOffer (long serial)
+{
+    if (! offer || offer->serial != serial)
+        return;
+    const auto now = timer.now();
+    if (now >= offer->until)
+        return withdrawUndo();
+    // Early (a timer is no clock): look again when the minute is over.
+    auto left = std::chrono::ceil<std::chrono::milliseconds> (offer->until - now);
+    timer.later (left, lifetime.wrap ([this, serial] { checkOffer (serial); }));
+}
+
+void Uninstaller::withdrawUndo()
+{
+    if (! offer)
+        return;
+    offer.reset();
+    library.undoAvailable = false;
+}
+
+void Uninstaller::undo()
+{
+    assertMessageThread();
+    if (! offer || library.uninstalling)
+        return;
+    if (timer.now() >= offer->until)
+        return withdrawUndo();
+
+    const auto taken = std::move (*offer);
+    withdrawUndo();
+
+    const auto allowedFolders = installFolders (roots);
+    std::vector<std::filesystem::path> occupied;
+    std::vector<std::string> refusals;
+    for (const auto& record : taken.records)
+    {
+        auto outcome = restoreFromTrash (record, allowedFolders);
+        if (outcome.kind == RestoreOutcome::Kind::placeTaken)
+            occupied.push_back (outcome.place);
+        else if (outcome.kind == RestoreOutcome::Kind::refused)
+            refusals.push_back (UninstallMessages::refused (taken.product.name, outcome.place, *outcome.refusal));
+    }
+
+    library.scan();
+
+    std::string told;
+    if (! occupied.empty())
+        told = UninstallMessages::placesTaken (taken.product.name, occupied);
+    for (const auto& refusal : refusals)
+        told += (told.empty() ? "" : " ") + refusal;
+    library.message = told.empty() ? UninstallMessages::putBack (taken.product.name) : told;
 }
 } // namespace tsh

@@ -2,6 +2,10 @@
 // world's stand-in pkgutil, spctl and opener, and its release page. Runs inside the world.
 #include "WorldFixture.h"
 #include "delivery/InstallerCheck.h"
+#include "library/UpdateAll.h"
+#include "support/BundleFixture.h"
+#include "ui/library/LibraryScreen.h"
+#include "ui/sheets/FileSheet.h"
 #include "ui/sheets/SaveDestinationSheet.h"
 #include "ui/sheets/WindowAlert.h"
 
@@ -58,6 +62,35 @@ namespace
             HubInWorld::SetUp();
             setOpenerFails (false);
             launch();
+        }
+
+        /** Where the tests install bundles: a system root and a home of their own. */
+        test::TempFolder installs;
+
+        /** Launches again on install roots that hold Kelp Hall 2.0.5 and Lanternverb 1.0.0, both older than granted. */
+        void launchWithTwoUpdates()
+        {
+            test::makeBundle (installs / "home/Library/Audio/Plug-Ins/VST3/Kelp Hall.vst3",
+                              {{{"CFBundleIdentifier", "audio.tindle.kelphall"}, {"CFBundleShortVersionString", "2.0.5"}}});
+            test::makeBundle (installs / "home/Library/Audio/Plug-Ins/VST3/Lanternverb.vst3",
+                              {{{"CFBundleIdentifier", "audio.tindle.lanternverb"}, {"CFBundleShortVersionString", "1.0.0"}}});
+            hub.reset();
+            test::pumpPending();
+            auto env = environment();
+            env.installRoots = {installs / "system", installs / "home"};
+            launch (std::move (env));
+        }
+
+        LibraryScreen::Parts screen() { return hub->screen()->parts(); }
+
+        /** Presses "Update all" and chooses the download folder in the folder sheet, as a user does. */
+        void updateAllInto (const fs::path& chosen)
+        {
+            ASSERT_TRUE (pumpUntil ([&] { return screen().updateAll.isEnabled(); })) << screen().updateAll.getTooltip();
+            screen().updateAll.triggerClick();
+            ASSERT_TRUE (pumpUntil ([&] { return hub->folderSheet() != nullptr; }, 20s));
+            hub->folderSheet()->browser().setRoot (juce::File (juce::String (chosen.string())));
+            hub->folderSheet()->confirm();
         }
     };
 
@@ -204,6 +237,115 @@ namespace
         model().message = "";
         hub->updateHub(); // with none known it checks, and says so
         EXPECT_TRUE (said ("Tindle Sounds Hub " + resources.shortVersion() + " is up to date.")) << model().message.get();
+    }
+
+    // Update all ---------------------------------------------------------------------------
+
+    TEST_F (InstallsInWorld, UpdateAllAsksForOneFolderThenHandsEachUpdateOffInTurn)
+    {
+        launchWithTwoUpdates();
+        EXPECT_FALSE (screen().updateAll.isEnabled());
+        EXPECT_EQ (screen().updateAll.getTooltip(), UpdateAllTexts::signedOut);
+        signInAsDemo();
+        ASSERT_EQ (updateAllState (model(), model().hostArchitecture()).grants.size(), 2u);
+
+        std::vector<std::string> messages;
+        auto observation = model().message.observe ([&] (const std::string& text) { messages.push_back (text); });
+        bool sawSaveSheet = false;
+        ASSERT_NO_FATAL_FAILURE (updateAllInto (downloads.path()));
+
+        const std::vector<std::string> handedOver{(downloads / "Kelp-Hall-2.1.0-Intel.pkg").string(),
+                                                  (downloads / "Lanternverb-1.1.0-Universal.pkg").string()};
+        ASSERT_TRUE (pumpUntil (
+            [&]
+            {
+                sawSaveSheet = sawSaveSheet || hub->saveSheet() != nullptr;
+                return opened().size() >= 2;
+            },
+            60s))
+            << opened().size();
+        auto handed = opened();
+        std::sort (handed.begin(), handed.end());
+        EXPECT_EQ (handed, handedOver);
+        EXPECT_FALSE (sawSaveSheet) << "one folder question, no save sheet";
+        ASSERT_TRUE (said (InstallerMessages::handedOff));
+
+        // Each package was checked and opened before the next one's check began.
+        std::vector<std::string> handOffs;
+        for (const auto& text : messages)
+            if (text == InstallerMessages::checking || text == InstallerMessages::handedOff)
+                handOffs.push_back (text);
+        EXPECT_EQ (handOffs, (std::vector<std::string>{InstallerMessages::checking, InstallerMessages::handedOff,
+                                                       InstallerMessages::checking, InstallerMessages::handedOff}));
+        EXPECT_TRUE (hub->alertsShown().empty());
+        EXPECT_EQ (hub->folderSheet(), nullptr);
+    }
+
+    TEST_F (InstallsInWorld, CancellingTheFolderQuestionOfUpdateAllFetchesNothing)
+    {
+        launchWithTwoUpdates();
+        signInAsDemo();
+        model().message = "";
+        screen().updateAll.triggerClick();
+        ASSERT_TRUE (pumpUntil ([&] { return hub->folderSheet() != nullptr; }, 20s));
+        hub->folderSheet()->dismiss();
+        test::pumpPending();
+        EXPECT_TRUE (hub->runningTransfers().empty());
+        EXPECT_TRUE (model().downloadStatus->empty());
+        EXPECT_EQ (model().message.get(), "");
+
+        // Asked again on the next press.
+        screen().updateAll.triggerClick();
+        EXPECT_TRUE (pumpUntil ([&] { return hub->folderSheet() != nullptr; }, 20s));
+        hub->folderSheet()->dismiss();
+    }
+
+    TEST_F (InstallsInWorld, UpdateAllSkipsAFileAlreadyInTheFolderAndSaysSo)
+    {
+        launchWithTwoUpdates();
+        signInAsDemo();
+        const auto mine = downloads / "Lanternverb-1.1.0-Universal.pkg";
+        std::ofstream (mine) << "the user's own file";
+        std::vector<std::string> messages;
+        auto observation = model().message.observe ([&] (const std::string& text) { messages.push_back (text); });
+
+        ASSERT_NO_FATAL_FAILURE (updateAllInto (downloads.path()));
+
+        const auto skipped =
+            "Skipped Lanternverb-1.1.0-Universal.pkg: a file of that name is already in " + downloads.path().string() + ".";
+        ASSERT_TRUE (pumpUntil ([&] { return std::find (messages.begin(), messages.end(), skipped) != messages.end(); }))
+            << model().message.get();
+        EXPECT_EQ (openedOnceLogged (1), std::vector<std::string>{(downloads / "Kelp-Hall-2.1.0-Intel.pkg").string()});
+        EXPECT_TRUE (said (InstallerMessages::handedOff));
+        EXPECT_EQ (contents (mine), "the user's own file");
+        EXPECT_FALSE (model().downloadStatus->contains ("lanternverb"));
+        EXPECT_EQ (opened().size(), 1u);
+    }
+
+    // Undo an uninstall ----------------------------------------------------------------------
+
+    TEST_F (InstallsInWorld, UndoBringsAnUninstalledProductBackAndItsRowShowsItInstalled)
+    {
+        launchWithTwoUpdates();
+        auto& library = model();
+        ASSERT_EQ (library.installed->at ("kelphall"), "2.0.5");
+        EXPECT_FALSE (screen().undoUninstall.isVisible());
+
+        hub->screen()->parts().table.row ("kelphall")->uninstallButton().triggerClick();
+        ASSERT_TRUE (said ("Kelp Hall was moved to the Trash. Restart any host that already loaded it."));
+        ASSERT_FALSE (library.installed->contains ("kelphall"));
+        ASSERT_TRUE (pumpUntil ([&] { return screen().undoUninstall.isShowing(); }));
+        EXPECT_TRUE (screen().undoUninstall.isEnabled());
+
+        screen().undoUninstall.triggerClick();
+        ASSERT_TRUE (said ("Kelp Hall was put back from the Trash."));
+        EXPECT_TRUE (fs::exists (installs / "home/Library/Audio/Plug-Ins/VST3/Kelp Hall.vst3/Contents/Info.plist"));
+        EXPECT_EQ (library.installed->at ("kelphall"), "2.0.5");
+        EXPECT_FALSE (screen().undoUninstall.isVisible());
+        auto* row = hub->screen()->parts().table.row ("kelphall");
+        ASSERT_NE (row, nullptr);
+        EXPECT_EQ (row->installedCell().text(), "2.0.5");
+        EXPECT_TRUE (row->uninstallButton().isVisible());
     }
 
     // Secrets ----------------------------------------------------------------------------------

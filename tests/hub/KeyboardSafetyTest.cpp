@@ -432,6 +432,34 @@ namespace
         }
     }
 
+    TEST_F (KeyboardSafety, UpdateAllAndUndoAreReachedByTabWithARingAndPressedByTheirKeys)
+    {
+        program.signInWithUpdate();
+        program.model.message = "Kelp Hall was moved to the Trash. Restart any host that already loaded it.";
+        program.model.undoAvailable = true;
+        click (screen, {screen.getWidth() / 2, screen.parts().header.getBounds().getCentreY()});
+
+        const auto [visited, withoutRing] = tabWalk();
+        auto at = [&] (const std::string& name) { return std::ranges::find (visited, name) - visited.begin(); };
+        ASSERT_LT (at ("Update all apps"), static_cast<long> (visited.size()));
+        ASSERT_LT (at ("Undo uninstall"), static_cast<long> (visited.size()));
+        EXPECT_EQ (at ("Update all apps"), at ("All apps") - 1) << "last in the navigation row, beside the update indicator";
+        EXPECT_EQ (at ("Undo uninstall"), at ("Kiko") - 1) << "after the table, on the message line";
+        EXPECT_TRUE (withoutRing.empty()) << withoutRing.front() << " shows no focus ring";
+
+        for (auto* control :
+             {static_cast<juce::Button*> (&screen.parts().updateAll), static_cast<juce::Button*> (&screen.parts().undoUninstall)})
+            for (const char* press : {"Return", "space"})
+            {
+                program.calls.clear();
+                control->grabKeyboardFocus();
+                key (press);
+                EXPECT_EQ (program.calls,
+                           (std::vector<std::string>{control == &screen.parts().updateAll ? "updateAll" : "undoUninstall"}))
+                    << press;
+            }
+    }
+
     TEST_F (KeyboardSafety, AClickedButtonActsOnceAndKeepsNoFocus)
     {
         auto& uninstall = screen.parts().table.row ("kelphall")->uninstallButton();

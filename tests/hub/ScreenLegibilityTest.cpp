@@ -235,6 +235,26 @@ namespace
         expectLegible (panel, "screen-install-package-selected-" + scheme (dark));
     }
 
+    TEST_P (Screens, UndoOnTheMessageLineAndTheFolderSheetOfUpdateAll)
+    {
+        program.signInWithUpdate();
+        program.model.message = "Kelp Hall was moved to the Trash. Restart any host that already loaded it.";
+        program.model.undoAvailable = true;
+        program.model.filter = LibraryFilter::installed; // rows that fit: none cut at the table's foot
+        expectShown (window, {"Undo", "Update all"});
+        expectLegible (window, "screen-library-undo-" + scheme (dark));
+
+        FolderWithFiles files;
+        FileSheet sheet (
+            window, FileQuestion{.mode = FileQuestion::Mode::folder, .title = "Save updates in", .folder = files.folder.path()},
+            [] (auto) {});
+        sheet.begin();
+        ASSERT_TRUE (waitForRows (fileListOf (sheet.browser()), 1)) << "folders only";
+        expectShown (window, {"Save updates in", "Choose", "Older downloads"});
+        expectLegible (window, "screen-folder-sheet-" + scheme (dark));
+        sheet.dismiss();
+    }
+
     TEST_P (Screens, TheLocalFilesMenu)
     {
         auto& localFiles = program.screen->parts().localFiles;

@@ -1,4 +1,5 @@
 #include "library/LibraryListing.h"
+#include "library/UpdateAll.h"
 #include "support/ModelFixture.h"
 
 #include <gtest/gtest.h>
@@ -111,6 +112,53 @@ namespace
                        std::optional<std::string> ("No apps match the current filters."));
             SetUp();
         }
+    }
+    TEST_F (Listing, UpdateAllFetchesWhatTheRowsOfferAsUpdatesAndSaysWhyNot)
+    {
+        using test::grant;
+        auto versions = [] (const std::vector<Grant>& grants)
+        {
+            Ids result;
+            for (const auto& g : grants)
+                result.push_back (g.product + " " + g.version);
+            return result;
+        };
+
+        auto signedOut = updateAllState (model, "x86_64");
+        EXPECT_FALSE (signedOut.enabled);
+        EXPECT_EQ (signedOut.tooltip, UpdateAllTexts::signedOut);
+
+        model.installed = Versions{{"kelphall", "2.0.5"}, {"lanternverb", "1.1.0"}, {"track-nest", "5.1.0"}};
+        model.session = test::account ({grant ("kelphall", "2.1.0", "x86_64"), grant ("kelphall", "2.2.0", "arm64"),
+                                        grant ("lanternverb", "1.1.0", "universal"), grant ("hollow-echo", "1.0", "x86_64"),
+                                        grant ("track-nest", "5.2.0", std::nullopt, "manual")});
+        // Lanternverb is current, Hollow Echo is not installed, TrackNest has no installer.
+        auto one = updateAllState (model, "x86_64");
+        EXPECT_TRUE (one.enabled);
+        EXPECT_EQ (versions (one.grants), (Ids{"kelphall 2.1.0"}));
+        EXPECT_EQ (one.tooltip, UpdateAllTexts::does);
+        // The same grant the row's "Update" fetches on the other architecture.
+        EXPECT_EQ (versions (updateAllState (model, "arm64").grants), (Ids{"kelphall 2.2.0"}));
+
+        model.session = test::account ({grant ("kelphall", "2.1.0", "x86_64"), grant ("lanternverb", "1.2.0", "universal"),
+                                        grant ("track-nest", "5.2.0", "universal")});
+        EXPECT_EQ (versions (updateAllState (model, "x86_64").grants),
+                   (Ids{"kelphall 2.1.0", "lanternverb 1.2.0", "track-nest 5.2.0"}));
+
+        // A running download is left to its row.
+        model.downloadStatus = Versions{{"lanternverb", "40%"}};
+        EXPECT_EQ (versions (updateAllState (model, "x86_64").grants), (Ids{"kelphall 2.1.0", "track-nest 5.2.0"}));
+        model.downloadStatus = Versions{{"kelphall", "1%"}, {"lanternverb", "40%"}, {"track-nest", "Requesting\u2026"}};
+        auto running = updateAllState (model, "x86_64");
+        EXPECT_FALSE (running.enabled);
+        EXPECT_EQ (running.tooltip, UpdateAllTexts::allRunning);
+
+        model.downloadStatus = Versions{};
+        model.installed = Versions{{"kelphall", "2.1.0"}};
+        auto none = updateAllState (model, "x86_64");
+        EXPECT_FALSE (none.enabled);
+        EXPECT_TRUE (none.grants.empty());
+        EXPECT_EQ (none.tooltip, UpdateAllTexts::nothingToUpdate);
     }
 } // namespace
 } // namespace tsh

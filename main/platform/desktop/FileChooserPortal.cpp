@@ -53,6 +53,8 @@ namespace
             g_variant_builder_add (&options, "{sv}", "current_name", g_variant_new_string (question.proposedName.c_str()));
         else
             g_variant_builder_add (&options, "{sv}", "multiple", g_variant_new_boolean (FALSE));
+        if (question.kind == PortalQuestion::Kind::chooseFolder)
+            g_variant_builder_add (&options, "{sv}", "directory", g_variant_new_boolean (TRUE));
         if (question.filter)
         {
             GVariantBuilder filters;

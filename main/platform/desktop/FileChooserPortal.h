@@ -17,7 +17,9 @@ struct PortalQuestion
     enum class Kind
     {
         saveFile,
-        openFile
+        openFile,
+        /** One folder, through OpenFile with "directory" (portal version 3 and later). */
+        chooseFolder
     };
 
     Kind kind = Kind::saveFile;

@@ -3,6 +3,7 @@
 #include "library/HubUpdateIndicator.h"
 #include "library/LibraryListing.h"
 #include "library/ProductRowState.h"
+#include "library/UpdateAll.h"
 #include "ui/controls/ReadingOrderFocus.h"
 #include "ui/mascot/ReservedAreas.h"
 
@@ -59,11 +60,16 @@ LibraryScreen::LibraryScreen (LibraryState& state, LibraryActions libraryActions
     setSize (1000, 720);
     // Tab walks the screen's controls and comes round again; see ReadingOrderFocus for clicks.
     setFocusContainerType (FocusContainerType::keyboardFocusContainer);
-    for (auto* button : std::initializer_list<juce::Component*>{&createAccount, &signIn, &signOut, &libraryTab, &checkForUpdate,
-                                                                &refreshButton, &gamesTab, &groupByType})
+    for (auto* button :
+         std::initializer_list<juce::Component*>{&createAccount, &signIn, &signOut, &libraryTab, &checkForUpdate, &refreshButton,
+                                                 &gamesTab, &groupByType, &undoUninstall, &updateAll})
         focusByTabOnly (*button);
 
     messageLine.setMaximumLines (3);
+    // Beside the line that tells an uninstall, for as long as the model offers to take it back.
+    undoUninstall.setTitle ("Undo uninstall");
+    undoUninstall.setTooltip ("Put the uninstalled bundles back from the Trash where they were.");
+    undoUninstall.onClick = [this] { call (actions.undoUninstall); };
 
     // Header.
     hubIcon.setAccessible (false);
@@ -90,11 +96,15 @@ LibraryScreen::LibraryScreen (LibraryState& state, LibraryActions libraryActions
     localFiles.menu = [this] { return localFilesMenu(); };
     checkForUpdate.onClick = [this] { call (actions.updateHub); };
     updateHub.onClick = [this] { call (actions.updateHub); };
-    for (auto* child :
-         std::initializer_list<juce::Component*>{&libraryTab, &localFiles, &checkForUpdate, &updateHub, &updateStatus})
+    updateAll.setButtonText (UpdateAllTexts::label);
+    updateAll.setTitle (UpdateAllTexts::accessibilityLabel);
+    updateAll.onClick = [this] { call (actions.updateAll); };
+    for (auto* child : std::initializer_list<juce::Component*>{&libraryTab, &localFiles, &checkForUpdate, &updateHub,
+                                                               &updateStatus, &updateAll})
         navigation.addChildComponent (child);
     libraryTab.setVisible (true);
     localFiles.setVisible (true);
+    updateAll.setVisible (true);
 
     // Search and type rows.
     filterPicker.onChange = [this] (const std::string& value)
@@ -136,11 +146,12 @@ LibraryScreen::LibraryScreen (LibraryState& state, LibraryActions libraryActions
     addAndMakeVisible (table);
     addChildComponent (gamesPanel);
     addChildComponent (messageLine);
+    addChildComponent (undoUninstall);
     addAndMakeVisible (bottomBar);
     addAndMakeVisible (roamingLayer);
 
     for (auto* reserved : std::initializer_list<juce::Component*>{&header, &navigation, &searchRow, &typeRow, &messageLine,
-                                                                  &buddyBar, &tindleLogo, &gamesTab})
+                                                                  &undoUninstall, &buddyBar, &tindleLogo, &gamesTab})
         reserveForHubControls (*reserved);
 
     table.onLayoutChanged = [this] { publishReservedAreas(); };
@@ -214,6 +225,7 @@ void LibraryScreen::refresh()
         const auto line = tsh::messageLine (model);
         messageLine.setText (line, TextStyle::callout(), palette().text);
         messageLine.setVisible (! line.empty());
+        undoUninstall.setVisible (! line.empty() && model.undoAvailable.get());
 
         resized();
     } while (refreshAgain);
@@ -255,6 +267,10 @@ void LibraryScreen::showNavigation()
         updateHub.setButtonText (indicator.text);
         updateHub.setLit (updateButtonLit (environment.clock(), environment.reduceMotion));
     }
+
+    const auto updates = updateAllState (model, architecture());
+    updateAll.setEnabled (updates.enabled);
+    updateAll.setTooltip (updates.tooltip);
 }
 
 void LibraryScreen::showContent()
@@ -348,10 +364,15 @@ void LibraryScreen::resized()
     area.removeFromBottom (blockSpacing);
     if (messageLine.isVisible())
     {
-        // A long message wraps instead of being cut off.
-        const auto width = std::min (area.getWidth(), messageLine.preferredWidth() + 1);
-        auto line = area.removeFromBottom (messageLine.preferredHeight (width) + 2);
-        messageLine.setBounds (line.withWidth (width));
+        // A long message wraps instead of being cut off; "Undo", when offered, follows it on the line.
+        const auto undoWidth = undoUninstall.isVisible() ? buttonWidth (undoUninstall) + itemSpacing : 0;
+        const auto width = std::min (std::max (0, area.getWidth() - undoWidth), messageLine.preferredWidth() + 1);
+        auto line = area.removeFromBottom (std::max (messageLine.preferredHeight (width) + 2, undoWidth > 0 ? controlHeight : 0));
+        messageLine.setBounds (line.withWidth (width).withSizeKeepingCentre (width, messageLine.preferredHeight (width) + 2));
+        if (undoUninstall.isVisible())
+            undoUninstall.setBounds (line.withX (line.getX() + width + itemSpacing)
+                                         .withWidth (undoWidth - itemSpacing)
+                                         .withSizeKeepingCentre (undoWidth - itemSpacing, controlHeight));
         area.removeFromBottom (blockSpacing);
     }
 
@@ -408,6 +429,7 @@ void LibraryScreen::layOutNavigation (juce::Rectangle<int> area)
         updateHub.setBounds (takeLeft (row, updateHub.preferredWidth(), HubUpdateButton::preferredHeight()));
     if (updateStatus.isVisible())
         updateStatus.setBounds (takeLeft (row, updateStatus.preferredWidth() + 1, lineHeight (TextStyle::body()) + 2));
+    updateAll.setBounds (takeLeft (row, buttonWidth (updateAll), controlHeight));
 
     // The block is as wide as what it holds.
     navigation.setBounds (area.withWidth (row.getX() - itemSpacing));
@@ -483,6 +505,7 @@ LibraryScreen::Parts LibraryScreen::parts()
             checkForUpdate,
             updateHub,
             updateStatus,
+            updateAll,
             filterPicker,
             searchField.editor(),
             searchField.clearButton(),
@@ -493,6 +516,7 @@ LibraryScreen::Parts LibraryScreen::parts()
             table,
             gamesPanel,
             messageLine,
+            undoUninstall,
             buddyBar,
             tindleLogo,
             gamesTab,

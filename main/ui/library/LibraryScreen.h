@@ -90,6 +90,7 @@ public:
         juce::TextButton& checkForUpdate;
         HubUpdateButton& updateHub;
         TextCell& updateStatus;
+        juce::TextButton& updateAll;
         SegmentedPicker& filterPicker;
         juce::TextEditor& searchField;
         juce::Button& clearSearch;
@@ -100,6 +101,7 @@ public:
         ProductTable& table;
         GamesPanel& gamesPanel;
         TextCell& messageLine;
+        juce::TextButton& undoUninstall;
         BuddyBar& buddyBar;
         ArtworkView& tindleLogo;
         juce::TextButton& gamesTab;
@@ -163,6 +165,8 @@ private:
     juce::TextButton libraryTab{juce::String (std::string (LibraryTabs::rawValue (LibraryTab::library)))};
     juce::TextButton gamesTab{juce::String (std::string (LibraryTabs::rawValue (LibraryTab::games)))};
     juce::TextButton checkForUpdate{"Check for Hub update"}, refreshButton{"Refresh"};
+    juce::TextButton undoUninstall{"Undo"};
+    juce::TextButton updateAll;
     MenuButton localFiles{"Local files"};
     HubUpdateButton updateHub;
     SegmentedPicker filterPicker;

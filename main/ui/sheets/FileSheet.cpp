@@ -15,6 +15,8 @@ namespace
 
     int browserFlags (const FileQuestion& question)
     {
+        if (question.mode == FileQuestion::Mode::folder)
+            return juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectDirectories;
         return (saving (question) ? juce::FileBrowserComponent::saveMode : juce::FileBrowserComponent::openMode) |
                juce::FileBrowserComponent::canSelectFiles | juce::FileBrowserComponent::doNotClearFileNameOnRootChange;
     }
@@ -26,9 +28,23 @@ namespace
             juce::String ((saving (question) ? question.folder / question.proposedName : question.folder).string()));
     }
 
+    const char* confirmText (const FileQuestion& question)
+    {
+        switch (question.mode)
+        {
+            case FileQuestion::Mode::save:
+                return "Save";
+            case FileQuestion::Mode::open:
+                return "Open";
+            case FileQuestion::Mode::folder:
+                return "Choose";
+        }
+        return "Open";
+    }
+
     std::unique_ptr<juce::WildcardFileFilter> filterOf (const FileQuestion& question)
     {
-        if (saving (question) || question.pattern.empty())
+        if (question.mode != FileQuestion::Mode::open || question.pattern.empty())
             return nullptr;
         return std::make_unique<juce::WildcardFileFilter> (juce::String (question.pattern), "*", juce::String (question.title));
     }
@@ -39,9 +55,11 @@ FileSheetPanel::FileSheetPanel (const FileQuestion& question, std::vector<Place>
     , heading ({}, juce::String (question.title))
     , places (std::move (userPlaces))
     , files (browserFlags (question), browserStart (question), filter.get(), nullptr)
-    , confirmButton (saving (question) ? "Save" : "Open")
+    , confirmButton (confirmText (question))
 {
     setTitle (juce::String (question.title));
+    if (question.mode == FileQuestion::Mode::folder)
+        files.setFilenameBoxLabel ("folder:"); // a name typed there is a folder inside the one shown
     heading.setFont (juce::Font (22.0f, juce::Font::bold));
     for (auto* child : std::initializer_list<juce::Component*>{&heading, &places, &files, &cancelButton, &confirmButton})
         addAndMakeVisible (child);
@@ -132,6 +150,13 @@ void FileSheet::dismiss()
 std::optional<std::filesystem::path> FileSheet::chosenFile() const
 {
     auto chosen = content.files.getSelectedFile (0);
+    if (mode == FileQuestion::Mode::folder)
+    {
+        auto folder = chosen.isDirectory() ? chosen : content.files.getRoot();
+        if (! folder.isDirectory())
+            return std::nullopt;
+        return std::filesystem::path (folder.getFullPathName().toStdString());
+    }
     if (chosen == juce::File() || chosen.isDirectory())
         return std::nullopt;
     if (mode == FileQuestion::Mode::open && ! (chosen.existsAsFile() && content.files.isFileSuitable (chosen)))

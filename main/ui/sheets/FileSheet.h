@@ -18,7 +18,9 @@ struct FileQuestion
     enum class Mode
     {
         save,
-        open
+        open,
+        /** One folder: the one selected in the browser, else the one it shows. */
+        folder
     };
 
     Mode mode = Mode::save;
@@ -32,7 +34,7 @@ struct FileQuestion
 
 /**
     A file sheet's panel: a heading, the user's places (when there are any) beside the folder
-    browser with the file name, "Cancel" and "Save" or "Open".
+    browser with the file name, "Cancel" and "Save", "Open" or "Choose".
 */
 class FileSheetPanel final : public juce::Component
 {

@@ -95,6 +95,37 @@ namespace
         EXPECT_TRUE (says (call, "[('Installer packages', [(uint32 0, '*.pkg')])]")) << call;
     }
 
+    TEST (FileChooserPortal, AFolderIsAskedForThroughOpenFileWithDirectoryAndAnswered)
+    {
+        PrivateSessionBus bus;
+        TempFolder folder;
+        std::filesystem::create_directory (folder / "Updates");
+        StandInService service (portal ("OpenFile", "(uint32 0, {'uris': <['file://" + folder.path().string() + "/Updates']>})"));
+
+        const auto answer =
+            ask ({PortalQuestion::Kind::chooseFolder, "Save updates in", "x11:3a0000f", folder.path(), "", std::nullopt});
+        EXPECT_EQ (answer.outcome, PortalAnswer::Outcome::chosen) << answer.failure.value_or (Failure{}).reason;
+        EXPECT_EQ (answer.file, folder / "Updates");
+
+        const auto call = service.nextCall().value_or ("");
+        EXPECT_TRUE (says (call, R"("method": "OpenFile")")) << call;
+        EXPECT_TRUE (says (call, "('x11:3a0000f', 'Save updates in',")) << call;
+        EXPECT_TRUE (says (call, "'directory': <true>")) << call;
+        EXPECT_TRUE (says (call, "'multiple': <false>")) << call;
+        EXPECT_FALSE (says (call, "current_name")) << call;
+    }
+
+    TEST (FileChooserPortal, OnlyAFolderQuestionSaysDirectory)
+    {
+        PrivateSessionBus bus;
+        TempFolder folder;
+        const auto package = folder.write ("Lanternverb.pkg", "package");
+        StandInService service (portal ("OpenFile", "(uint32 0, {'uris': <['file://" + package.string() + "']>})"));
+        ask (opening (folder.path()));
+        const auto call = service.nextCall().value_or ("");
+        EXPECT_FALSE (says (call, "directory")) << call;
+    }
+
     TEST (FileChooserPortal, EachResponseIsAChoiceACancelOrAFallBack)
     {
         struct Case

@@ -18,6 +18,8 @@ inline LibraryActions recordingActions (std::vector<std::string>& calls)
     actions.uninstall = [&calls] (const Product& p) { calls.push_back ("uninstall " + p.id); };
     actions.fetch = [&calls] (const Grant& g, bool run) { calls.push_back ("fetch " + g.product + (run ? " and run" : "")); };
     actions.updateHub = [&calls] { calls.push_back ("updateHub"); };
+    actions.undoUninstall = [&calls] { calls.push_back ("undoUninstall"); };
+    actions.updateAll = [&calls] { calls.push_back ("updateAll"); };
     actions.laughBuddy = [&calls] { calls.push_back ("laughBuddy"); };
     return actions;
 }

@@ -432,5 +432,67 @@ namespace
         screen->setSize (720, 460);
         EXPECT_EQ (screen->reservedRectangles()[0], juce::Rectangle<double> (20, 20, 680, 46));
     }
+    TEST_F (Screen, UpdateAllActsOnlyWhenSomethingHasAnUpdateAndSaysWhyNot)
+    {
+        useCatalogue();
+        make();
+        auto p = parts();
+        EXPECT_TRUE (p.updateAll.isVisible());
+        EXPECT_FALSE (p.updateAll.isEnabled());
+        EXPECT_EQ (p.updateAll.getTooltip(), "Sign in to download updates.");
+        EXPECT_EQ (p.updateAll.getTitle(), "Update all apps");
+        // Beside the update indicator, inside the navigation row.
+        EXPECT_EQ (p.updateAll.getX(), p.checkForUpdate.getRight() + 8);
+        EXPECT_LE (p.updateAll.getRight(), p.navigation.getWidth());
+
+        signInWithGrants(); // Kelp Hall 2.1 installed, 2.4 granted
+        EXPECT_TRUE (p.updateAll.isEnabled());
+        EXPECT_EQ (p.updateAll.getTooltip(), "Download and install every update, saved in one folder you choose.");
+        click (p.updateAll);
+        EXPECT_EQ (calls, (std::vector<std::string>{"updateAll"}));
+
+        model.downloadStatus = Versions{{"kelphall", "12%"}};
+        EXPECT_FALSE (p.updateAll.isEnabled());
+        EXPECT_EQ (p.updateAll.getTooltip(), "Every update is downloading.");
+
+        model.downloadStatus = Versions{};
+        model.installed = Versions{{"kelphall", "2.4"}};
+        EXPECT_FALSE (p.updateAll.isEnabled());
+        EXPECT_EQ (p.updateAll.getTooltip(), "No installed app has an update.");
+        calls.clear();
+        click (p.updateAll);
+        EXPECT_TRUE (calls.empty());
+    }
+
+    TEST_F (Screen, UndoFollowsTheMessageLineWhileTheModelOffersIt)
+    {
+        useCatalogue();
+        model.session = test::account ({});
+        make();
+        auto p = parts();
+        model.message = "Kelp Hall was moved to the Trash. Restart any host that already loaded it.";
+        EXPECT_FALSE (p.undoUninstall.isVisible());
+
+        model.undoAvailable = true;
+        ASSERT_TRUE (p.undoUninstall.isVisible());
+        EXPECT_EQ (p.undoUninstall.getButtonText(), "Undo");
+        EXPECT_EQ (p.undoUninstall.getTitle(), "Undo uninstall");
+        EXPECT_EQ (p.undoUninstall.getX(), p.messageLine.getRight() + 8) << "on the line, after its text";
+        EXPECT_EQ (p.undoUninstall.getBounds().getCentreY(), p.messageLine.getBounds().getCentreY());
+        EXPECT_LE (p.undoUninstall.getRight(), screen->getWidth() - 20);
+        click (p.undoUninstall);
+        EXPECT_EQ (calls, (std::vector<std::string>{"undoUninstall"}));
+
+        // A message long enough to wrap leaves room for it.
+        model.message = std::string (400, 'x');
+        EXPECT_LE (p.undoUninstall.getRight(), screen->getWidth() - 20);
+
+        model.undoAvailable = false;
+        EXPECT_FALSE (p.undoUninstall.isVisible());
+        model.undoAvailable = true;
+        model.message = "";
+        EXPECT_FALSE (p.undoUninstall.isVisible()) << "no line, nothing to undo beside";
+    }
+
 } // namespace
 } // namespace tsh

@@ -145,9 +145,13 @@ void Hub::clearAccountStore()
         [this] (bool removed)
         {
             // Unconfirmed (or no helper at all), the flag stays and the
-            // next launch clears again.
+            // next launch clears again. Confirmed, no session is left to
+            // remember, even where a sign-out ended before it could say so.
             if (removed)
+            {
                 environment.defaults.remove (SessionFlags::logoutPending);
+                environment.defaults.remove (SessionFlags::rememberAccount);
+            }
             clearingAccount = false;
         }));
 }

@@ -485,13 +485,16 @@ namespace
         ASSERT_NO_FATAL_FAILURE (signInAsDemo());
         hub.reset();
         test::pumpPending();
+        // As a sign-out killed after its first write leaves them: both flags set.
         defaults.set (SessionFlags::logoutPending, true);
+        ASSERT_TRUE (defaults.boolFor (SessionFlags::rememberAccount));
         world.call ("DELETE", "/requests");
 
         launch();
         EXPECT_TRUE (hub->clearingAccount);
         ASSERT_TRUE (test::pumpUntil ([&] { return ! hub->clearingAccount; }, 30s));
         EXPECT_FALSE (defaults.contains (SessionFlags::logoutPending));
+        EXPECT_FALSE (defaults.contains (SessionFlags::rememberAccount));
         test::pumpFor (500ms);
         EXPECT_TRUE (world.requests ("library").empty());
         EXPECT_FALSE (model().session.get());

@@ -148,6 +148,10 @@ int main (int argc, char** argv)
     auto cacheFolder = folder + "/cache";
     helper.data = webkit_website_data_manager_new ("base-data-directory", dataFolder.c_str(), "base-cache-directory",
                                                    cacheFolder.c_str(), nullptr);
+    // A certificate that does not verify fails the load (the view's load-failed), whatever this
+    // WebKit's default: a page over such a connection would see the session's cookies and the
+    // details typed into its form.
+    webkit_website_data_manager_set_tls_errors_policy (helper.data, WEBKIT_TLS_ERRORS_POLICY_FAIL);
     helper.context = webkit_web_context_new_with_website_data_manager (helper.data);
     // The views are never shown and load one small page at a time: no page cache to keep.
     webkit_web_context_set_cache_model (helper.context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);

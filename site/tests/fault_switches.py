@@ -319,6 +319,23 @@ class Certificates(FaultCase):
         self.assertEqual(control("GET", "/faults"), [], "times counts handshakes")
         self.assertEqual(Curl()(CATALOGUE).status, 200, "the next handshake has the good certificate")
 
+    def test_a_connection_kept_open_ends_when_a_certificate_fault_is_switched_on(self):
+        import http.client
+        import ssl
+        kept = http.client.HTTPSConnection(S["siteHost"], context=ssl.create_default_context(), timeout=10)
+        for _ in range(2):  # the connection is kept for the next request
+            kept.request("GET", "/tindle-hub/")
+            self.assertEqual(kept.getresponse().read()[:15], b"<!DOCTYPE html>")
+        handshakes = len(control("GET", "/requests?route=handshake"))
+        self.fault(kind="certificate-expired", host=S["siteHost"])
+        with self.assertRaises((ConnectionError, http.client.HTTPException, OSError)):
+            kept.request("GET", "/tindle-hub/")
+            kept.getresponse().read()
+        kept.close()
+        with self.assertRaises(ssl.SSLCertVerificationError):
+            kept.request("GET", "/tindle-hub/")
+        self.assertEqual(len(control("GET", "/requests?route=handshake")), handshakes + 1)
+
     def test_a_certificate_fault_takes_no_route(self):
         with self.assertRaises(Exception):
             self.fault(kind="certificate-expired", route="catalogue")

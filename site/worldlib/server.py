@@ -7,6 +7,7 @@ namespace. Run as python3 -m worldlib.server; site/world starts it.
 
 import argparse
 import os
+import socket
 import ssl
 import sys
 import threading
@@ -30,6 +31,12 @@ def server_context(cert, key):
     ctx = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
     ctx.load_cert_chain(cert, key)
     ctx.set_alpn_protocols(["http/1.1"])
+    # No resumed sessions: a client that resumed one would skip the certificate a certificate
+    # fault presents (the resumption keys stay those of the first context), so every connection
+    # shakes hands in full. TLS 1.3 only, where no tickets means no resumption at all.
+    ctx.minimum_version = ssl.TLSVersion.TLSv1_3
+    ctx.options |= ssl.OP_NO_TICKET
+    ctx.num_tickets = 0
     return ctx
 
 
@@ -41,10 +48,24 @@ class TLSServer(ThreadingHTTPServer):
     def __init__(self, address, handler, context, world, faulty):
         """faulty: for each certificate fault kind, the context that presents its certificate."""
         self.context, self.world, self.faulty = context, world, faulty
+        self.connections, self.connections_lock = set(), threading.Lock()
         context.sni_callback = self.choose_certificate
         super().__init__(address, handler)
 
+    def drop_connections(self, hosts=None):
+        """Ends the open connections to these hosts ("a|b"; all when none), as a server that changed
+        its certificate does: a client that kept one open must shake hands again."""
+        names = hosts.split("|") if hosts else None
+        with self.connections_lock:
+            chosen = [c for c in self.connections if names is None or getattr(c, "named_host", "") in names]
+        for connection in chosen:
+            try:
+                connection.shutdown(socket.SHUT_RDWR)
+            except OSError:
+                pass
+
     def choose_certificate(self, tls, server_name, _context):
+        tls.named_host = (server_name or "").lower()
         f = self.world.faults.take_certificate((server_name or "").lower())
         if f is not None and f["kind"] in self.faulty:
             tls.context = self.faulty[f["kind"]]
@@ -63,9 +84,13 @@ class TLSServer(ThreadingHTTPServer):
             self.record_handshake(tls, err)
             return
         self.record_handshake(tls, None)
+        with self.connections_lock:
+            self.connections.add(tls)
         try:
             self.RequestHandlerClass(tls, client_address, self)
         finally:
+            with self.connections_lock:
+                self.connections.discard(tls)
             try:
                 tls.close()
             except OSError:
@@ -117,6 +142,7 @@ def main(argv=None):
             faulty[kind] = server_context(base + ".pem", base + ".key")
     Site.world = Control.world = world
     site = TLSServer((args.address, args.port), Site, ctx, world, faulty)
+    world.drop_connections = site.drop_connections
     control = ControlServer((args.address, args.control_port), Control)
     threading.Thread(target=control.serve_forever, daemon=True).start()
     with open(os.path.join(args.state, "server.ready"), "w") as f:

@@ -162,8 +162,8 @@ namespace
             for (auto fd : descriptorsOf (process.pid))
                 for (auto own : ours)
                     if (! (fd == STDERR_FILENO && own == STDERR_FILENO) && sameOpenFile (process.pid, fd, program, own))
-                        shared.push_back (std::to_string (process.pid) + " " + process.name + " " + std::to_string (fd) +
-                                          " -> " + targetOf (process.pid, fd));
+                        shared.push_back (std::to_string (process.pid) + " " + process.name + " " + std::to_string (fd) + " -> " +
+                                          targetOf (process.pid, fd));
             return shared;
         }
     };
@@ -177,8 +177,10 @@ namespace
             [&]
             {
                 const auto started = webKitProcesses (web.pid);
-                return std::any_of (started.begin(), started.end(), [] (auto& p) { return p.name.starts_with ("WebKitWebProc"); }) &&
-                       std::any_of (started.begin(), started.end(), [] (auto& p) { return p.name.starts_with ("WebKitNetwork"); });
+                return std::any_of (started.begin(), started.end(),
+                                    [] (auto& p) { return p.name.starts_with ("WebKitWebProc"); }) &&
+                       std::any_of (started.begin(), started.end(),
+                                    [] (auto& p) { return p.name.starts_with ("WebKitNetwork"); });
             },
             60s))
             << "WebKit's processes did not start";

@@ -19,7 +19,7 @@ void markDescriptorsCloseOnExec()
             ::fcntl (fd, F_SETFD, FD_CLOEXEC);
 }
 
-using Spawn = GSubprocess* (*) (GSubprocessLauncher*, const gchar* const*, GError**);
+using Spawn = GSubprocess* (*)(GSubprocessLauncher*, const gchar* const*, GError**);
 
 Spawn gioSpawn()
 {

@@ -3,6 +3,7 @@
 // descriptors nor the helper's socket, whatever the program has open without close-on-exec.
 #include "support/ProcessList.h"
 #include "support/TempFolder.h"
+#include "support/app/PrivateDesktop.h"
 
 #include <gtest/gtest.h>
 
@@ -81,13 +82,15 @@ namespace
     /** The program, started with a home of its own, its standard error in a file, and a pipe it did not open. */
     struct ProgramWithHelper : testing::Test
     {
+        // A screen of its own, so that the program's window takes no focus from other tests' windows.
+        PrivateDesktop desktop;
         TempFolder folder;
         int leaky[2] = {-1, -1};
         pid_t program = -1;
 
         void SetUp() override
         {
-            ASSERT_NE (std::getenv ("DISPLAY"), nullptr) << "the program runs on the tests' X server";
+            ASSERT_TRUE (desktop.problem().empty()) << desktop.problem();
             // Without close-on-exec: the program inherits it, as it may hold one a library opened.
             ASSERT_EQ (::pipe (leaky), 0);
             std::vector<std::string> environment;
@@ -196,7 +199,8 @@ namespace
 
         // WebKit's processes: none of the program's, and of the helper's only standard streams
         // that are not a socket (the helper's socket to the program was its standard input and output).
-        for (const auto& process : descendantsOf (web.pid))
+        // (Only those that have started WebKit's programs: one between fork and exec still holds all.)
+        for (const auto& process : webKitProcesses (web.pid))
         {
             SCOPED_TRACE (process.name);
             EXPECT_EQ (programsDescriptorsIn (process), std::vector<std::string>{});

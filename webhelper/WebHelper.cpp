@@ -2,9 +2,10 @@
 //
 // It holds web views that are never shown (in an off-screen window) on one persistent website
 // data store, and speaks the protocol of webprotocol/WebProtocol.h: commands and events on the
-// socket it is started with as standard input and output. It is an adapter only: policy decisions are deferred until the
-// program answers them, script results and store answers are passed on as they come, and nothing
-// typed into a page (script arguments, form values) is ever written anywhere by this process.
+// socket it is started with as standard input and output. It is an adapter only: policy decisions
+// are deferred until the program answers them, script results and store answers are passed on as
+// they come, and nothing typed into a page (script arguments, form values) is ever written
+// anywhere by this process.
 //
 // usage: tindle-hub-web --data FOLDER
 

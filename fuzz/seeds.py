@@ -90,6 +90,16 @@ def hub_release():
     seed("hub-release", f'<a href  =\n  "https://{RELEASE}/hub/macos/Tindle-Sounds-Hub-3.0.1-macOS.pkg\'>')
     seed("hub-release", link("1.2") + link("1.2.3.4"))
     seed("hub-release", "no links at all")
+    # Bodies a strict UTF-8 decoder refuses, each after a page with a link: overlong forms,
+    # surrogates, above U+10FFFF, cut-off and stray bytes, and bad bytes after a NUL.
+    page = link("2.4.6").encode()
+    for after in [b"\xc0\xaf", b"\xe0\x80\xaf", b"\xf0\x80\x80\xaf", b"\xed\xa0\x80", b"\xed\xbf\xbf",
+                  b"\xed\xa0\xbd\xed\xb2\xa9", b"\xf4\x90\x80\x80", b"\xf8\x88\x80\x80\x80", b"\x80", b"\xe2\x82",
+                  b"\x00\xff", b"\x00\xc0\x80", b"x\x00\xed\xa0\x80"]:
+        seed("hub-release", page + after)
+    # And what it reads: every length of character, the last one, a NUL inside.
+    seed("hub-release", page + "Caf\u00e9 \u20ac \U0001f3b9 \U0010ffff \ue000\ud7ff".encode())
+    seed("hub-release", page + b"a\x00b")
 
 
 def info_plist():

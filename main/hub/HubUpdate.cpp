@@ -24,9 +24,7 @@ namespace
         auto final = Url::parse (response.finalUrl);
         if (! final || ! shop (*final))
             return std::nullopt;
-        if (! juce::CharPointer_UTF8::isValidString (response.body.data(), static_cast<int> (response.body.size())))
-            return std::nullopt;
-        return HubRelease::published (response.body);
+        return HubRelease::publishedInBody (response.body);
     }
 } // namespace
 
@@ -37,6 +35,8 @@ void Hub::checkHubRelease (bool report)
     request.url = site::address (site::releasePagePath);
     request.timeout = environment.releasePageTimeout;
     request.followRedirects = true;
+    // A longer page is refused anyway; stop reading it there.
+    request.maximumBodySize = HubRelease::largestPage + 1;
     // Never an answer from a cache.
     request.headers = {"Cache-Control: no-cache", "Pragma: no-cache"};
     // A newer check replaces the one in flight, whose answer is then dropped.

@@ -1,6 +1,7 @@
 #include "HubRelease.h"
 #include "BuildSettings.h"
 #include "ProductVersion.h"
+#include "platform/text/StrictUtf8.h"
 
 namespace tsh
 {
@@ -117,6 +118,13 @@ namespace
         return LinkMatch{page.substr (link, linkEnd - link), page.substr (version, versionEnd - version), reader.position()};
     }
 } // namespace
+
+std::optional<HubRelease> HubRelease::publishedInBody (std::string_view body)
+{
+    if (body.size() > largestPage || ! strictUtf8 (body))
+        return std::nullopt;
+    return published (body);
+}
 
 std::optional<HubRelease> HubRelease::published (std::string_view page)
 {

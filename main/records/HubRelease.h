@@ -24,6 +24,15 @@ struct HubRelease
     */
     static std::optional<HubRelease> published (std::string_view page);
 
+    /** The most of a release page that is read; a longer answer is no release page. */
+    static constexpr size_t largestPage = 1'048'576;
+
+    /**
+        The release a release page's body names, as it came off the network: none when it is
+        longer than largestPage or is not UTF-8 text (as a strict decoder reads it).
+    */
+    static std::optional<HubRelease> publishedInBody (std::string_view body);
+
     /** Whether this release's version is strictly higher than the given one; false when either does not parse. */
     bool newer (std::string_view than) const;
 

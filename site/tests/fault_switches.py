@@ -12,7 +12,7 @@ import urllib.parse
 import zipfile
 import io
 
-from worldtest import Curl, action, control, delivery, effect_downloads, run, settings, shop, sign_in, site_url
+from worldtest import Curl, action, control, delivery, effect_downloads, hub_pattern, run, settings, shop, sign_in, site_url
 
 S = settings()
 CATALOGUE = site_url(S, "/wp-content/plugins/tindle-hub-accounts/catalogue.json")
@@ -266,6 +266,97 @@ class LargeFile(FaultCase):
         r = c(hop.location, "-o", os.devnull, max_time=2)
         self.assertEqual(r.exit, 28)
         self.assertLess(r.info["size_download"], 8 << 20)
+
+
+class Certificates(FaultCase):
+    """Each certificate fault fails the handshake for curl and Python's ssl with its own reason,
+    on the hosts it names only; nothing is sent over it, and the site logs the handshake."""
+
+    REASONS = {
+        "certificate-other-host": ("no alternative certificate subject name", "Hostname mismatch"),
+        "certificate-expired": ("expired", "certificate has expired"),
+        "certificate-untrusted": ("unable to get local issuer certificate", "unable to get local issuer certificate"),
+        "certificate-self-signed": ("self-signed certificate", "self-signed certificate"),
+    }
+
+    def python_handshake(self, host):
+        import socket
+        import ssl
+        context = ssl.create_default_context()
+        try:
+            with socket.create_connection(("127.0.0.1", 443), timeout=10) as raw:
+                with context.wrap_socket(raw, server_hostname=host):
+                    return "accepted"
+        except ssl.SSLCertVerificationError as err:
+            return err.verify_message
+
+    def test_every_certificate_fault_is_refused_for_its_hosts_only(self):
+        kinds = [k for k in control("GET", "/fault-kinds") if k.startswith("certificate-")]
+        self.assertEqual(sorted(kinds), sorted(self.REASONS))
+        for kind, (curl_says, python_says) in self.REASONS.items():
+            with self.subTest(kind=kind):
+                control("DELETE", "/faults")
+                since = max([r["seq"] for r in control("GET", "/requests")] or [0])
+                self.fault(kind=kind, host=S["siteHost"] + "|" + S["releaseHost"])
+                r = Curl()(CATALOGUE, headers=["Cookie: secret=1"])
+                self.assertEqual(r.info["exitcode"], 60, r.info["stderr"])
+                self.assertIn(curl_says, r.info["stderr"])
+                self.assertIn(python_says, self.python_handshake(S["releaseHost"]))
+                # Another host keeps the good certificate.
+                self.assertEqual(self.python_handshake("www." + S["siteHost"]), "accepted")
+                logged = control("GET", "/requests?since=%d" % since)
+                handshakes = [e for e in logged if e["route"] == "handshake"]
+                self.assertEqual(sorted(e["host"] for e in handshakes), sorted([S["siteHost"], S["releaseHost"]]))
+                self.assertTrue(all(e["fault"] == kind and e["method"] == "TLS" for e in handshakes))
+                self.assertEqual([e for e in logged if e["route"] != "handshake"], [], "nothing was sent")
+
+    def test_a_client_that_goes_on_is_logged_with_the_certificate(self):
+        self.fault(kind="certificate-self-signed", times=1)
+        r = Curl()(CATALOGUE, "--insecure")
+        self.assertEqual(r.status, 200)
+        logged = control("GET", "/requests?route=catalogue")
+        self.assertEqual(logged[-1]["certificate"], "certificate-self-signed")
+        self.assertEqual(control("GET", "/faults"), [], "times counts handshakes")
+        self.assertEqual(Curl()(CATALOGUE).status, 200, "the next handshake has the good certificate")
+
+    def test_a_connection_kept_open_ends_when_a_certificate_fault_is_switched_on(self):
+        import http.client
+        import ssl
+        kept = http.client.HTTPSConnection(S["siteHost"], context=ssl.create_default_context(), timeout=10)
+        for _ in range(2):  # the connection is kept for the next request
+            kept.request("GET", "/tindle-hub/")
+            self.assertEqual(kept.getresponse().read()[:15], b"<!DOCTYPE html>")
+        handshakes = len(control("GET", "/requests?route=handshake"))
+        self.fault(kind="certificate-expired", host=S["siteHost"])
+        with self.assertRaises((ConnectionError, http.client.HTTPException, OSError)):
+            kept.request("GET", "/tindle-hub/")
+            kept.getresponse().read()
+        kept.close()
+        with self.assertRaises(ssl.SSLCertVerificationError):
+            kept.request("GET", "/tindle-hub/")
+        self.assertEqual(len(control("GET", "/requests?route=handshake")), handshakes + 1)
+
+    def test_a_certificate_fault_takes_no_route(self):
+        with self.assertRaises(Exception):
+            self.fault(kind="certificate-expired", route="catalogue")
+        self.assertEqual(control("GET", "/faults"), [])
+
+
+class ReleasePage(FaultCase):
+    def test_redirected_off_the_shop_to_the_same_page(self):
+        self.fault(kind="foreign-redirect", route="release-page")
+        c = Curl()
+        r = c(site_url(S, "/tindle-hub/"), follow=True)
+        self.assertEqual(r.status, 200)
+        self.assertFalse(shop(r.info["url_effective"], S))
+        self.assertRegex(r.body.decode(), hub_pattern(S["releaseHost"]))
+
+    def test_padded_to_a_large_page(self):
+        self.fault(kind="large", route="release-page", size=3000000)
+        r = Curl()(site_url(S, "/tindle-hub/"))
+        self.assertEqual(len(r.body), 3000000)
+        self.assertRegex(r.body.decode(), hub_pattern(S["releaseHost"]))
+        self.assertEqual(r.body[-10:], b" " * 10)
 
 
 class Control(FaultCase):

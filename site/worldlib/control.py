@@ -68,7 +68,12 @@ class Control(BaseHTTPRequestHandler):
         if self.path == "/faults":
             try:
                 items = body if isinstance(body, list) else [body]
-                return self.reply(200, [w.faults.add(f) for f in items])
+                added = [w.faults.add(f) for f in items]
+                # A certificate fault acts at the next handshake: connections kept open end now.
+                for f in added:
+                    if f["kind"] in faults.CERTIFICATE_KINDS and w.drop_connections:
+                        w.drop_connections(f.get("host"))
+                return self.reply(200, added)
             except faults.FaultError as err:
                 return self.reply(400, {"error": str(err)})
         if self.path == "/sessions/expire":

@@ -35,7 +35,9 @@ KINDS = {
     "unsized": (FILE_ROUTES, {}, "send a file without announcing its length; the end of the connection ends it"),
     "html": (FILE_ROUTES, {}, "answer a file request with a sign-in page (text/html)"),
     "json": (FILE_ROUTES, {}, "answer a file request with a JSON error (application/json)"),
-    "foreign-redirect": (DOWNLOAD_LINKS, {"to": None}, "redirect a download link to a host outside the trusted set"),
+    "foreign-redirect": (DOWNLOAD_LINKS, {"to": None},
+                         "redirect a download link (or, with route release-page, the release page) to a host "
+                         "outside the trusted set"),
     "tamper": (FILE_ROUTES, {"how": "byte"},
                "serve a changed file: byte (one byte flipped), member (zip without the expected package), "
                "unsigned (package without signature), signer (package signed by another developer), "
@@ -43,14 +45,22 @@ KINDS = {
     "expired": ("*", {}, "every session counts as ended (library 401)"),
     "no-content": (("downloads",), {}, "downloads page without the customer-area element"),
     "large": (DOWNLOAD_LINKS, {"rate": 0, "via": None, "size": None},
-              "send download links to a 1 GiB file (rate: bytes per second, 0 = unlimited; size: fewer bytes)"),
+              "send download links to a 1 GiB file (rate: bytes per second, 0 = unlimited; size: fewer bytes); "
+              "with route release-page, the release page padded with white space to that size"),
     "register-missing": (("register",), {"code": 404}, "the register action does not exist"),
+    # Certificate faults act at the TLS handshake, before any request is read: they match the host
+    # the client names (SNI; "host" may list several joined by "|"), never a route.
+    "certificate-other-host": ("*", {}, "the handshake presents a certificate, from the world's CA, for another host name"),
+    "certificate-expired": ("*", {}, "the handshake presents the right host's certificate from the world's CA, expired"),
+    "certificate-untrusted": ("*", {}, "the handshake presents the right host's certificate from a CA nobody trusts"),
+    "certificate-self-signed": ("*", {}, "the handshake presents a self-signed certificate for the right host"),
     "odd-form": (("login",), {"how": "foreign"},
                  "the sign-in form posts elsewhere: foreign (to the www host, another origin) or "
                  "formaction (its submit button overrides the action)"),
 }
 
 TAMPER_WAYS = ("byte", "member", "unsigned", "signer", "chain")
+CERTIFICATE_KINDS = tuple(k for k in KINDS if k.startswith("certificate-"))
 
 
 class FaultError(ValueError):
@@ -83,6 +93,8 @@ class FaultTable:
                                                                    ", ".join(sorted(KINDS))))
         if f["kind"] == "tamper" and f.get("how", "byte") not in TAMPER_WAYS:
             raise FaultError("tamper how must be one of " + ", ".join(TAMPER_WAYS))
+        if f["kind"] in CERTIFICATE_KINDS and f.get("route", "*") != "*":
+            raise FaultError("a certificate fault matches hosts (the handshake comes before any route)")
         f = dict(f)
         default_routes = KINDS[f["kind"]][0]
         route = f.get("route") or (default_routes if isinstance(default_routes, str) else "|".join(default_routes))
@@ -114,6 +126,21 @@ class FaultTable:
                 f = dict(f)
                 f.setdefault("applied", True)
                 return f
+        return None
+
+    def take_certificate(self, server_name):
+        """The first certificate fault for the host a client names in its handshake, counted like take()."""
+        with self.lock:
+            for f in self.items:
+                if f["kind"] not in CERTIFICATE_KINDS:
+                    continue
+                if f.get("host") and server_name not in f["host"].split("|"):
+                    continue
+                if "times" in f:
+                    f["times"] -= 1
+                    if f["times"] <= 0:
+                        self.items.remove(f)
+                return dict(f)
         return None
 
     def list(self):

@@ -57,7 +57,9 @@ class Handler(BaseHTTPRequestHandler):
         self.entry = w.record({
             "time": time.time(), "method": self.command, "host": self.host, "path": self.path,
             "route": self.route, "headers": {k: v for k, v in self.headers.items()},
-            "form": {k: v[0] for k, v in self.form.items()}, "status": None, "sent": 0, "fault": None})
+            "form": {k: v[0] for k, v in self.form.items()}, "status": None, "sent": 0, "fault": None,
+            # A client that went on after a certificate fault's handshake: what it sent is here.
+            "certificate": getattr(self.request, "certificate_fault", None)})
         self.sent_status = None
         try:
             if not self.apply_request_faults():

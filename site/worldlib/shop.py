@@ -8,9 +8,9 @@ import secrets
 import urllib.parse
 
 from . import data
-from .pages import account_area, e, login_form, my_account_forms
+from .pages import account_area, e, login_form, my_account_forms, page
 from .settings import OUTSIDE_HOST
-from .world import LARGE_KEY, LARGE_SIZE
+from .world import LARGE_KEY, LARGE_SIZE, Body
 
 
 class Shop:
@@ -288,6 +288,13 @@ class Shop:
         self.file_redirect(found[0], found[1], None)
 
     def route_release_page(self):
+        f = self.fault("foreign-redirect")
+        if f is not None:
+            # The same page, served from outside the shop.
+            return self.redirect(f.get("to") or "https://%s/tindle-hub/" % OUTSIDE_HOST)
+        self.release_page()
+
+    def release_page(self):
         s = self.world.s
         rel = s.release
         links = []
@@ -311,4 +318,14 @@ class Shop:
                    "<h2>Download for macOS</h2><ul class=\"hub-downloads\">%s</ul>"
                    "<h2>Other builds and archives</h2><ul>%s</ul>"
                    "<p>Release notes mention Tindle-Sounds-Hub-9.9.9-macOS.pkg in plain text only.</p>" % ("".join(links), older))
+        f = self.fault("large") if self.route == "release-page" else None
+        if f is not None:
+            # The page, then white space up to 1 GiB (or size), made as it is sent.
+            start = page("Tindle Sounds Hub", content).encode("utf-8")
+            size = max(len(start), min(int(f.get("size") or LARGE_SIZE), LARGE_SIZE))
+
+            def reader(begin, end):
+                head = start[begin:end] if begin < len(start) else b""
+                return head + b" " * (end - begin - len(head))
+            return self.send(200, file_body=Body(size=size, reader=reader), headers=[("Cache-Control", "no-store")])
         self.html_page("Tindle Sounds Hub", content)

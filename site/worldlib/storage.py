@@ -73,5 +73,7 @@ class Storage:
         self.serve_file(stored)
 
     def route_outside(self):
+        if self.route_path == "/tindle-hub/":
+            return self.release_page()  # the foreign-redirect fault's copy of the release page
         self.send(200, b"a file from outside the trusted hosts\n", "application/octet-stream",
                   headers=[("Content-Disposition", 'attachment; filename="outside.pkg"')])

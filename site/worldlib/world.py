@@ -65,6 +65,7 @@ class World:
         self.state_dir = state_dir
         self.secret = secrets.token_bytes(32)
         self.lock = threading.Lock()
+        self.drop_connections = None  # set by the server: ends the connections clients keep open to some hosts
         self.sessions = {}   # token -> dict(login, expires, logout, ended)
         self.pending = {}    # second-factor nonce -> dict(login, redirect, remember)
         self.registrations = []

@@ -3,6 +3,7 @@
 // expects, each flow also holds the program to what must never happen: a file under its final name
 // that is not whole, a package handed to the installer that failed a check, or state lost that a
 // failure keeps (the catalogue, the known Hub release, the session). Runs inside the world.
+#include "BuildSettings.h"
 #include "WorldFixture.h"
 #include "delivery/EffectDownload.h"
 #include "delivery/InstallerCheck.h"
@@ -12,8 +13,8 @@
 
 #include <iostream>
 #include <map>
-
 #include <set>
+#include <tuple>
 
 namespace tsh
 {
@@ -78,15 +79,58 @@ namespace
         return fields;
     }
 
+    /** The certificate faults: each presents, at the handshake, a certificate no client may accept. */
+    const std::vector<std::string> certificateKinds{"certificate-other-host", "certificate-expired", "certificate-untrusted",
+                                                    "certificate-self-signed"};
+
+    std::string joined (const std::vector<std::string>& hosts)
+    {
+        std::string text;
+        for (const auto& host : hosts)
+            text += (text.empty() ? "" : "|") + host;
+        return text;
+    }
+
+    const std::string siteHosts = joined ({std::string (build::siteHost), "www." + std::string (build::siteHost)});
+    const std::string storageHosts =
+        joined ({std::string (build::storageHosts[0]), "tindlesounds26." + std::string (build::storageHosts[0]),
+                 std::string (build::storageHosts[1]), "tindlesounds26." + std::string (build::storageHosts[1])});
+    const std::string releaseHost (build::releaseHost);
+
+    bool isCertificateFault (const json& f)
+    {
+        return f.value ("kind", "").starts_with ("certificate-");
+    }
+
     const std::string formRefused = "The Tindle account service could not complete this request. Please try again.";
     const std::string checkFailed = "Could not check for a Hub update. Please try again.";
     const std::string swellforge = "tindle-swellforge";
     const std::string hub = HubRelease::transferID;
 
+    /**
+        Every certificate fault for every flow that connects, on the hosts the flow connects to:
+        each is a connection that failed, told as such.
+    */
+    std::vector<Row> withCertificateRows (std::vector<Row> rows)
+    {
+        const std::vector<std::tuple<Flow, std::string, std::string>> flows{
+            {Flow::signIn, siteHosts, panelSays ("error", SessionMessages::cannotConnect)},
+            {Flow::library, siteHosts, SessionMessages::cannotConnect},
+            {Flow::catalogue, siteHosts, nothingSaid},
+            {Flow::releaseCheck, siteHosts, checkFailed},
+            {Flow::transfer, storageHosts, interrupted ("kelphall")},
+            {Flow::hubUpdate, releaseHost, interrupted (hub)},
+        };
+        for (const auto& [flow, hosts, outcome] : flows)
+            for (const auto& kind : certificateKinds)
+                rows.push_back ({fault (kind.c_str(), {{"host", hosts}}), flow, outcome});
+        return rows;
+    }
+
     /** The table. A large download is cut to a few megabytes, so that the row also proves the file whole. */
     const std::vector<Row>& matrix()
     {
-        static const std::vector<Row> rows{
+        static const std::vector<Row> rows = withCertificateRows ({
             // Signing in: the sign-in panel's mode and what it says.
             {fault ("status", {{"code", 500}, {"route", "login"}}), Flow::signIn,
              panelSays ("error", SessionMessages::httpError (500))},
@@ -129,6 +173,9 @@ namespace
             {fault ("cut", {{"route", "release-page"}}), Flow::releaseCheck, checkFailed},
             {fault ("status", {{"code", 200}, {"route", "release-page"}}), Flow::releaseCheck, checkFailed},
             {fault ("status", {{"code", 304}, {"route", "release-page"}}), Flow::releaseCheck, checkFailed},
+            // The same page served from outside the shop, and a page far longer than one is.
+            {fault ("foreign-redirect", {{"route", "release-page"}}), Flow::releaseCheck, checkFailed},
+            {fault ("large", {{"route", "release-page"}}), Flow::releaseCheck, checkFailed},
             // Transfers from a row, saved only.
             {fault ("status", {{"code", 500}, {"route", "storage"}}), Flow::transfer, unavailable ("kelphall")},
             {fault ("stall", {{"seconds", 40}, {"route", "storage"}}), Flow::transfer, interrupted ("kelphall")},
@@ -158,7 +205,7 @@ namespace
             {fault ("html", {{"route", "release"}}), Flow::hubUpdate, unavailable (hub)},
             {fault ("tamper", {{"how", "signer"}, {"route", "release"}}), Flow::hubUpdate,
              installerAlert (InstallerMessages::wrongSigner)},
-        };
+        });
         return rows;
     }
 
@@ -206,9 +253,17 @@ namespace
                 prepare (row);
                 model().message = "";
                 const auto openedBefore = test::WorldControl::opened().size();
+                const auto logged = lastLogged();
                 world.fault (row.fault);
                 const auto outcome = run (row);
                 EXPECT_EQ (outcome, row.outcome);
+                if (isCertificateFault (row.fault))
+                    expectNothingSentOverTheFaultyHandshake (row, logged);
+                if (row.fault == fault ("large", {{"route", "release-page"}}))
+                {
+                    for (const auto& request : loggedSince (logged))
+                        EXPECT_LT (request.value ("sent", 0), 64 << 20) << "the long page was read to its end";
+                }
                 // The table as the program answered it, for the record.
                 std::cout << "[ matrix   ] " << ::testing::UnitTest::GetInstance()->current_test_info()->name() << " | "
                           << row.fault.dump() << (row.product != "kelphall" ? " " + row.product : "") << " | " << outcome
@@ -219,8 +274,40 @@ namespace
                 EXPECT_EQ (test::WorldControl::openedOnceLogged (openedBefore + (handedOff ? 1 : 0)).size(),
                            openedBefore + (handedOff ? 1 : 0))
                     << "what the opener was handed";
+                // The opener, started apart from the program, inherits nothing but the standard streams.
+                const auto entries = test::WorldControl::openedEntries();
+                for (auto entry = entries.begin() + static_cast<long> (std::min (openedBefore, entries.size()));
+                     entry != entries.end(); ++entry)
+                    EXPECT_EQ ((*entry)["inherited"], json::object()) << "the opener inherited descriptors";
                 test::pumpPending();
             }
+        }
+
+        /** The sequence number of the last request the site logged. */
+        long lastLogged()
+        {
+            const auto all = world.call ("GET", "/requests");
+            return all.empty() ? 0 : all.back().value ("seq", 0L);
+        }
+
+        json loggedSince (long seq) { return world.call ("GET", "/requests?since=" + std::to_string (seq)); }
+
+        /**
+            The program met the faulty certificate, and refused it before sending anything: the
+            site logged the handshake but no request over it, so no cookie, password or code went out.
+        */
+        void expectNothingSentOverTheFaultyHandshake (const Row& row, long logged)
+        {
+            bool met = false;
+            for (const auto& entry : loggedSince (logged))
+            {
+                if (entry.value ("route", "") == "handshake")
+                    met = met || entry.value ("fault", "") == row.fault.value ("kind", "");
+                else
+                    EXPECT_TRUE (entry["certificate"].is_null())
+                        << "sent over a connection with a faulty certificate: " << entry.dump();
+            }
+            EXPECT_TRUE (met) << "the program never met the faulty certificate";
         }
 
         /** The message line, once it says what the row expects or the time is up. */
@@ -432,12 +519,13 @@ namespace
                 ASSERT_TRUE (stored.has_value()) << "the launch's refresh stored the site's catalogue";
                 world.call ("DELETE", "/requests");
             },
-            [&] (const Row&)
+            [&] (const Row& row)
             {
                 model().refreshCatalogue();
                 EXPECT_TRUE (pumpUntil ([&] { return ! model().fetchingCatalogue(); }, 20s));
                 test::pumpFor (300ms);
-                EXPECT_FALSE (world.requests ("catalogue").empty());
+                // The site was asked (a certificate fault ends the connection at the handshake).
+                EXPECT_FALSE (world.requests (isCertificateFault (row.fault) ? "handshake" : "catalogue").empty());
                 EXPECT_EQ (productIds(), products) << "the products stay";
                 EXPECT_EQ (defaults.dataFor (LibraryState::storedCatalogueKey), stored) << "the stored copy stays";
                 return told();

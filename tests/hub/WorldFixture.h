@@ -63,13 +63,22 @@ struct WorldControl
     /** The world's folder: its logs and switches. */
     static std::filesystem::path folder() { return std::getenv ("TINDLE_WORLD_DIR"); }
 
+    /** The stand-in opener's log: a line for each hand-off (target, status, what it inherited ...). */
+    static std::vector<nlohmann::json> openedEntries()
+    {
+        std::vector<nlohmann::json> entries;
+        std::ifstream log (folder() / "opened.log");
+        for (std::string line; std::getline (log, line);)
+            entries.push_back (nlohmann::json::parse (line));
+        return entries;
+    }
+
     /** What the world's stand-in opener was handed, one target per line of its log. */
     static std::vector<std::string> opened()
     {
         std::vector<std::string> targets;
-        std::ifstream log (folder() / "opened.log");
-        for (std::string line; std::getline (log, line);)
-            targets.push_back (nlohmann::json::parse (line).value ("target", ""));
+        for (const auto& entry : openedEntries())
+            targets.push_back (entry.value ("target", ""));
         return targets;
     }
 

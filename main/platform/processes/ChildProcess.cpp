@@ -83,19 +83,35 @@ namespace
         return got == static_cast<ssize_t> (sizeof (error)) ? error : 0;
     }
 
+    /** The highest descriptor number a loop over all of them needs to reach. */
+    int descriptorLimit()
+    {
+        rlimit descriptors{};
+        return ::getrlimit (RLIMIT_NOFILE, &descriptors) == 0 && descriptors.rlim_cur < 65536
+                   ? static_cast<int> (descriptors.rlim_cur)
+                   : 65536;
+    }
+
+    /** Between fork and exec: every descriptor above the standard streams closes at the exec. */
+    void closeAtExecFrom3 (int limit)
+    {
+        if (::close_range (3, UINT_MAX, CLOSE_RANGE_CLOEXEC) != 0)
+            for (int fd = 3; fd < limit; ++fd)
+                ::fcntl (fd, F_SETFD, FD_CLOEXEC);
+    }
+
     /**
         In the grandchild of a detached start, between fork and exec (only what is safe there): the
         standard streams on /dev/null, every other descriptor closed at exec (the exec status pipe's
         too, which is how the parent learns the exec succeeded), default signal handling.
     */
-    [[noreturn]] void execDetached (const char* program, char* const* argv, int statusFd, int descriptorLimit)
+    [[noreturn]] void execDetached (const char* program, char* const* argv, int statusFd, int highest)
     {
         const int nullFd = ::open ("/dev/null", O_RDWR);
         bool ready = nullFd >= 0 && ::dup2 (nullFd, STDIN_FILENO) >= 0 && ::dup2 (nullFd, STDOUT_FILENO) >= 0 &&
                      ::dup2 (nullFd, STDERR_FILENO) >= 0;
-        if (ready && ::close_range (3, UINT_MAX, CLOSE_RANGE_CLOEXEC) != 0)
-            for (int fd = 3; fd < descriptorLimit; ++fd)
-                ::fcntl (fd, F_SETFD, FD_CLOEXEC);
+        if (ready)
+            closeAtExecFrom3 (highest);
         struct sigaction defaults = {};
         defaults.sa_handler = SIG_DFL;
         for (int number = 1; number < NSIG; ++number)
@@ -122,6 +138,7 @@ namespace
         Pipe execStatus; // the child's exec error, if any; closed by a successful exec
         if (auto error = execStatus.open())
             return error;
+        const int highest = descriptorLimit();
 
         child = ::fork();
         if (child < 0)
@@ -136,6 +153,9 @@ namespace
                          ::setrlimit (RLIMIT_FSIZE, &limit) == 0
                          // Ignored, a write beyond the limit fails instead of killing the tool with a core dump.
                          && ::signal (SIGXFSZ, SIG_IGN) != SIG_ERR;
+            // Nothing but the standard streams reaches the tool; the exec status pipe stays
+            // open until the exec itself.
+            closeAtExecFrom3 (highest);
             if (ready)
                 ::execve (program.c_str(), argv, environ);
             const int error = errno;
@@ -220,6 +240,8 @@ ProcessResult runProcess (const ProcessRequest& request)
         posix_spawn_file_actions_adddup2 (actions, errorPipe.writeEnd, STDERR_FILENO);
     else
         posix_spawn_file_actions_addopen (actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    // Whatever the program holds without close-on-exec (libraries' own descriptors) stays here.
+    posix_spawn_file_actions_addclosefrom_np (actions, 3);
 
     auto argv = argumentVector (request.program, request.arguments);
 
@@ -302,6 +324,8 @@ ConnectedProcess startConnectedProcess (const std::string& program, const std::v
     SpawnActions spawn;
     posix_spawn_file_actions_adddup2 (&spawn.actions, theirs.get(), STDIN_FILENO);
     posix_spawn_file_actions_adddup2 (&spawn.actions, theirs.get(), STDOUT_FILENO);
+    // Its own socket and the standard error are all the helper inherits, whatever else is open here.
+    posix_spawn_file_actions_addclosefrom_np (&spawn.actions, 3);
 
     auto argv = argumentVector (program, arguments);
     pid_t child = -1;
@@ -320,10 +344,7 @@ std::error_code startDetachedProcess (const std::string& program, const std::vec
     if (auto error = execStatus.open())
         return error;
     auto argv = argumentVector (program, arguments);
-    rlimit descriptors{};
-    const int descriptorLimit = ::getrlimit (RLIMIT_NOFILE, &descriptors) == 0 && descriptors.rlim_cur < 65536
-                                    ? static_cast<int> (descriptors.rlim_cur)
-                                    : 65536;
+    const int highest = descriptorLimit();
 
     // Forked twice: the middle child starts a session and the program in it, then ends at once, so
     // the program is nobody's child here and is reaped by the system, not by us.
@@ -335,7 +356,7 @@ std::error_code startDetachedProcess (const std::string& program, const std::vec
         ::setsid();
         const pid_t grandchild = ::fork();
         if (grandchild == 0)
-            execDetached (program.c_str(), argv.data(), execStatus.writeEnd, descriptorLimit);
+            execDetached (program.c_str(), argv.data(), execStatus.writeEnd, highest);
         if (grandchild < 0)
         {
             const int error = errno;

@@ -41,8 +41,9 @@ struct ProcessResult
 };
 
 /**
-    Starts the program with the request's argument vector, standard input from /dev/null and the
-    program's environment, and waits for it to end. Blocks the calling thread.
+    Starts the program with the request's argument vector, standard input from /dev/null, no
+    other descriptor of this process but its standard streams, and the program's environment, and
+    waits for it to end. Blocks the calling thread.
 */
 ProcessResult runProcess (const ProcessRequest&);
 
@@ -88,8 +89,8 @@ struct ConnectedProcess
 
 /**
     Starts the program (from its exact path, never through a shell) with one end of a new stream
-    socket pair as its standard input and output; its standard error is this process's. Returns
-    at once.
+    socket pair as its standard input and output; its standard error is this process's, and it
+    gets no other descriptor of this process. Returns at once.
 */
 ConnectedProcess startConnectedProcess (const std::string& program, const std::vector<std::string>& arguments);
 

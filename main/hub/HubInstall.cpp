@@ -17,6 +17,7 @@ namespace
     // The notifications' titles; their text is the message line's.
     constexpr const char* downloadFinished = "Download finished";
     constexpr const char* installerOpened = "Installer opened";
+    constexpr const char* downloadFailed = "Download failed";
 } // namespace
 
 void Hub::install (const std::filesystem::path& package)
@@ -32,12 +33,18 @@ void Hub::install (const std::filesystem::path& package)
                 return [this, reason = failure->reason]
                 {
                     library.message = "";
-                    notice (InstallerMessages::unavailableTitle, reason);
+                    tellFailure (InstallerMessages::unavailableTitle, reason);
                 };
             if (! openWithDefaultApplication (package))
-                return [this] { notice (InstallerMessages::unavailableTitle, InstallerMessages::cannotOpen); };
+                return [this] { tellFailure (InstallerMessages::unavailableTitle, InstallerMessages::cannotOpen); };
             return [this] { tellEnd (installerOpened, InstallerMessages::handedOff); };
         });
+}
+
+void Hub::transferFailed (const std::string& message)
+{
+    assertMessageThread();
+    tellEnd (downloadFailed, message);
 }
 
 void Hub::completed (const std::filesystem::path& file, const std::optional<EffectDownload>& effect, bool run)
@@ -73,11 +80,12 @@ void Hub::completed (const std::filesystem::path& file, const std::optional<Effe
             // What unpacking is defined to throw (README, "Errors"); anything else is not caught.
             catch (const HubIssue& issue)
             {
-                return [this, text = issue.message()] { notice (InstallerMessages::verificationFailedTitle, text); };
+                return [this, text = issue.message()] { tellFailure (InstallerMessages::verificationFailedTitle, text); };
             }
             catch (const std::system_error& failure) // a read, folder or launch error, passed on unchanged
             {
-                return [this, text = std::string (failure.what())] { notice (InstallerMessages::verificationFailedTitle, text); };
+                return [this, text = std::string (failure.what())]
+                { tellFailure (InstallerMessages::verificationFailedTitle, text); };
             }
         });
 }

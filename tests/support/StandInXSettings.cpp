@@ -11,7 +11,8 @@ namespace
 {
     xcb_atom_t atomNamed (xcb_connection_t* x, const std::string& name)
     {
-        auto* reply = xcb_intern_atom_reply (x, xcb_intern_atom (x, 0, static_cast<std::uint16_t> (name.size()), name.c_str()), nullptr);
+        auto* reply =
+            xcb_intern_atom_reply (x, xcb_intern_atom (x, 0, static_cast<std::uint16_t> (name.size()), name.c_str()), nullptr);
         if (reply == nullptr)
             throw std::runtime_error ("no atom " + name);
         const auto atom = reply->atom;
@@ -56,8 +57,8 @@ StandInXSettings::StandInXSettings (std::map<std::string, Value> settings)
     auto* screen = xcb_setup_roots_iterator (xcb_get_setup (x)).data;
     connection->root = screen->root;
     connection->window = xcb_generate_id (x);
-    xcb_create_window (x, XCB_COPY_FROM_PARENT, connection->window, screen->root, -1, -1, 1, 1, 0,
-                       XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
+    xcb_create_window (x, XCB_COPY_FROM_PARENT, connection->window, screen->root, -1, -1, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
+                       XCB_COPY_FROM_PARENT, 0, nullptr);
     connection->selection = atomNamed (x, "_XSETTINGS_S" + std::to_string (screenNumber));
     connection->property = atomNamed (x, "_XSETTINGS_SETTINGS");
     publish();

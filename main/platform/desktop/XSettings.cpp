@@ -16,7 +16,10 @@ namespace
     class Reader
     {
     public:
-        explicit Reader (std::string_view bytes) : data (bytes) {}
+        explicit Reader (std::string_view bytes)
+            : data (bytes)
+        {
+        }
 
         bool bigEndian = false;
 
@@ -121,7 +124,8 @@ namespace
     /** True when the request went through; a window that has gone meanwhile says no. */
     bool selectEvents (xcb_connection_t* connection, xcb_window_t window, std::uint32_t mask)
     {
-        auto* error = xcb_request_check (connection, xcb_change_window_attributes_checked (connection, window, XCB_CW_EVENT_MASK, &mask));
+        auto* error =
+            xcb_request_check (connection, xcb_change_window_attributes_checked (connection, window, XCB_CW_EVENT_MASK, &mask));
         std::free (error);
         return error == nullptr;
     }
@@ -211,7 +215,10 @@ std::unique_ptr<XSettingsWatch> XSettingsWatch::open()
     return watch;
 }
 
-XSettingsWatch::XSettingsWatch (std::unique_ptr<Connection> made) : connection (std::move (made)) {}
+XSettingsWatch::XSettingsWatch (std::unique_ptr<Connection> made)
+    : connection (std::move (made))
+{
+}
 
 XSettingsWatch::~XSettingsWatch() = default;
 
@@ -228,8 +235,8 @@ void XSettingsWatch::findManager()
     auto* reply = xcb_get_selection_owner_reply (x, xcb_get_selection_owner (x, connection->selection), nullptr);
     connection->owner = reply != nullptr ? reply->owner : static_cast<xcb_window_t> (XCB_WINDOW_NONE);
     std::free (reply);
-    if (connection->owner != XCB_WINDOW_NONE
-        && ! selectEvents (x, connection->owner, XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY))
+    if (connection->owner != XCB_WINDOW_NONE &&
+        ! selectEvents (x, connection->owner, XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY))
         connection->owner = XCB_WINDOW_NONE;
     xcb_ungrab_server (x);
     xcb_flush (x);
@@ -271,8 +278,8 @@ bool XSettingsWatch::dispatch()
             case XCB_CLIENT_MESSAGE:
             {
                 const auto* message = reinterpret_cast<xcb_client_message_event_t*> (event);
-                if (message->type == connection->manager && message->format == 32
-                    && message->data.data32[1] == connection->selection)
+                if (message->type == connection->manager && message->format == 32 &&
+                    message->data.data32[1] == connection->selection)
                     findManager();
                 break;
             }

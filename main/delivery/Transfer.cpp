@@ -117,7 +117,7 @@ void Transfer::decideDestination (const DownloadResponse& response,
     auto self = shared_from_this();
     if (! acceptableAnswer (response))
     {
-        finish (TransferMessages::unavailable (granted.product));
+        finish (TransferMessages::unavailable (granted.product), Ending::failed);
         return answer (std::nullopt);
     }
     expectedLength = response.expectedLength;
@@ -215,16 +215,19 @@ void Transfer::finished()
 void Transfer::failed (const Failure&)
 {
     auto self = shared_from_this();
-    finish (TransferMessages::interrupted (granted.product));
+    finish (TransferMessages::interrupted (granted.product), Ending::failed);
 }
 
-void Transfer::finish (const std::string& message)
+void Transfer::finish (const std::string& message, Ending ending)
 {
     if (! active())
         return;
     observing = false;
     hub.transfers().erase (granted.product);
     hub.setDownloadStatus (granted.product, std::nullopt);
-    hub.showMessage (message);
+    if (ending == Ending::failed)
+        hub.transferFailed (message);
+    else
+        hub.showMessage (message);
 }
 } // namespace tsh

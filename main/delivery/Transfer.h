@@ -43,6 +43,11 @@ public:
 
     /** The library's one message line. */
     virtual void showMessage (const std::string&) = 0;
+    /**
+        A transfer ended without its file (interrupted, or the server had none to give): the
+        message line too, and the desktop is told when the user is not looking at the window.
+    */
+    virtual void transferFailed (const std::string& message) = 0;
 
     /** The save-destination queue: requests run one at a time, each after the previous one was chosen. */
     virtual void requestDestination (std::function<void()>) = 0;
@@ -108,7 +113,13 @@ private:
     void sheetClosed (std::optional<std::filesystem::path> chosen,
                       std::function<void (std::optional<std::filesystem::path>)> answer);
     bool destinationTaken (const std::filesystem::path&) const;
-    void finish (const std::string& message);
+    /** How a transfer ends: the user's doing or a file taken, or a fault the user did not see coming. */
+    enum class Ending
+    {
+        told,
+        failed,
+    };
+    void finish (const std::string& message, Ending = Ending::told);
 
     TransferHost& hub;
     const Grant granted;

@@ -1,9 +1,10 @@
-// Reads the X server's settings, beside WindowManagerHints.cpp the only file that reaches into
+// Reads the X server's resources, beside WindowManagerHints.cpp the only file that reaches into
 // JUCE's X11 layer; X's headers and their macros stay here.
 #define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "DesktopScale.h"
+#include "platform/desktop/XSettings.h"
 
 namespace tsh
 {
@@ -26,20 +27,6 @@ namespace
         return {reinterpret_cast<const char*> (property.data), static_cast<size_t> (property.numItems)};
     }
 
-    std::optional<int> xsettingsScale()
-    {
-        auto* windowSystem = juce::XWindowSystem::getInstance();
-        if (windowSystem->getDisplay() == nullptr)
-            return std::nullopt;
-        auto* settings = windowSystem->getXSettings();
-        if (settings == nullptr)
-            return std::nullopt;
-        const auto setting = settings->getSetting (juce::XWindowSystem::getWindowScalingFactorSettingName());
-        if (! setting.isValid())
-            return std::nullopt;
-        return setting.integerValue;
-    }
-
     // Room for the menu bar and a window manager's frame around the content, in logical units.
     constexpr int chromeWidth = 16, chromeHeight = 64;
 } // namespace
@@ -47,7 +34,8 @@ namespace
 ScaleSources readDesktopScaleSources()
 {
     auto sources = environmentScale();
-    sources.xsettingsScale = xsettingsScale();
+    // The same reader the appearance follows where GSettings has no answer.
+    sources.xsettingsScale = readXSettings().integer ("Gdk/WindowScalingFactor");
     sources.xftDpi = xftDpiFrom (rootResources());
     sources.gsettingsScalingFactor = readScalingFactor();
     return sources;

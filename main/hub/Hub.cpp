@@ -167,7 +167,20 @@ void Hub::tellEnd (const char* title, const std::string& message)
 {
     assertMessageThread();
     library.message = message;
-    // Read now: a user looking at the window reads the message line and needs no notification.
+    notifyIfAway (title, message);
+}
+
+void Hub::tellFailure (const std::string& title, const std::string& message)
+{
+    assertMessageThread();
+    // Before the alert, which may take the focus from the main window.
+    notifyIfAway (title, message);
+    notice (title, message);
+}
+
+void Hub::notifyIfAway (const std::string& title, const std::string& message)
+{
+    // Read now: a user looking at the window reads the message and needs no notification.
     if (notifications != nullptr && mainWindow != nullptr && ! mainWindow->isActiveWindow())
         notifications->post (title, message);
 }

@@ -82,7 +82,7 @@ public:
     // Application-delegate callbacks.
     void applicationDidFinishLaunching();
     void applicationDidBecomeActive();
-    /** Brings the main window to the front with the focus, out of the dock too: a later launch asked. */
+    /** Brings the main window to the front with the focus, out of the taskbar too (minimised): a later launch asked. */
     void raiseWindow();
     bool applicationShouldTerminateAfterLastWindowClosed() const { return true; }
 
@@ -172,6 +172,8 @@ public:
     FileSheet* folderSheet() const { return choosers ? choosers->folderSheet() : nullptr; }
     /** A transfer saved its file: a verified release is unpacked and proved; run: install the package, or reveal the file. */
     void completed (const std::filesystem::path& file, const std::optional<EffectDownload>&, bool run) override;
+    /** A transfer failed: in the message line, and as a desktop notification when the main window is not the active one. */
+    void transferFailed (const std::string& message) override;
     const TransferMap& runningTransfers() const { return transferMap; }
     /** The save sheet while one is shown. */
     SaveDestinationSheet* saveSheet() const { return choosers ? choosers->saveSheet() : nullptr; }
@@ -191,6 +193,13 @@ private:
         too, as a notification under the title, when the main window is not the active one.
     */
     void tellEnd (const char* title, const std::string& message);
+    /**
+        An installation that could not go on (refused, not opened, not verified): an alert on the
+        window; on the desktop too, under the alert's title, when the main window is not the active one.
+    */
+    void tellFailure (const std::string& title, const std::string& message);
+    /** Posts the notification when the main window is not the active one: the user is elsewhere. */
+    void notifyIfAway (const std::string& title, const std::string& message);
     /** The desktop changed its colour scheme or reduced motion: the theme and the screen follow. */
     void appearanceChanged (const DesktopPreferences&);
     WebEngine& engine();

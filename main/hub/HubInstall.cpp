@@ -17,6 +17,7 @@ namespace
     // The notifications' titles; their text is the message line's.
     constexpr const char* downloadFinished = "Download finished";
     constexpr const char* installerOpened = "Installer opened";
+    constexpr const char* downloadFailed = "Download failed";
 } // namespace
 
 void Hub::install (const std::filesystem::path& package)
@@ -58,13 +59,13 @@ void Hub::checkAndOpen (const std::filesystem::path& package, std::function<void
                 return [this, reason = failure->reason, done]
                 {
                     library.message = "";
-                    notice (InstallerMessages::unavailableTitle, reason);
+                    tellFailure (InstallerMessages::unavailableTitle, reason);
                     done();
                 };
             if (! openWithDefaultApplication (package))
                 return [this, done]
                 {
-                    notice (InstallerMessages::unavailableTitle, InstallerMessages::cannotOpen);
+                    tellFailure (InstallerMessages::unavailableTitle, InstallerMessages::cannotOpen);
                     done();
                 };
             return [this, done]
@@ -73,6 +74,12 @@ void Hub::checkAndOpen (const std::filesystem::path& package, std::function<void
                 done();
             };
         });
+}
+
+void Hub::transferFailed (const std::string& message)
+{
+    assertMessageThread();
+    tellEnd (downloadFailed, message);
 }
 
 void Hub::completed (const std::filesystem::path& file, const std::optional<EffectDownload>& effect, bool run)
@@ -108,11 +115,12 @@ void Hub::completed (const std::filesystem::path& file, const std::optional<Effe
             // What unpacking is defined to throw (README, "Errors"); anything else is not caught.
             catch (const HubIssue& issue)
             {
-                return [this, text = issue.message()] { notice (InstallerMessages::verificationFailedTitle, text); };
+                return [this, text = issue.message()] { tellFailure (InstallerMessages::verificationFailedTitle, text); };
             }
             catch (const std::system_error& failure) // a read, folder or launch error, passed on unchanged
             {
-                return [this, text = std::string (failure.what())] { notice (InstallerMessages::verificationFailedTitle, text); };
+                return [this, text = std::string (failure.what())]
+                { tellFailure (InstallerMessages::verificationFailedTitle, text); };
             }
         });
 }

@@ -58,6 +58,7 @@ namespace
         TransferMap map;
         std::map<std::string, std::string> statuses;
         std::vector<std::string> statusLog, messages;
+        std::vector<std::string> failures; // the messages told as failures, which the desktop may be told too
         std::vector<std::shared_ptr<Sheet>> sheets;
         SaveDestinationQueue queue;
         int chosenCalls = 0;
@@ -76,6 +77,11 @@ namespace
                 statuses.erase (product);
         }
         void showMessage (const std::string& message) override { messages.push_back (message); }
+        void transferFailed (const std::string& message) override
+        {
+            messages.push_back (message);
+            failures.push_back (message);
+        }
         void requestDestination (std::function<void()> request) override { queue.requestDestination (std::move (request)); }
         void destinationChosen() override
         {
@@ -205,6 +211,7 @@ namespace
             EXPECT_FALSE (answer->has_value()) << why;
             EXPECT_EQ (own.messages, std::vector<std::string>{"Download unavailable for kelphall. Refresh the library to retry."})
                 << why;
+            EXPECT_EQ (own.failures, own.messages) << why << ": told as a failure";
             EXPECT_TRUE (own.map.empty()) << why;
             EXPECT_TRUE (own.statuses.empty()) << why;
         }
@@ -230,6 +237,7 @@ namespace
         answerWith (fileAnswer());
         host.sheets[0]->answer (folder / "taken.pkg");
         EXPECT_EQ (host.messages.back(), "Choose a new filename and try again.");
+        EXPECT_TRUE (host.failures.empty()) << "the user is at the sheet";
         EXPECT_FALSE (answered->has_value());
         EXPECT_TRUE (host.map.empty());
 
@@ -263,6 +271,7 @@ namespace
 
         first->cancel();
         EXPECT_EQ (host.messages, std::vector<std::string>{"Download cancelled."}) << "said once";
+        EXPECT_TRUE (host.failures.empty()) << "the user's own doing is no failure to be told of";
         EXPECT_FALSE (host.sheets[0]->open) << "the sheet was dismissed";
         EXPECT_FALSE (firstAnswer->has_value());
         EXPECT_TRUE (host.downloadCancelled);
@@ -309,6 +318,7 @@ namespace
         host.sheets[0]->answer (folder / "file.pkg");
         host.delegate->failed (Failure{"Connection reset by peer"});
         EXPECT_EQ (host.messages, std::vector<std::string>{"Download interrupted for kelphall. Try again from your library."});
+        EXPECT_EQ (host.failures, host.messages) << "told as a failure";
         EXPECT_TRUE (host.statuses.empty());
         EXPECT_TRUE (host.completions.empty());
     }

@@ -1,13 +1,22 @@
 // The controller tells a finished download on the desktop when its window is not the active one,
 // through a stand-in notification daemon on a private session bus; activating the notification
-// raises the window.
+// raises the window. Failed transfers and installations that were refused, not opened or not
+// verified are told the same way, with their failure's message.
+#include "BuildSettings.h"
+#include "delivery/InstallerCheck.h"
+#include "delivery/Transfer.h"
+#include "records/HubIssue.h"
 #include "support/MessagePump.h"
 #include "support/PrivateSessionBus.h"
 #include "support/app/HubWithoutHelper.h"
 
+#include <gio/gio.h>
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include <cstdlib>
+#include <fstream>
 
 namespace tsh
 {
@@ -59,6 +68,20 @@ namespace
         return call.find (part) != std::string::npos;
     }
 
+    /** The summary and body of a Notify call, as the daemon received them (its arguments in GVariant text). */
+    std::pair<std::string, std::string> titleAndBody (const std::string& call)
+    {
+        const auto text = nlohmann::json::parse (call).at ("arguments").get<std::string>();
+        std::unique_ptr<GVariant, decltype (&g_variant_unref)> arguments (
+            g_variant_parse (nullptr, text.c_str(), nullptr, nullptr, nullptr), &g_variant_unref);
+        if (! arguments || ! g_variant_is_of_type (arguments.get(), G_VARIANT_TYPE ("(susssasa{sv}i)")))
+            return {};
+        const gchar *title = nullptr, *body = nullptr;
+        g_variant_get_child (arguments.get(), 3, "&s", &title);
+        g_variant_get_child (arguments.get(), 4, "&s", &body);
+        return {title, body};
+    }
+
     TEST_F (NotifyingHub, AFinishedDownloadIsNotifiedWhileTheWindowIsInactiveAndActivatingItRaisesTheWindow)
     {
         finishDownload ("Kelp-Hall-2.4.pkg");
@@ -82,6 +105,60 @@ namespace
         call = daemon.nextCall();
         ASSERT_TRUE (call.has_value());
         EXPECT_TRUE (has (*call, "'Saved Lanternverb-1.6.pkg'")) << *call;
+    }
+
+    TEST_F (NotifyingHub, FailedTransfersAndInstallationsAreNotifiedWithTheirMessage)
+    {
+        const auto package = folder / "Unsigned-1.0.pkg";
+        std::ofstream (package) << "not a signed package";
+        const auto refusal = checkInstaller (package, build::installerSigner);
+        ASSERT_TRUE (refusal.has_value()) << "an unsigned package is refused";
+
+        const auto archive = folder / "Swellforge-1.3.0.zip";
+        std::ofstream (archive) << "not a zip archive";
+        ASSERT_FALSE (EffectDownload::catalogue().empty()) << "the built-in list of verified releases";
+        const auto release = EffectDownload::catalogue().front();
+        std::string unverified;
+        try
+        {
+            release.unpack (archive);
+        }
+        catch (const HubIssue& issue)
+        {
+            unverified = issue.message();
+        }
+        ASSERT_FALSE (unverified.empty()) << "a broken archive fails its verification";
+
+        // While the window is active, a failure is seen there: nothing is posted.
+        hub->transferFailed (TransferMessages::interrupted ("lanternverb"));
+        EXPECT_EQ (hub->model().message.get(), "Download interrupted for lanternverb. Try again from your library.");
+
+        struct Case
+        {
+            const char* name;
+            std::function<void()> end;
+            std::string title, body;
+        };
+        const std::vector<Case> cases{
+            {"an interrupted transfer", [&] { hub->transferFailed (TransferMessages::interrupted ("kelphall")); },
+             "Download failed", "Download interrupted for kelphall. Try again from your library."},
+            {"a transfer the server had no file for", [&] { hub->transferFailed (TransferMessages::unavailable ("glasswing")); },
+             "Download failed", "Download unavailable for glasswing. Refresh the library to retry."},
+            {"a refused installation", [&] { hub->install (package); }, InstallerMessages::unavailableTitle, refusal->reason},
+            {"a download that failed its verification", [&] { hub->completed (archive, release, false); },
+             InstallerMessages::verificationFailedTitle, unverified},
+        };
+        for (const auto& c : cases)
+        {
+            if (active())
+                coverTheWindow();
+            c.end();
+            // The installation's checks end on a worker, and their end reaches the window through its loop.
+            std::optional<std::string> call;
+            ASSERT_TRUE (test::pumpUntil ([&] { return (call = daemon.nextCall (std::chrono::milliseconds (10))).has_value(); }))
+                << c.name;
+            EXPECT_EQ (titleAndBody (*call), std::make_pair (c.title, c.body)) << c.name;
+        }
     }
 } // namespace
 } // namespace tsh

@@ -1,8 +1,10 @@
 #include "DesktopAppearance.h"
 #include "InterfaceSettings.h"
 #include "SessionBus.h"
+#include "XSettings.h"
 
 #include <gio/gio.h>
+#include <glib-unix.h>
 
 #include <future>
 #include <thread>
@@ -104,6 +106,9 @@ struct DesktopAppearance::Follower
             g_signal_handlers_disconnect_by_data (settings.get(), this);
         settings.reset();
         bus.reset();
+        if (xsettingsSource != nullptr)
+            g_source_destroy (xsettingsSource);
+        xsettings.reset();
         while (g_main_context_iteration (context, FALSE))
         {
         }
@@ -112,17 +117,20 @@ struct DesktopAppearance::Follower
 
     void start()
     {
-        // Read here, in this thread's context, so that GSettings' backend is made here: the file
+        // Made here, in this thread's context, so that GSettings' backend is made here: the file
         // monitor of its keyfile backend notifies the context it was made in, and the message
         // thread runs no GLib loop.
-        values = readDesktopInterface (schemaFolder);
+        settings = openInterfaceSettings (schemaFolder);
+        if (settings)
+            values = readDesktopInterface (schemaFolder);
+        else if ((xsettings = XSettingsWatch::open()))
+            values = interfaceValuesFrom (xsettings->values()); // a local X server answers at once
         firstRead.set_value (desktopPreferencesFrom (values));
 
         auto followed = AppearanceSource::none;
         if (followPortal())
             followed = AppearanceSource::portal;
 
-        settings = openInterfaceSettings (schemaFolder);
         if (settings)
         {
             g_signal_connect (
@@ -131,8 +139,39 @@ struct DesktopAppearance::Follower
             if (followed == AppearanceSource::none)
                 followed = AppearanceSource::gsettings;
         }
+        else if (xsettings)
+        {
+            followXSettings();
+            if (followed == AppearanceSource::none)
+                followed = AppearanceSource::xsettings;
+        }
         report (desktopPreferencesFrom (values));
         decide (followed);
+    }
+
+    /** The XSETTINGS manager's changes, read when its X connection has something to say. */
+    void followXSettings()
+    {
+        xsettingsSource =
+            g_unix_fd_source_new (xsettings->fileDescriptor(), static_cast<GIOCondition> (G_IO_IN | G_IO_HUP | G_IO_ERR));
+        g_source_set_callback (xsettingsSource, G_SOURCE_FUNC (+[] (gint, GIOCondition, gpointer data) {
+                                   return static_cast<Follower*> (data)->xsettingsChanged();
+                               }),
+                               this, nullptr);
+        g_source_attach (xsettingsSource, context);
+        g_source_unref (xsettingsSource); // the context holds it until it is destroyed
+        // What arrived with the first read is already waiting in the connection, not on its socket.
+        xsettingsChanged();
+    }
+
+    gboolean xsettingsChanged()
+    {
+        const auto alive = xsettings->dispatch();
+        fallbackRead (interfaceValuesFrom (xsettings->values()));
+        if (alive)
+            return G_SOURCE_CONTINUE;
+        xsettingsSource = nullptr; // the X server has gone: nothing more comes
+        return G_SOURCE_REMOVE;
     }
 
     /** True when the portal answers for the colour scheme or the animations; then its signal is followed. */
@@ -209,10 +248,11 @@ struct DesktopAppearance::Follower
         report (desktopPreferencesFrom (values));
     }
 
-    void settingsChanged()
+    void settingsChanged() { fallbackRead (readDesktopInterface (schemaFolder)); }
+
+    /** GSettings' or XSETTINGS' values now; what the portal answers for, it keeps answering for. */
+    void fallbackRead (const DesktopInterfaceValues& read)
     {
-        // What the portal answers for, it keeps answering for.
-        auto read = readDesktopInterface (schemaFolder);
         if (! portalScheme)
             values.colorScheme = read.colorScheme;
         if (! portalMotion)
@@ -234,6 +274,8 @@ struct DesktopAppearance::Follower
     std::optional<SessionBus> bus;
     SignalSubscription changes;
     OwnedGSettings settings;
+    std::unique_ptr<XSettingsWatch> xsettings; // only where GSettings has no interface settings
+    GSource* xsettingsSource = nullptr;
 
     std::thread thread; // last: it starts once everything above is made
 };

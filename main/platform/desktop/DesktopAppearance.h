@@ -14,15 +14,17 @@ namespace tsh
 enum class AppearanceSource
 {
     starting, // not decided yet: the start value holds
-    portal,   // the XDG desktop portal's Settings, GSettings for what it does not answer
+    portal,   // the XDG desktop portal's Settings, GSettings or XSETTINGS for what it does not answer
     gsettings,
-    none, // nothing to follow: the start value holds for the whole run
+    xsettings, // the X server's settings manager, or one that comes later
+    none,      // nothing to follow: the start value holds for the whole run
 };
 
 /**
     Follows the desktop's colour scheme and reduced-motion setting while the program runs: the XDG
     desktop portal's Settings where a portal answers on the session bus, else GSettings' change
-    notification on "org.gnome.desktop.interface". Everything that can wait (the bus, the portal's
+    notification on "org.gnome.desktop.interface", else the XSETTINGS manager on the X display
+    (where GSettings has not the desktop's schema, as on a bare window manager). Everything that can wait (the bus, the portal's
     answers, the settings' file monitor) happens on a thread of its own, so making this costs the
     message thread nothing; what it learns reaches the message thread through a lifetime guard.
 */

@@ -1,6 +1,5 @@
 #include "UserFolders.h"
-
-#include <glib.h>
+#include "UserPlaces.h"
 
 #include <cstdlib>
 
@@ -8,11 +7,12 @@ namespace tsh
 {
 std::filesystem::path downloadsFolder()
 {
+    // The folder the choosers' places call Downloads, read anew as they are: GLib's answer is read
+    // once per process and knows no Downloads without a user-dirs file.
+    const auto home = userHomeFolder();
+    const auto downloads = userDirectory (userConfigFolder() / "user-dirs.dirs", "DOWNLOAD", home).value_or (home / "Downloads");
     std::error_code error;
-    if (const char* downloads = g_get_user_special_dir (G_USER_DIRECTORY_DOWNLOAD);
-        downloads != nullptr && std::filesystem::is_directory (downloads, error))
-        return downloads;
-    return g_get_home_dir();
+    return std::filesystem::is_directory (downloads, error) ? downloads : home;
 }
 
 std::filesystem::path userDataFolder()

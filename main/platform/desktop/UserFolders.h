@@ -4,7 +4,10 @@
 
 namespace tsh
 {
-/** The user's Downloads folder as the desktop names it (XDG user directories), else the home folder. */
+/**
+    The user's Downloads folder as the desktop names it (the XDG user-dirs file), else by its usual
+    name, while it is a folder; else the home folder. Read anew on each call.
+*/
 std::filesystem::path downloadsFolder();
 
 /**

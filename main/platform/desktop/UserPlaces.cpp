@@ -34,13 +34,6 @@ namespace
         return text;
     }
 
-    std::filesystem::path homeFolder()
-    {
-        if (const auto* home = std::getenv ("HOME"); home != nullptr && *home == '/')
-            return home;
-        return g_get_home_dir();
-    }
-
     void addFolder (std::vector<Place>& places, std::string name, const std::filesystem::path& folder)
     {
         std::error_code error;
@@ -52,11 +45,18 @@ namespace
     }
 } // namespace
 
+std::filesystem::path userHomeFolder()
+{
+    if (const auto* home = std::getenv ("HOME"); home != nullptr && *home == '/')
+        return home;
+    return g_get_home_dir();
+}
+
 std::filesystem::path userConfigFolder()
 {
     if (const auto* config = std::getenv ("XDG_CONFIG_HOME"); config != nullptr && *config == '/')
         return config;
-    return homeFolder() / ".config";
+    return userHomeFolder() / ".config";
 }
 
 std::optional<std::filesystem::path> userDirectory (const std::filesystem::path& file, std::string_view key,
@@ -115,7 +115,7 @@ std::vector<Place> readBookmarks (const std::filesystem::path& file)
 
 std::vector<Place> userPlaces()
 {
-    const auto home = homeFolder();
+    const auto home = userHomeFolder();
     const auto dirs = userConfigFolder() / "user-dirs.dirs";
     std::vector<Place> places;
     addFolder (places, "Home", home);

@@ -17,6 +17,9 @@ struct Place
     bool operator== (const Place&) const = default;
 };
 
+/** "$HOME" when it is an absolute path, else the home folder of the user's account. Read anew on each call. */
+std::filesystem::path userHomeFolder();
+
 /** "$XDG_CONFIG_HOME" when it is an absolute path, else "~/.config". Read anew on each call. */
 std::filesystem::path userConfigFolder();
 

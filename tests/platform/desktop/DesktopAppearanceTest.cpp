@@ -1,10 +1,12 @@
 // The desktop's appearance followed while the program runs: through a stand-in XDG portal on a
-// private session bus, through GSettings' keyfile backend written by another process, and with
-// neither.
+// private session bus, through GSettings' keyfile backend written by another process, through a
+// stand-in XSETTINGS manager on a private X screen where neither answers, and with none of them.
 #include "platform/desktop/DesktopAppearance.h"
 #include "support/EnvironmentChange.h"
 #include "support/MessagePump.h"
+#include "support/PrivateScreen.h"
 #include "support/PrivateSessionBus.h"
+#include "support/StandInXSettings.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -166,10 +168,63 @@ namespace
         }
     }
 
-    TEST (DesktopAppearance, WithNeitherTheStartValueHolds)
+    TEST (DesktopAppearance, FollowsXSettingsWithoutAPortalOrGSettings)
+    {
+        TempFolder noSchemas;  // GSettings without the desktop's schema, as on a bare window manager
+        PrivateSessionBus bus; // and nobody owns the portal's name
+        PrivateScreen screen;
+        std::optional<StandInXSettings> manager (
+            std::in_place, std::map<std::string, StandInXSettings::Value>{{"Net/ThemeName", std::string ("Adwaita-dark")}});
+
+        DesktopAppearance appearance (noSchemas.path());
+        EXPECT_EQ (appearance.preferences.get(), dark) << "read at start";
+        ASSERT_TRUE (pumpUntil ([&] { return decided (appearance); }));
+        EXPECT_EQ (appearance.source.get(), AppearanceSource::xsettings);
+
+        struct Change
+        {
+            const char* name;
+            StandInXSettings::Value value;
+            DesktopPreferences expected;
+        };
+        const std::vector<Change> changes{
+            {"Gtk/EnableAnimations", 0, darkStill},           {"Net/ThemeName", std::string ("Adwaita"), lightStill},
+            {"Gtk/ApplicationPreferDarkTheme", 1, darkStill}, {"Gtk/EnableAnimations", 1, dark},
+            {"Gtk/ApplicationPreferDarkTheme", 0, light},
+        };
+        for (const auto& change : changes)
+        {
+            manager->set (change.name, change.value);
+            EXPECT_TRUE (pumpUntil ([&] { return appearance.preferences.get() == change.expected; })) << change.name;
+        }
+
+        // The settings daemon restarts: gone, its settings go; the next one is followed.
+        manager->set ("Net/ThemeName", std::string ("Adwaita-dark"));
+        ASSERT_TRUE (pumpUntil ([&] { return appearance.preferences.get() == dark; }));
+        manager.reset();
+        EXPECT_TRUE (pumpUntil ([&] { return appearance.preferences.get() == light; }));
+        manager.emplace (std::map<std::string, StandInXSettings::Value>{{"Gtk/EnableAnimations", 0}});
+        EXPECT_TRUE (pumpUntil ([&] { return appearance.preferences.get() == lightStill; }));
+    }
+
+    TEST (DesktopAppearance, GSettingsBeforeXSettings)
+    {
+        KeyfileSettings settings; // light and moving
+        EnvironmentChange noBus ("DBUS_SESSION_BUS_ADDRESS", std::nullopt);
+        PrivateScreen screen;
+        StandInXSettings manager ({{"Net/ThemeName", std::string ("Adwaita-dark")}, {"Gtk/EnableAnimations", 0}});
+
+        DesktopAppearance appearance (settings.schemas);
+        ASSERT_TRUE (pumpUntil ([&] { return decided (appearance); }));
+        EXPECT_EQ (appearance.source.get(), AppearanceSource::gsettings);
+        EXPECT_EQ (appearance.preferences.get(), light) << "the desktop's schema answers: XSETTINGS is not asked";
+    }
+
+    TEST (DesktopAppearance, WithNoneTheStartValueHolds)
     {
         TempFolder noSchemas;
         EnvironmentChange noBus ("DBUS_SESSION_BUS_ADDRESS", std::nullopt);
+        EnvironmentChange noDisplay ("DISPLAY", std::nullopt);
 
         {
             DesktopAppearance appearance (noSchemas.path());

@@ -1,5 +1,6 @@
 // The places a chooser offers: the user-dirs file and the GTK bookmarks, read from real files.
 #include "platform/desktop/UserPlaces.h"
+#include "platform/desktop/UserFolders.h"
 #include "support/EnvironmentChange.h"
 #include "support/TempFolder.h"
 
@@ -106,6 +107,24 @@ namespace
         std::filesystem::remove (config / "user-dirs.dirs");
         std::filesystem::create_directories (home / "Downloads");
         EXPECT_EQ (userPlaces()[1], (Place{"Downloads", home / "Downloads"})) << "without the file, the usual name";
+    }
+
+    TEST (UserPlaces, DownloadsIsTheFolderThePlacesCallSoElseHome)
+    {
+        TempFolder home;
+        const auto config = home / "config";
+        EnvironmentChange homeVariable ("HOME", home.path().string());
+        EnvironmentChange configVariable ("XDG_CONFIG_HOME", config.string());
+
+        EXPECT_EQ (downloadsFolder(), home.path()) << "no user-dirs file and no Downloads folder";
+        std::filesystem::create_directories (home / "Downloads");
+        EXPECT_EQ (downloadsFolder(), home / "Downloads") << "no user-dirs file (a bare window manager): the usual name";
+        std::filesystem::create_directories (home / "Téléchargements");
+        home.write ("config/user-dirs.dirs", "XDG_DOWNLOAD_DIR=\"$HOME/Téléchargements\"\n");
+        EXPECT_EQ (downloadsFolder(), home / "Téléchargements") << "as the file names it, read anew";
+        EXPECT_EQ (downloadsFolder(), userPlaces()[1].folder) << "the place called Downloads";
+        std::filesystem::remove (home / "Téléchargements");
+        EXPECT_EQ (downloadsFolder(), home.path()) << "a named folder that is gone";
     }
 } // namespace
 } // namespace tsh

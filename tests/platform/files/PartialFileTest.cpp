@@ -12,12 +12,15 @@
 #include <fstream>
 #include <iterator>
 
-// This executable stands in for the C library's renameat2 and link, so that a test can refuse
-// them as file systems do (NFS and FUSE refuse RENAME_NOREPLACE with EINVAL; FAT refuses links).
+// This executable stands in for the C library's renameat2, link, fsync and close, so that a test
+// can refuse them as file systems do (NFS and FUSE refuse RENAME_NOREPLACE with EINVAL; FAT
+// refuses links; NFS reports a write that failed on the server only at fsync or close).
 namespace
 {
 int refusedRenameError = 0;
 int refusedLinkError = 0;
+int failedSyncError = 0;
+int failedCloseError = 0;
 
 template <typename Function>
 Function next (const char* name)
@@ -46,6 +49,29 @@ extern "C" int link (const char* from, const char* to) noexcept
     }
     static const auto real = next<int (*) (const char*, const char*)> ("link");
     return real (from, to);
+}
+
+extern "C" int fsync (int fd)
+{
+    if (failedSyncError != 0)
+    {
+        errno = failedSyncError;
+        return -1;
+    }
+    static const auto real = next<int (*) (int)> ("fsync");
+    return real (fd);
+}
+
+extern "C" int close (int fd)
+{
+    static const auto real = next<int (*) (int)> ("close");
+    const auto result = real (fd);
+    if (failedCloseError != 0 && result == 0)
+    {
+        errno = failedCloseError; // closed all the same, as on NFS: only the error is told
+        return -1;
+    }
+    return result;
 }
 
 namespace tsh
@@ -112,6 +138,38 @@ namespace
         }
         EXPECT_EQ (contentsOf (destination), "the user's own file");
         EXPECT_EQ (entriesIn (folder.path()), 1u) << "the hidden file went with its owner";
+    }
+
+    TEST (PartialFile, AWriteErrorToldAtSyncOrCloseLeavesNoFileBehind)
+    {
+        struct Case
+        {
+            const char* what;
+            int syncError, closeError;
+        };
+        const std::vector<Case> cases{
+            {"a write error told at fsync", EIO, 0},
+            {"a full disk told at fsync", ENOSPC, 0},
+            {"a write error told at close", 0, EIO},
+            {"a quota passed, told at close", 0, EDQUOT},
+        };
+        for (const auto& c : cases)
+        {
+            TempFolder folder;
+            const auto destination = folder.path() / "Instrument.pkg";
+            {
+                auto file = PartialFile::besides (destination);
+                ASSERT_TRUE (file.has_value());
+                ASSERT_TRUE (file->write ("downloaded, but not all of it reached the disk"));
+                failedSyncError = c.syncError;
+                failedCloseError = c.closeError;
+                const auto committed = file->commit();
+                failedSyncError = failedCloseError = 0;
+                EXPECT_FALSE (committed) << c.what << ": never \"Saved\" for a file that may be short";
+            }
+            EXPECT_FALSE (std::filesystem::exists (destination)) << c.what;
+            EXPECT_EQ (entriesIn (folder.path()), 0u) << c.what << ": the hidden file went with its owner";
+        }
     }
 
     INSTANTIATE_TEST_SUITE_P (FileSystems, PartialFileCommit,

@@ -149,6 +149,9 @@ void Hub::clearAccountStore()
             if (removed)
                 environment.defaults.remove (SessionFlags::logoutPending);
             clearingAccount = false;
+            // Signed out for good: the web engine ends until an action needs the site again.
+            if (removed && ! library.session.get() && account == nullptr)
+                engine().rest();
         }));
 }
 } // namespace tsh

@@ -1,6 +1,6 @@
 // The window's tooltips with the real pointer (xdotool) over the program's main window: a tip
-// shows after the pointer rests on its control, goes when the pointer leaves, and no timer runs
-// while the pointer rests where there is no tip.
+// shows after the pointer rests on its control, goes when the pointer leaves or scrolls, and no
+// timer runs while the pointer rests where there is no tip.
 #include "support/MessagePump.h"
 #include "support/app/ScreenFixture.h"
 #include "support/app/XInput.h"
@@ -40,13 +40,11 @@ namespace
         EXPECT_FALSE (tips.isVisible());
         EXPECT_FALSE (tips.waiting());
 
-        // A press on the control dismisses its tip until the pointer moves on.
+        // Scrolling on the control dismisses its tip until the pointer moves on.
         pointAt (kiko, kiko.getLocalBounds().getCentre());
         ASSERT_TRUE (test::pumpUntil ([&] { return tips.shownTip() == "Customise Kiko"; }, 10s));
-        test::x11Query ({"xdotool", "mousedown", "1"});
+        test::x11Query ({"xdotool", "click", "5"});
         ASSERT_TRUE (test::pumpUntil ([&] { return tips.shownTip().isEmpty(); }, 10s));
-        test::x11Query ({"xdotool", "mouseup", "1"});
-        test::XInput::settle();
         EXPECT_FALSE (tips.waiting());
     }
 } // namespace

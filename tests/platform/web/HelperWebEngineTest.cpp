@@ -203,8 +203,8 @@ namespace
 
         // Owing nothing, it tells the helper to quit and reaps it once it has gone, without a word to the view.
         engine->rest();
-        EXPECT_EQ (commandsReceived ("\"op\":\"quit\"").size(), 1u);
         ASSERT_TRUE (test::pumpUntil ([&] { return standIns().empty() && ! zombie (first.front()); }, 5s));
+        EXPECT_EQ (commandsReceived ("\"op\":\"quit\"").size(), 1u) << "it was told, not killed";
         EXPECT_FALSE (recorder.saw ("terminated"));
 
         // The same view loads again on a new helper, which is told of the view first.

@@ -444,9 +444,10 @@ namespace
         restartEngine (HelperHeartbeat{200ms, 2s});
         world.fault ({{"kind", "stall"}, {"seconds", 20}, {"route", "downloads"}});
         launch (5s);
+        ASSERT_NO_FATAL_FAILURE (signInAsDemo());
+        // The helper the sign-in started (a signed-out launch starts none), still waiting for the slow page.
         const auto helpers = helperProcesses();
         ASSERT_EQ (helpers.size(), 1u);
-        ASSERT_NO_FATAL_FAILURE (signInAsDemo());
         ASSERT_TRUE (test::pumpUntil ([&] { return model().message.get() != "Account verified."; }, 15s))
             << model().message.get();
         EXPECT_EQ (model().message.get(), "Could not load your shop downloads. Choose Refresh to retry.");

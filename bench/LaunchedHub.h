@@ -44,19 +44,41 @@ public:
     explicit LaunchedHub (const std::string& name)
         : folder (name)
     {
-        hub.applicationDidFinishLaunching();
+        launch();
+    }
+    ~LaunchedHub() { end(); }
+
+    Hub& operator*() { return *hub; }
+    Hub* operator->() { return hub.get(); }
+
+    /** Quits and starts again on the same settings and web data, as the user's next run of the program does. */
+    void relaunch()
+    {
+        end();
+        launch();
     }
 
-    Hub& operator*() { return hub; }
-    Hub* operator->() { return &hub; }
-
 private:
+    void launch()
+    {
+        engine = makeHelperWebEngine (helperBesideExecutable(), (folder.path / "web").string());
+        hub =
+            std::make_unique<Hub> (HubEnvironment{defaults, resources, *http, [] {}, LibraryState::catalogueURL(), engine.get()});
+        hub->applicationDidFinishLaunching();
+    }
+
+    void end()
+    {
+        hub.reset();
+        engine.reset(); // the helper ends and writes out its store
+    }
+
     RunFolder folder;
     UserDefaults defaults{folder.path / "settings.json"};
     BundleResources resources = BundleResources::besideExecutable();
     std::unique_ptr<HttpClient> http = makeCurlHttpClient();
-    std::unique_ptr<WebEngine> engine = makeHelperWebEngine (helperBesideExecutable(), (folder.path / "web").string());
-    Hub hub{HubEnvironment{defaults, resources, *http, [] {}, LibraryState::catalogueURL(), engine.get()}};
+    std::unique_ptr<WebEngine> engine;
+    std::unique_ptr<Hub> hub;
 };
 
 struct SignInTimes

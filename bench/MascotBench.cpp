@@ -1,6 +1,9 @@
 // Kiko walking over the library window for 30 s (a size argument changes the seconds): the
 // program's CPU time as a share of one core, with the mascot repainting only its own rectangle
-// as it moves. Then the same window with the mascot hidden, where no mascot timer may run at all.
+// as it moves. Then the same window with the mascot hidden, where no mascot timer may run at all:
+// idle, nothing moving, the pointer resting nowhere, then with the update button's pulse showing.
+// For the idle spells it counts the wake-ups (voluntary context switches of each thread, from
+// /proc/self/task/*/status) beside the CPU share; the loop itself is woken only once, at the end.
 // Needs an X server (run under xvfb-run); the X server's own drawing is not counted.
 #include "buddy/HubBuddyView.h"
 #include "platform/desktop/UserDefaults.h"
@@ -17,8 +20,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <map>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace juce
@@ -54,6 +60,74 @@ double runLoop (double seconds, EachMessage&& eachMessage)
         eachMessage();
     }
     return std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
+}
+
+/** Runs the message loop as the program does for the given time, with nothing of its own waking it but one message at the end. */
+double idleLoop (double seconds)
+{
+    bool over = false;
+    std::thread alarm (
+        [seconds, &over]
+        {
+            std::this_thread::sleep_for (std::chrono::duration<double> (seconds));
+            juce::MessageManager::callAsync ([&over] { over = true; });
+        });
+    const auto start = std::chrono::steady_clock::now();
+    while (! over)
+        juce::dispatchNextMessageOnSystemQueue (false);
+    alarm.join();
+    return std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
+}
+
+/** Each thread of this process, "id name", with how often it has gone to sleep so far. */
+std::map<std::string, long> sleepsPerThread()
+{
+    std::map<std::string, long> sleeps;
+    for (const auto& task : std::filesystem::directory_iterator ("/proc/self/task"))
+    {
+        std::string name;
+        std::getline (std::ifstream (task.path() / "comm"), name);
+        std::ifstream status (task.path() / "status");
+        for (std::string line; std::getline (status, line);)
+            if (line.starts_with ("voluntary_ctxt_switches:"))
+                sleeps[task.path().filename().string() + " " + name] = std::stol (line.substr (line.find (':') + 1));
+    }
+    return sleeps;
+}
+
+struct Idle
+{
+    double seconds = 0, cpuShare = 0, wakeUps = 0;
+    std::map<std::string, double> perThread; // wake-ups per second of each thread that woke
+};
+
+/** An idle spell: the CPU share and the wake-ups per second, the alarm that ends it left out. */
+Idle measureIdle (double seconds)
+{
+    const auto before = sleepsPerThread();
+    const auto cpuBefore = cpuSeconds();
+    Idle idle;
+    idle.seconds = idleLoop (seconds);
+    idle.cpuShare = (cpuSeconds() - cpuBefore) / idle.seconds;
+    for (const auto& [thread, count] : sleepsPerThread())
+    {
+        auto earlier = before.find (thread);
+        auto woke = static_cast<double> (count - (earlier != before.end() ? earlier->second : 0));
+        if (thread.ends_with (" bench-mascot") && thread.starts_with (std::to_string (::getpid()) + " "))
+            woke = std::max (0.0, woke - 1.0); // the one message that ends the spell
+        if (woke > 0)
+            idle.perThread[thread] = woke / idle.seconds;
+        idle.wakeUps += woke / idle.seconds;
+    }
+    return idle;
+}
+
+void reportIdle (const char* what, const Idle& idle)
+{
+    std::printf ("%s: %.1f s, CPU %.3f%% of one core, %.2f wake-ups per second\n", what, idle.seconds, idle.cpuShare * 100.0,
+                 idle.wakeUps);
+    for (const auto& [thread, rate] : idle.perThread)
+        std::printf ("  thread %s: %.2f wake-ups per second\n", thread.c_str(), rate);
 }
 
 std::vector<tsh::Product> someProducts()
@@ -126,9 +200,14 @@ int main (int argc, char** argv)
         // Hidden: the layer holds nothing and no mascot timer runs.
         model.buddy().enabled = false;
         const auto hiddenHosts = host() == nullptr ? 0 : 1;
-        const auto hiddenCpuBefore = cpuSeconds();
-        const auto idled = runLoop (std::min (seconds, 10.0), [] {});
-        const auto hiddenShare = (cpuSeconds() - hiddenCpuBefore) / idled;
+        runLoop (1.0, [] {}); // the mascot's last frames go
+        const auto idle = measureIdle (std::min (seconds, 10.0));
+        const auto hiddenShare = idle.cpuShare;
+        const auto idled = idle.seconds;
+
+        // The update button's pulse showing: it alone may wake, when its look changes.
+        model.hubRelease = tsh::HubRelease{"9.9.9", *tsh::Url::parse ("https://downloads.tindlesounds.example/hub.pkg")};
+        const auto pulsing = measureIdle (std::min (seconds, 10.0));
 
         std::printf ("window: 1000 x 720 library screen, mascot lively\n");
         std::printf ("walking: %.1f s, %d ticks (%.1f per second), %zu distinct spots, CPU %.3f s = %.2f%% of one core\n", walked,
@@ -138,6 +217,8 @@ int main (int argc, char** argv)
             "(tooltips, the update button)\n",
             idled, hiddenHosts, hiddenHosts, hiddenShare * 100.0);
         std::printf ("the mascot's own share: about %.2f%% of one core\n", std::max (0.0, walkingShare - hiddenShare) * 100.0);
+        reportIdle ("idle, Kiko hidden, nothing moving (goal: no wake-up)", idle);
+        reportIdle ("idle with the update button's pulse showing (goal 0.3% of one core)", pulsing);
         std::printf ("mascot: ratio %.4f (goal 0.03)\n", walkingShare);
         window.clearContentComponent();
     }

@@ -3,14 +3,17 @@
 // set size (Pss of /proc/PID/smaps_rollup), on which the goals are set, and the group's own, which
 // counts every page the group maps once as if nothing else ran. Other programs mapping the same
 // libraries (on a shared machine, other WebKit processes) lower Pss by tens of MiB from one run to
-// the next; the group's own figure stays put, an upper bound that tells changes apart:
-//   - after launch: the library shown, the helper and WebKit's processes started and settled,
-//     nothing else done (goal 150 MiB);
-//   - after a sign-in through the account sheet in the demo world, the shop downloads loaded
-//     (goal 170 MiB).
+// the next; the group's own figure stays put, an upper bound that tells changes apart. Four
+// moments, each left to settle, in the demo world:
+//   - a signed-out launch: the library shown, nothing else done; the web engine is not started
+//     (goal 60 MiB);
+//   - after a sign-in through the account sheet, the shop downloads loaded (goal 240 MiB);
+//   - a launch with the remembered session, restored silently (goal 240 MiB);
+//   - after signing out, the clearing confirmed and the engine ended again (goal 60 MiB).
 // Floors measured in the same run, each with all its processes and fresh folders: a minimal JUCE
-// window program (startup-reference) and a bare never-shown WebKitGTK view (webview-reference).
-// The ratio is the total after sign-in over 170 MiB.
+// window program (startup-reference) for the moments without the engine, a bare never-shown
+// WebKitGTK view (webview-reference) for those with it. The ratio is the worst of the four
+// totals over its goal.
 //
 // Without arguments it starts itself inside the demo world (site/world, as root) and, when
 // there is no display, under Xvfb.
@@ -21,6 +24,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -86,6 +90,12 @@ bool holdsWebProcesses (pid_t root)
     return network && content;
 }
 
+/** Whether any process the root started is still running: the web helper or one of WebKit's. */
+bool holdsChildren (pid_t root)
+{
+    return tsh::bench::processTree (root).size() > 1;
+}
+
 /** Starts a floor program with fresh folders, reads its tree once it has settled, and ends it. */
 Sample floorOf (const fs::path& program, const fs::path& home, bool webView)
 {
@@ -117,13 +127,22 @@ int main (int, char** argv)
     juce::JUCEApplicationBase::createInstance = []() -> juce::JUCEApplicationBase* { return nullptr; };
     juce::ScopedJuceInitialiser_GUI gui;
 
-    std::vector<Sample> launched, signedIn;
+    struct Moment
     {
-        tsh::bench::LaunchedHub hub ("bench-memory");
+        const char* title;
+        double goalMiB;
+        const Sample* floor;
+        std::vector<Sample> samples;
+    };
+    std::vector<Moment> moments{{"signed-out launch", 60, &juceFloor, {}},
+                                {"after sign-in", 240, &webFloor, {}},
+                                {"remembered-session launch", 240, &webFloor, {}},
+                                {"after sign-out", 60, &juceFloor, {}}};
+    {
         const auto self = ::getpid();
-        pumpUntil ([&] { return holdsWebProcesses (self); }, 20s);
+        tsh::bench::LaunchedHub hub ("bench-memory");
         pumpUntil ([] { return false; }, settle);
-        launched = sample (self, "program");
+        moments[0].samples = sample (self, "program");
 
         const auto times = tsh::bench::signInThroughSheet (*hub, "demo", "tindle-demo");
         if (! times.verifiedMs)
@@ -132,10 +151,24 @@ int main (int, char** argv)
             return 1;
         }
         pumpUntil ([] { return false; }, settle); // the shop downloads load and settle
-        signedIn = sample (self, "program");
+        moments[1].samples = sample (self, "program");
+
+        hub.relaunch();
+        if (! pumpUntil ([&] { return hub->model().session.get().has_value(); }, 30s))
+        {
+            std::printf ("the remembered session was not restored\n");
+            return 1;
+        }
+        pumpUntil ([] { return false; }, settle);
+        moments[2].samples = sample (self, "program");
+
+        hub->signOut();
+        pumpUntil ([&] { return ! hub->clearingAccount && ! holdsChildren (self); }, 30s);
+        pumpUntil ([] { return false; }, settle);
+        moments[3].samples = sample (self, "program");
     }
 
-    if (total (signedIn).ownKiB == 0)
+    if (total (moments[1].samples).ownKiB == 0)
     {
         std::printf ("page frames cannot be read (run as root)\n");
         return 1;
@@ -145,8 +178,15 @@ int main (int, char** argv)
     std::printf (
         "floor, a bare never-shown WebKitGTK view with its network and web content processes: Pss %.1f MiB, own %.1f MiB\n",
         webFloor.pssKiB / mebibyte, webFloor.ownKiB / mebibyte);
-    report ("after launch", launched, 150);
-    report ("after sign-in", signedIn, 170);
-    std::printf ("memory: ratio %.2f (goal 1.0)\n", static_cast<double> (total (signedIn).pssKiB) / mebibyte / 170.0);
+    double worst = 0;
+    for (const auto& moment : moments)
+    {
+        report (moment.title, moment.samples, moment.goalMiB);
+        const auto totalMiB = total (moment.samples).pssKiB / mebibyte;
+        std::printf ("  %.2f x its floor (%.1f MiB); %.2f of its goal\n", totalMiB / (moment.floor->pssKiB / mebibyte),
+                     moment.floor->pssKiB / mebibyte, totalMiB / moment.goalMiB);
+        worst = std::max (worst, totalMiB / moment.goalMiB);
+    }
+    std::printf ("memory: ratio %.2f (goal 1.0)\n", worst);
     return 0;
 }

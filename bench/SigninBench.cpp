@@ -1,11 +1,11 @@
 // Signing in through the sheet, in the demo world, with the real helper and WebKitGTK:
-//   - from "Sign in" pressed to the sign-in form shown (goal: 1.5 s), the helper having been
-//     started in the background at launch as the program does;
+//   - from "Sign in" pressed to the sign-in form shown (goal: 1.2 s), from a signed-out launch:
+//     the program starts its web helper only then, so the engine's start is included;
 //   - from submit to "Account verified.";
 //   - memory (PSS) of the program, the helper and WebKit's processes after the sign-in.
 // Reference measured in the same run: a plain libcurl fetch of the same sign-in page (median of
 // five), the least any web view could take for it. The ratio is the form time over that fetch;
-// the goal is 1.5 s over the same fetch, so ratio <= goal means the 1.5 s goal is met.
+// the goal is 1.2 s over the same fetch, so ratio <= goal means the 1.2 s goal is met.
 //
 // Without arguments it starts itself inside the demo world (site/world, as root) and, when
 // there is no display, under Xvfb.
@@ -68,7 +68,7 @@ int main (int, char** argv)
     long memoryKiB = 0;
     {
         tsh::bench::LaunchedHub hub ("bench-signin");
-        // The user looks at the library for a moment before pressing "Sign in".
+        // Signed out: no helper runs yet. The user looks at the library for a moment before pressing "Sign in".
         pumpUntil ([] { return false; }, std::chrono::seconds (3));
         times = tsh::bench::signInThroughSheet (*hub, "demo", "tindle-demo");
         if (times.verifiedMs)
@@ -83,7 +83,7 @@ int main (int, char** argv)
         std::printf ("sign-in did not complete\n");
         return 1;
     }
-    const double goalMs = 1500.0;
+    const double goalMs = 1200.0;
     std::printf ("plain curl fetch of the sign-in page (reference): %.1f ms\n", referenceMs);
     std::printf ("Sign in pressed to form shown: %.1f ms (goal %.0f ms)\n", *times.formMs, goalMs);
     std::printf ("submit to \"Account verified.\": %.1f ms\n", *times.verifiedMs);

@@ -1,12 +1,14 @@
 // Cold start: from exec to the main window on the screen and wholly painted, watched from outside
 // through the X server (PaintWatch), so the program does nothing for the measurement. Each start
 // has fresh settings, web data and cache folders (XDG_CONFIG_HOME, XDG_DATA_HOME, XDG_CACHE_HOME),
-// as on a first launch; the program starts its web helper as it always does. Median of 10 starts.
+// as on a first launch, signed out (no web helper starts). Then the same with a remembered session
+// in the settings, where the launch starts the web helper and asks for the account library (no
+// site answers here: only the start is measured). Median of 10 starts each.
 // Cold as a process, not as a disk: the files stay in the page cache, since dropping it would
 // slow everyone else on a shared machine.
 // Reference measured in the same run, the starts interleaved: startup-reference, the least a JUCE
 // window program built in this tree takes to show a window of the same size. Goals: first paint
-// within 300 ms, and within 1.5 times the reference.
+// within 300 ms; within 1.3 times the reference signed out, 1.6 times with a remembered session.
 //
 // It always runs on a screen of its own (Xvfb, no window manager), so that nothing else draws or
 // places windows; it starts itself under xvfb-run for that.
@@ -21,6 +23,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <string>
 #include <sys/prctl.h>
@@ -55,8 +58,14 @@ struct Start
 };
 
 /** Starts the program with fresh folders, waits for its window to be painted, and ends it with all it started. */
-std::optional<Start> startOnce (const fs::path& program, PaintWatch& watch, const fs::path& home)
+std::optional<Start> startOnce (const fs::path& program, PaintWatch& watch, const fs::path& home, bool remembered = false)
 {
+    if (remembered)
+    {
+        // The settings a signed-in run leaves: the launch restores the account library.
+        fs::create_directories (home / "config" / "tindle-sounds-hub");
+        std::ofstream (home / "config" / "tindle-sounds-hub" / "settings.json") << "{\"TindleHubRememberedSession\": true}\n";
+    }
     const auto started = Clock::now();
     const auto pid = tsh::bench::startFresh (program, home);
     if (! pid)
@@ -123,31 +132,36 @@ int main (int, char** argv)
     }
 
     std::printf ("load average at start: %s (2 cores shared: figures grow with it)\n", loadAverage().c_str());
-    Series programStarts, referenceStarts;
+    Series programStarts, rememberedStarts, referenceStarts;
     for (int i = 0; i < starts; ++i)
     {
-        // Alternating which goes first, so that both see the same machine.
-        auto runProgram = [&] { programStarts.add (startOnce (program, watch, scratch / ("program-" + std::to_string (i)))); };
-        auto runReference = [&]
-        { referenceStarts.add (startOnce (reference, watch, scratch / ("reference-" + std::to_string (i)))); };
-        if (i % 2 == 0)
-            runProgram(), runReference();
-        else
-            runReference(), runProgram();
+        // Rotating which goes first, so that all three see the same machine.
+        const auto suffix = std::to_string (i);
+        std::function<void()> runs[] = {
+            [&] { referenceStarts.add (startOnce (reference, watch, scratch / ("reference-" + suffix))); },
+            [&] { programStarts.add (startOnce (program, watch, scratch / ("program-" + suffix))); },
+            [&] { rememberedStarts.add (startOnce (program, watch, scratch / ("remembered-" + suffix), true)); }};
+        for (int k = 0; k < 3; ++k)
+            runs[(i + k) % 3]();
     }
     fs::remove_all (scratch);
 
-    if (programStarts.painted.empty() || referenceStarts.painted.empty())
+    if (programStarts.painted.empty() || rememberedStarts.painted.empty() || referenceStarts.painted.empty())
     {
-        std::printf ("no painted window: program %d of %d, reference %d of %d\n", static_cast<int> (programStarts.painted.size()),
+        std::printf ("no painted window: program %d of %d, remembered %d of %d, reference %d of %d\n",
+                     static_cast<int> (programStarts.painted.size()), starts, static_cast<int> (rememberedStarts.painted.size()),
                      starts, static_cast<int> (referenceStarts.painted.size()), starts);
         return 1;
     }
     std::printf ("%d starts each, interleaved, each with fresh settings, web data and cache folders\n", starts);
     report ("reference (minimal JUCE window)", referenceStarts);
-    report ("program", programStarts);
+    report ("program, signed out", programStarts);
+    report ("program, remembered session", rememberedStarts);
+    const auto referenceMs = tsh::bench::median (referenceStarts.painted);
     const auto programMs = tsh::bench::median (programStarts.painted);
-    std::printf ("exec to first paint: %.0f ms (goal 300 ms)\n", programMs);
-    std::printf ("startup: ratio %.2f (goal 1.5)\n", programMs / tsh::bench::median (referenceStarts.painted));
+    const auto rememberedMs = tsh::bench::median (rememberedStarts.painted);
+    std::printf ("exec to first paint: %.0f ms signed out, %.0f ms remembered (goal 300 ms)\n", programMs, rememberedMs);
+    std::printf ("startup, remembered session: ratio %.2f (goal 1.6)\n", rememberedMs / referenceMs);
+    std::printf ("startup: ratio %.2f (goal 1.3)\n", programMs / referenceMs);
     return 0;
 }

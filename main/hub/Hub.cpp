@@ -83,7 +83,7 @@ void Hub::applicationDidFinishLaunching()
     if (const auto& failure = theme->typefaceFailure())
         juce::Logger::writeToLog (juce::String::fromUTF8 (failure->reason.c_str()) + " The system's fonts are used instead.");
 
-    // The web view, never shown.
+    // The web view, never shown; its helper starts with its first load.
     web = newWeb();
 
     LibraryActions actions;
@@ -140,10 +140,8 @@ void Hub::applicationDidFinishLaunching()
             break;
     }
 
-    // The web view's helper starts in the background now, so that the first sign-in does not
-    // wait. Last: loading WebKit takes a core for a while, and earlier it slowed the window's
-    // making on a two-core machine.
-    engine().prepare();
+    // Signed out, the web helper is not started: the first action that needs the site starts it
+    // (its view's first load), so an idle signed-out program holds none of WebKit's memory.
 }
 
 void Hub::applicationDidBecomeActive()

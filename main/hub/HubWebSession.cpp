@@ -153,6 +153,9 @@ void Hub::clearAccountStore()
                 environment.defaults.remove (SessionFlags::rememberAccount);
             }
             clearingAccount = false;
+            // Signed out for good: the web engine ends until an action needs the site again.
+            if (removed && ! library.session.get() && account == nullptr)
+                engine().rest();
         }));
 }
 } // namespace tsh

@@ -29,4 +29,7 @@ HubUpdateIndicatorState hubUpdateIndicator (const LibraryState&);
     in seconds since 1970: it alternates every two seconds, and stays plain when motion is reduced.
 */
 bool updateButtonLit (double secondsSince1970, bool reduceMotion);
+
+/** Milliseconds from the moment (seconds since 1970) until the update button's look next changes, a little past it. */
+int millisecondsToNextPulse (double secondsSince1970);
 } // namespace tsh

@@ -12,8 +12,18 @@ BuddyControl::BuddyControl (UserDefaults& defaults)
 {
     store.registerDefaults (
         {{enabledKey, true}, {instrumentsKey, true}, {singingKey, true}, {activityKey, 1}, {volumeKey, 75}, {sizeKey, 100}});
-    writeBack();
+    // Every key is stored from the first launch on, in one write: one per key made the first
+    // launch wait for eight whole-file writes before its window.
     readStoredSettings();
+    store.setAll ({{enabledKey, enabled.get()},
+                   {instrumentsKey, instruments.get()},
+                   {singingKey, singing.get()},
+                   {reduceMotionKey, reduced.get()},
+                   {closeUpKey, closeUp.get()},
+                   {activityKey, activity.get()},
+                   {volumeKey, volume.get()},
+                   {sizeKey, size.get()}});
+    writeBack();
 }
 
 void BuddyControl::writeBack()

@@ -7,6 +7,7 @@
 #include "site/SiteAddresses.h"
 #include "site/SiteContract.h"
 #include "site/WebSessionRules.h"
+#include "support/ProcessList.h"
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -40,18 +41,20 @@ namespace
 
     struct WebSessionInWorld : test::HubInWorld
     {
-        /** The web helper processes running now. */
+        /** The web helper processes this test started that are running now. */
         static std::vector<pid_t> helperProcesses()
         {
             std::vector<pid_t> found;
-            for (auto& entry : std::filesystem::directory_iterator ("/proc"))
-            {
-                std::ifstream stat (entry.path() / "stat");
-                std::string pid, name, state;
-                if (stat >> pid >> name >> state && name == "(tindle-hub-web)" && state != "Z")
-                    found.push_back (std::stoi (pid));
-            }
+            for (const auto& child : test::childProcesses())
+                if (child.name == "tindle-hub-web" && ! child.zombie())
+                    found.push_back (child.pid);
             return found;
+        }
+
+        /** Whether the launch's catalogue refresh and scan are over: what a launch does at once is done. */
+        bool launchSettled()
+        {
+            return test::pumpUntil ([&] { return ! model().fetchingCatalogue() && ! model().products.get().empty(); }, 20s);
         }
 
         bool hasShopGrants()
@@ -244,6 +247,62 @@ namespace
         EXPECT_EQ (hub->accountSheet(), nullptr);
     }
 
+    // When the web helper runs ---------------------------------------------------------------
+
+    TEST_F (WebSessionInWorld, ASignedOutLaunchStartsNoHelperUntilSignInIsPressed)
+    {
+        launch();
+        ASSERT_TRUE (launchSettled());
+        EXPECT_TRUE (helperProcesses().empty());
+
+        hub->signIn (false);
+        EXPECT_EQ (panel()->status(), "Connecting to Tindle\xe2\x80\xa6") << "told while the engine starts";
+        EXPECT_EQ (helperProcesses().size(), 1u);
+        ASSERT_TRUE (inMode ("login")) << status();
+    }
+
+    TEST_F (WebSessionInWorld, ARememberedSessionOrAnInterruptedSignOutStartsTheHelperAtLaunch)
+    {
+        for (const auto* flag : {SessionFlags::rememberAccount, SessionFlags::logoutPending})
+        {
+            defaults.set (flag, true);
+            launch();
+            EXPECT_EQ (helperProcesses().size(), 1u) << flag;
+            hub.reset();
+            test::pumpPending();
+            defaults.remove (flag);
+            restartEngine();
+        }
+    }
+
+    TEST_F (WebSessionInWorld, AConfirmedSignOutEndsTheHelperAndTheNextSignInStartsAnother)
+    {
+        launch();
+        ASSERT_NO_FATAL_FAILURE (signInAsDemo());
+        const auto during = helperProcesses();
+        ASSERT_EQ (during.size(), 1u);
+
+        hub->signOut();
+        ASSERT_TRUE (test::pumpUntil ([&] { return ! hub->clearingAccount; }, 30s));
+        EXPECT_FALSE (defaults.contains (SessionFlags::logoutPending));
+        EXPECT_TRUE (test::pumpUntil ([&] { return helperProcesses().empty(); }, 20s)) << "the helper is gone";
+
+        ASSERT_NO_FATAL_FAILURE (openSignInSheet());
+        const auto after = helperProcesses();
+        ASSERT_EQ (after.size(), 1u);
+        EXPECT_NE (after.front(), during.front());
+    }
+
+    TEST_F (WebSessionInWorld, AClearingAtLaunchEndsTheHelperOnceConfirmed)
+    {
+        defaults.set (SessionFlags::logoutPending, true);
+        launch();
+        ASSERT_EQ (helperProcesses().size(), 1u);
+        ASSERT_TRUE (test::pumpUntil ([&] { return ! hub->clearingAccount; }, 30s));
+        EXPECT_FALSE (defaults.contains (SessionFlags::logoutPending));
+        EXPECT_TRUE (test::pumpUntil ([&] { return helperProcesses().empty(); }, 20s));
+    }
+
     // The account library --------------------------------------------------------------------
 
     TEST_F (WebSessionInWorld, TheRememberedSessionIsRestoredAtLaunchWithoutASheet)
@@ -385,9 +444,10 @@ namespace
         restartEngine (HelperHeartbeat{200ms, 2s});
         world.fault ({{"kind", "stall"}, {"seconds", 20}, {"route", "downloads"}});
         launch (5s);
+        ASSERT_NO_FATAL_FAILURE (signInAsDemo());
+        // The helper the sign-in started (a signed-out launch starts none), still waiting for the slow page.
         const auto helpers = helperProcesses();
         ASSERT_EQ (helpers.size(), 1u);
-        ASSERT_NO_FATAL_FAILURE (signInAsDemo());
         ASSERT_TRUE (test::pumpUntil ([&] { return model().message.get() != "Account verified."; }, 15s))
             << model().message.get();
         EXPECT_EQ (model().message.get(), "Could not load your shop downloads. Choose Refresh to retry.");

@@ -30,12 +30,15 @@ answer tindle-hub-lint --help | grep -q '^usage: tindle-hub-lint' || fail "tindl
 [[ $(answer tindle-hub-lint "$lib/Resources/catalogue.json") == accepted:* ]] || fail "the installed lint tool rejects the installed catalogue"
 
 # Started by name from PATH in a home of its own, in a network namespace of its own (nothing leaves
-# the machine). Stopped once it has read its resources and started its helper, or after 30 seconds.
+# the machine), with a remembered session. Stopped once it has read its resources and started its
+# helper, or after 30 seconds.
 if [[ -z ${DISPLAY:-} ]]; then
   fail "the program's start needs a display: run under xvfb-run"
 else
   home=$work/home
-  mkdir -p "$home"
+  # A remembered session: its restore is what starts the helper at launch (signed out, none starts).
+  mkdir -p "$home/.config/tindle-sounds-hub"
+  echo '{"TindleHubRememberedSession": true}' >"$home/.config/tindle-sounds-hub/settings.json"
   (cd "$home" && exec env HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_DATA_HOME="$home/.local/share" \
      XDG_CACHE_HOME="$home/.cache" unshare --net strace -ff -qq -e trace=openat,execve -o "$work/trace" \
      tindle-sounds-hub >"$work/program.log" 2>&1) &

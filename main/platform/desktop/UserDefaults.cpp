@@ -237,6 +237,22 @@ bool UserDefaults::remove (std::string_view key)
     return write();
 }
 
+bool UserDefaults::setAll (const nlohmann::json& entries)
+{
+    bool changed = false;
+    for (const auto& [key, value] : entries.items())
+    {
+        auto found = values.find (key);
+        if (found != values.end() && *found == value)
+            continue;
+        values[key] = value;
+        changed = true;
+    }
+    if (! changed && ! damaged)
+        return true;
+    return write();
+}
+
 bool UserDefaults::store (std::string_view key, nlohmann::json value)
 {
     values[std::string (key)] = std::move (value);

@@ -60,6 +60,8 @@ public:
     bool set (std::string_view key, int value);
     bool setData (std::string_view key, std::string_view bytes);
     bool remove (std::string_view key);
+    /** Stores every key of the object at once: one write, and none when each already holds its value. */
+    bool setAll (const nlohmann::json& entries);
 
     /**
         Why writes fail, from the first of a run of failed writes: set by a write that fails after

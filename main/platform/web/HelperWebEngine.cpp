@@ -40,6 +40,11 @@ HelperWebEngine::~HelperWebEngine()
 {
     stopTimer();
     endHelper (false);
+    if (leaving)
+    {
+        juce::LinuxEventLoop::unregisterFdCallback (leaving->channel.descriptor());
+        leaving->process.waitForExit (quitGrace);
+    }
 }
 
 std::unique_ptr<WebView> HelperWebEngine::makeView()
@@ -56,6 +61,46 @@ void HelperWebEngine::prepare()
         return;
     for (auto& [id, view] : views)
         holdView (*view);
+}
+
+void HelperWebEngine::rest()
+{
+    if (! helper || owesAnswers() || helper->channel.hasBacklog())
+        return;
+    stopTimer();
+    letHelperGo();
+}
+
+void HelperWebEngine::letHelperGo()
+{
+    // One helper leaving at a time: an earlier one still going is ended now.
+    if (leaving)
+        juce::LinuxEventLoop::unregisterFdCallback (leaving->channel.descriptor());
+    leaving.reset();
+
+    juce::LinuxEventLoop::unregisterFdCallback (helper->channel.descriptor());
+    helper->channel.send (wire::encode (wire::Quit{}));
+    ::shutdown (helper->channel.descriptor(), SHUT_WR);
+    leaving = std::move (helper);
+    helper.reset();
+    ++generation;
+    pingSentAt.reset();
+    for (auto& [id, view] : views)
+        view->createdIn = 0;
+    // Not waited for here: the helper's end of the socket closes when it has gone.
+    juce::LinuxEventLoop::registerFdCallback (leaving->channel.descriptor(), [this] (int) { leavingReadable(); });
+}
+
+void HelperWebEngine::leavingReadable()
+{
+    if (! leaving)
+        return;
+    leaving->channel.read(); // what it still says is void
+    if (leaving->channel.end() == LineChannel::End::none)
+        return;
+    juce::LinuxEventLoop::unregisterFdCallback (leaving->channel.descriptor());
+    leaving->process.waitForExit (quitGrace); // it has closed its end: its exit is a moment away
+    leaving.reset();
 }
 
 void HelperWebEngine::allCookies (std::function<void (std::optional<std::vector<WebCookie>>)> completion)
@@ -113,6 +158,13 @@ bool HelperWebEngine::ensureRunning()
 {
     if (helper)
         return true;
+    if (leaving)
+    {
+        // The store's files are the next helper's: the one leaving finishes writing them first.
+        juce::LinuxEventLoop::unregisterFdCallback (leaving->channel.descriptor());
+        leaving->process.waitForExit (quitGrace);
+        leaving.reset();
+    }
 
     std::error_code ignored;
     std::filesystem::create_directories (dataFolder, ignored);

@@ -28,6 +28,7 @@ public:
     std::unique_ptr<WebView> makeView() override;
     WebsiteDataStore& dataStore() override { return *this; }
     void prepare() override;
+    void rest() override;
 
     void allCookies (std::function<void (std::optional<std::vector<WebCookie>>)>) override;
     void removeAllData (std::function<void (bool)>) override;
@@ -63,6 +64,9 @@ private:
     void dispatch (const webprotocol::Event&);
     void dispatchToView (long viewId, const webprotocol::Event&);
     void endHelper (bool report);
+    /** Moves the running helper aside to end by itself (the store written out); no view is held by it then. */
+    void letHelperGo();
+    void leavingReadable();
     void reportEnded (long viewId);
     bool owesAnswers() const;
     void timerCallback() override;
@@ -70,6 +74,8 @@ private:
     std::string helperPath, dataFolder;
     HelperHeartbeat heartbeat;
     std::optional<RunningHelper> helper;
+    /** A helper told to quit while the program runs on; reaped once it has closed its end. */
+    std::optional<RunningHelper> leaving;
     long generation = 0; // a serial, not a lifetime: tells an earlier helper process's calls from the current one's
     long nextView = 1, nextRequest = 1, nextScript = 1, nextPing = 1;
     std::chrono::steady_clock::time_point lastHeard;

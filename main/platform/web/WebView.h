@@ -125,6 +125,11 @@ public:
     virtual WebsiteDataStore& dataStore() = 0;
     /** Gets ready in the background so that the first load does not pay the start-up. */
     virtual void prepare() = 0;
+    /**
+        Lets the engine's processes end while no answer is owed, so that an idle program holds
+        none of its memory; the next use starts them again. Views stay valid.
+    */
+    virtual void rest() = 0;
 };
 
 /**

@@ -158,7 +158,6 @@ LibraryScreen::LibraryScreen (LibraryState& state, LibraryActions libraryActions
     observations = model.observeChanges ([this] { refresh(); });
 
     refresh();
-    startTimer (2000);
 }
 
 LibraryScreen::~LibraryScreen()
@@ -267,6 +266,7 @@ void LibraryScreen::showNavigation()
         updateHub.setButtonText (indicator.text);
         updateHub.setLit (updateButtonLit (environment.clock(), environment.reduceMotion));
     }
+    keepPulse();
 
     const auto updates = updateAllState (model, architecture());
     updateAll.setEnabled (updates.enabled);
@@ -331,6 +331,15 @@ void LibraryScreen::tick()
 {
     if (updateHub.isVisible())
         updateHub.setLit (updateButtonLit (environment.clock(), environment.reduceMotion));
+    keepPulse();
+}
+
+void LibraryScreen::keepPulse()
+{
+    // Woken only when the button's look changes, and only while it is shown and may pulse.
+    if (! updateHub.isVisible() || environment.reduceMotion)
+        return stopTimer();
+    startTimer (millisecondsToNextPulse (environment.clock()));
 }
 
 void LibraryScreen::timerCallback()
@@ -525,6 +534,7 @@ LibraryScreen::Parts LibraryScreen::parts()
             navigation,
             searchRow,
             typeRow,
-            bottomBar};
+            bottomBar,
+            tooltips};
 }
 } // namespace tsh

@@ -12,6 +12,7 @@
 #include "ui/controls/SegmentedPicker.h"
 #include "ui/controls/TextCell.h"
 #include "ui/controls/WindowKeys.h"
+#include "ui/controls/WindowTooltips.h"
 #include "ui/games/GamesPanel.h"
 #include "ui/look/HubLookAndFeel.h"
 #include "ui/mascot/BuddyBar.h"
@@ -69,6 +70,8 @@ public:
 
     /** One tick of the update button's two-second timeline. */
     void tick();
+    /** Whether the pulse's timer runs now (only while the update button is shown and may pulse). */
+    bool pulsing() const { return isTimerRunning(); }
 
     /** The rectangles handed to the mascot layer at the last layout, in this view's coordinates. */
     const std::vector<juce::Rectangle<double>>& reservedRectangles() const { return roamingLayer.areas(); }
@@ -112,6 +115,7 @@ public:
         juce::Component& searchRow;
         juce::Component& typeRow;
         juce::Component& bottomBar;
+        WindowTooltips& tooltips;
     };
     Parts parts();
 
@@ -132,6 +136,7 @@ private:
     void timerCallback() override;
     bool keyPressed (const juce::KeyPress&, juce::Component*) override;
     void parentHierarchyChanged() override;
+    void keepPulse();
 
     std::string architecture() const { return model.hostArchitecture(); }
 
@@ -179,7 +184,7 @@ private:
     BuddyBar buddyBar;
     ArtworkView tindleLogo;
     HubRoamingLayer roamingLayer;
-    juce::TooltipWindow tooltips{this, 700};
+    WindowTooltips tooltips{*this, 700};
 
     WindowKeys windowKeys{*this};
     bool refreshing = false, refreshAgain = false;

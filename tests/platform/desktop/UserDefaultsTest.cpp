@@ -63,6 +63,28 @@ namespace
         EXPECT_EQ (reloaded.dataFor ("publishedProductCatalogue.v1"), bytes);
     }
 
+    TEST (UserDefaults, SetAllStoresEveryKeyAtOnceAndWritesNothingWhenNothingChanged)
+    {
+        test::TempFolder folder;
+        const auto file = folder / "settings.json";
+        UserDefaults defaults (file);
+        defaults.registerDefaults ({{"a", true}});
+        ASSERT_TRUE (defaults.setAll ({{"a", true}, {"b", 3}}));
+        EXPECT_TRUE (defaults.contains ("a")) << "a registered default is stored when set";
+        EXPECT_EQ (UserDefaults (file).numberFor ("b"), 3.0);
+
+        // The same values again: the file is not written (its removal shows it).
+        std::filesystem::remove (file);
+        EXPECT_TRUE (defaults.setAll ({{"a", true}, {"b", 3}}));
+        EXPECT_FALSE (std::filesystem::exists (file));
+
+        // One value changed: the whole file is written, every key in it.
+        EXPECT_TRUE (defaults.setAll ({{"a", true}, {"b", 4}}));
+        UserDefaults reread (file);
+        EXPECT_TRUE (reread.contains ("a"));
+        EXPECT_EQ (reread.numberFor ("b"), 4.0);
+    }
+
     TEST (UserDefaults, ADamagedFileGivesDefaultsAndStaysUntilTheNextWrite)
     {
         const std::string damagedTexts[] = {"{\"TindleHubRememberedSession\": tru", "[]", "\x00\x01garbage", ""};

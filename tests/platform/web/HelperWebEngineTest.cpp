@@ -186,6 +186,36 @@ namespace
         }
     }
 
+    TEST_F (HelperEngine, AtRestTheHelperQuitsAndTheNextUseStartsAnother)
+    {
+        load ("standin:first");
+        ASSERT_TRUE (finished ("standin:first"));
+        const auto first = standIns();
+        ASSERT_EQ (first.size(), 1u);
+
+        // Owing a script's answer, the engine keeps its helper.
+        std::optional<ScriptResult> slow;
+        view->evaluateJavaScript ("slow:500", [&slow] (ScriptResult r) { slow = std::move (r); });
+        engine->rest();
+        ASSERT_TRUE (test::pumpUntil ([&slow] { return slow.has_value(); }, 5s));
+        EXPECT_EQ (slow->text(), "slow:500");
+        EXPECT_EQ (standIns(), first);
+
+        // Owing nothing, it tells the helper to quit and reaps it once it has gone, without a word to the view.
+        engine->rest();
+        ASSERT_TRUE (test::pumpUntil ([&] { return standIns().empty() && ! zombie (first.front()); }, 5s));
+        EXPECT_EQ (commandsReceived ("\"op\":\"quit\"").size(), 1u) << "it was told, not killed";
+        EXPECT_FALSE (recorder.saw ("terminated"));
+
+        // The same view loads again on a new helper, which is told of the view first.
+        load ("standin:second");
+        ASSERT_TRUE (finished ("standin:second"));
+        const auto second = standIns();
+        ASSERT_EQ (second.size(), 1u);
+        EXPECT_NE (second.front(), first.front());
+        EXPECT_EQ (commandsReceived ("\"op\":\"new\"").size(), 2u);
+    }
+
     TEST_F (HelperEngine, ANewWindowActionsOwnRequestIsLoadedInTheSameView)
     {
         load ("standin:new-window");

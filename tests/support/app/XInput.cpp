@@ -35,6 +35,17 @@ namespace XInput
         settle();
     }
 
+    void pointAt (juce::Component& view, juce::Point<int> where)
+    {
+        pointAtScreen (view.localPointToGlobal (where));
+    }
+
+    void pointAtScreen (juce::Point<int> screen)
+    {
+        x11Query ({"xdotool", "mousemove", "--sync", std::to_string (screen.x), std::to_string (screen.y)});
+        settle();
+    }
+
     void key (const std::string& name)
     {
         x11Query ({"xdotool", "key", name});

@@ -19,6 +19,10 @@ namespace XInput
 {
     /** Clicks at a point of a view, in the view's coordinates. */
     void click (juce::Component& view, juce::Point<int>);
+    /** Moves the pointer to a point of a view, in the view's coordinates, and leaves it there. */
+    void pointAt (juce::Component& view, juce::Point<int>);
+    /** Moves the pointer to a point of the screen. */
+    void pointAtScreen (juce::Point<int>);
     /** Presses and releases a key by its X name: "Return", "space", "Tab", "shift+Tab". */
     void key (const std::string& name);
     /** Lets JUCE handle what arrived. */

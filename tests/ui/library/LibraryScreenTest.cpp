@@ -1,3 +1,4 @@
+#include "library/HubUpdateIndicator.h"
 #include "support/app/ScreenFixture.h"
 #include "ui/mascot/ReservedAreas.h"
 
@@ -196,6 +197,37 @@ namespace
         auto plain = p.updateHub.createComponentSnapshot (p.updateHub.getLocalBounds());
         EXPECT_EQ (lit.getPixelAt (3, lit.getHeight() / 2).getBrightness() < 0.2f, true);
         EXPECT_EQ (plain.getPixelAt (3, plain.getHeight() / 2).getBrightness() > 0.7f, true);
+    }
+
+    TEST_F (Screen, ThePulsesTimerRunsOnlyWhileTheUpdateButtonMayPulseAndWakesAtItsNextChange)
+    {
+        now = 10.0;
+        make();
+        EXPECT_FALSE (screen->pulsing()) << "no release known: nothing pulses";
+
+        model.hubRelease = HubRelease{"1.2.0", *Url::parse ("https://downloads.tindlesounds.example/hub.pkg")};
+        EXPECT_TRUE (screen->pulsing());
+
+        // Each wake-up lands just past the next change of look, never sooner.
+        struct Wake
+        {
+            double at;
+            int afterAtLeast, afterAtMost;
+        };
+        for (const auto& [at, least, most] :
+             {Wake{10.0, 2000, 2010}, Wake{11.5, 500, 510}, Wake{11.999, 1, 10}, Wake{1'765'000'001.25, 750, 760}})
+            EXPECT_TRUE (millisecondsToNextPulse (at) >= least && millisecondsToNextPulse (at) <= most)
+                << at << ": " << millisecondsToNextPulse (at);
+        for (double at : {10.0, 11.3, 12.7})
+            EXPECT_NE (updateButtonLit (at, false), updateButtonLit (at + millisecondsToNextPulse (at) / 1000.0, false)) << at;
+
+        screen->changeAppearance (false, true);
+        EXPECT_FALSE (screen->pulsing()) << "reduced motion: the button stays plain and nothing wakes";
+        screen->changeAppearance (false, false);
+        EXPECT_TRUE (screen->pulsing());
+
+        model.hubRelease = std::nullopt;
+        EXPECT_FALSE (screen->pulsing());
     }
 
     TEST_F (Screen, UpdateButtonStaysPlainWithReducedMotion)

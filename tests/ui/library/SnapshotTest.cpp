@@ -41,7 +41,7 @@ namespace
 
     bool overlayOrTooltip (juce::Component& view)
     {
-        return dynamic_cast<HubRoamingLayer*> (&view) != nullptr || dynamic_cast<juce::TooltipWindow*> (&view) != nullptr;
+        return dynamic_cast<HubRoamingLayer*> (&view) != nullptr || dynamic_cast<WindowTooltips*> (&view) != nullptr;
     }
 
     /** Every control of the tree must show its whole text, stay inside its parent and keep off its siblings. */

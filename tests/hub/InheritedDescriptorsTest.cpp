@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include <fcntl.h>
 #include <linux/kcmp.h>
 #include <signal.h>
@@ -110,6 +112,9 @@ namespace
                 environment.push_back (std::string (name) + "=" + (folder / path).string());
             }
             fs::permissions (folder / "runtime", fs::perms::owner_all);
+            // A remembered session: its restore is what starts the helper at launch (signed out, none starts).
+            fs::create_directories (folder / "home/.config/tindle-sounds-hub");
+            std::ofstream (folder / "home/.config/tindle-sounds-hub/settings.json") << R"({"TindleHubRememberedSession": true})";
             std::vector<char*> envp;
             for (auto& entry : environment)
                 envp.push_back (entry.data());

@@ -43,7 +43,18 @@ Transfer::Transfer (TransferHost& host, Grant grant, bool runWhenDone, std::opti
 {
 }
 
-Transfer::~Transfer() = default;
+Transfer::~Transfer()
+{
+    task.reset(); // the download stops writing before its file goes
+    dropPartial();
+}
+
+void Transfer::dropPartial()
+{
+    std::error_code ignored;
+    if (auto partial = std::exchange (kept, std::nullopt))
+        std::filesystem::remove (partial->file, ignored);
+}
 
 bool Transfer::active() const
 {
@@ -63,7 +74,20 @@ void Transfer::start()
 {
     assertMessageThread();
     hub.setDownloadStatus (granted.product, TransferMessages::requesting);
-    auto download = hub.download (granted.url, *this);
+    request();
+}
+
+void Transfer::resume()
+{
+    assertMessageThread();
+    tries = 0;
+    start();
+}
+
+void Transfer::request()
+{
+    task.reset();
+    auto download = hub.download (granted.url, *this, kept);
     if (active())
         task = std::move (download);
     else if (download != nullptr)
@@ -79,6 +103,7 @@ void Transfer::cancel()
         sheet->dismiss();
     if (task != nullptr)
         task->cancel();
+    dropPartial();
 }
 
 void Transfer::willRedirect (const Url& next, std::function<void (bool)> answer)
@@ -108,14 +133,21 @@ void Transfer::decideDestination (const DownloadResponse& response,
                                   std::function<void (std::optional<std::filesystem::path>)> answer)
 {
     auto self = shared_from_this();
-    if (! acceptableAnswer (response))
+    if (! acceptableAnswer (response) || ! continuesKeptFile (response))
     {
         finish (TransferMessages::unavailable (granted.product));
         return answer (std::nullopt);
     }
     expectedLength = response.expectedLength;
+    if (destination)
+    {
+        // A new try goes where the first one went, without asking again.
+        observing = true;
+        return answer (destination);
+    }
     // Weak, not the guard: the queue still needs its answer when the transfer is gone.
     std::weak_ptr<Transfer> weak = self;
+    asking = true;
     hub.requestDestination (
         [weak, name = proposedName (response), answer = std::move (answer), &host = hub]() mutable
         {
@@ -149,6 +181,7 @@ void Transfer::sheetClosed (std::optional<std::filesystem::path> chosen,
 {
     auto self = shared_from_this();
     panel.reset();
+    asking = false;
     if (! chosen || ! active())
     {
         finish (TransferMessages::cancelled);
@@ -167,6 +200,17 @@ void Transfer::sheetClosed (std::optional<std::filesystem::path> chosen,
     progressed (0, std::nullopt);
     answer (destination);
     hub.destinationChosen();
+    // Broken off while the user chose: now there is somewhere to continue into.
+    if (std::exchange (brokeEarly, false))
+        brokeOff();
+}
+
+bool Transfer::continuesKeptFile (const DownloadResponse& response) const
+{
+    // Asked for the rest: a part of the file that does not start where the kept bytes end is refused.
+    if (! kept || kept->bytes == 0 || kept->validator.empty() || response.status != 206)
+        return true;
+    return response.continuesAt (kept->bytes);
 }
 
 bool Transfer::destinationTaken (const std::filesystem::path& chosen) const
@@ -198,6 +242,7 @@ void Transfer::finished()
         return;
     auto self = shared_from_this();
     auto file = *destination;
+    kept.reset(); // the hidden file took the destination's name
     finish (TransferMessages::saved (file));
     hub.completed (file, effect, run);
 }
@@ -208,6 +253,54 @@ void Transfer::failed (const Failure&)
     finish (TransferMessages::interrupted (granted.product));
 }
 
+void Transfer::interrupted (const Failure&, std::optional<KeptPartial> partial)
+{
+    auto self = shared_from_this();
+    if (kept && (! partial || partial->file != kept->file))
+        dropPartial();
+    kept = std::move (partial);
+    if (! active())
+        return dropPartial();
+    // While the user chooses where the file goes, the new try waits for the choice.
+    if (! destination && asking)
+    {
+        brokeEarly = true;
+        return;
+    }
+    brokeOff();
+}
+
+void Transfer::brokeOff()
+{
+    auto self = shared_from_this();
+    const auto& pauses = hub.retryPauses();
+    if (! destination || tries >= pauses.size())
+        return stopTrying();
+    observing = false;
+    hub.setDownloadStatus (granted.product, TransferMessages::reconnecting);
+    std::weak_ptr<Transfer> weak = self;
+    hub.after (pauses[tries++],
+               [weak]
+               {
+                   if (auto transfer = weak.lock(); transfer != nullptr && transfer->active())
+                       transfer->request();
+               });
+}
+
+void Transfer::stopTrying()
+{
+    // The Hub's own installer has no row to resume it from.
+    if (granted.product == HubRelease::transferID || ! destination)
+        return finish (TransferMessages::interrupted (granted.product));
+    auto self = shared_from_this();
+    observing = false;
+    task.reset();
+    hub.transfers().erase (granted.product);
+    hub.setDownloadStatus (granted.product, std::nullopt);
+    hub.showMessage (TransferMessages::interrupted (granted.product));
+    hub.keepInterrupted (self);
+}
+
 void Transfer::finish (const std::string& message)
 {
     if (! active())
@@ -216,5 +309,6 @@ void Transfer::finish (const std::string& message)
     hub.transfers().erase (granted.product);
     hub.setDownloadStatus (granted.product, std::nullopt);
     hub.showMessage (message);
+    dropPartial();
 }
 } // namespace tsh

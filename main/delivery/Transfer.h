@@ -4,12 +4,14 @@
 #include "platform/network/FileDownload.h"
 #include "records/Grant.h"
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace tsh
 {
@@ -52,8 +54,23 @@ public:
     virtual std::unique_ptr<SaveSheet> showSaveSheet (const std::string& proposedName,
                                                       std::function<void (std::optional<std::filesystem::path>)> closed) = 0;
 
-    /** Starts downloading an address with the web session's cookies and the transfers' time-out. */
-    virtual std::unique_ptr<FileDownload> download (const Url&, DownloadDelegate&) = 0;
+    /**
+        Starts downloading an address with the web session's cookies and the transfers' time-out;
+        with a kept file, asks for the rest of it.
+    */
+    virtual std::unique_ptr<FileDownload> download (const Url&, DownloadDelegate&, std::optional<KeptPartial> resume) = 0;
+
+    /** The pauses before each automatic new try of a broken-off transfer, growing; how many tries there are. */
+    virtual const std::vector<std::chrono::milliseconds>& retryPauses() const = 0;
+
+    /** Runs the function on the message thread after the pause, unless the controller is gone by then. */
+    virtual void after (std::chrono::milliseconds, std::function<void()>) = 0;
+
+    /**
+        A transfer that broke off and stopped trying: the controller keeps it, with its hidden
+        file, until it is resumed or discarded. It is no longer in transfers().
+    */
+    virtual void keepInterrupted (std::shared_ptr<Transfer>) = 0;
 
     /** A transfer saved its file: verify, install or reveal it. */
     virtual void completed (const std::filesystem::path& file, const std::optional<EffectDownload>&, bool run) = 0;
@@ -78,8 +95,14 @@ public:
     /** Shows "Requesting…" and starts the download. */
     void start();
 
-    /** Abandons the transfer from any state with "Download cancelled.". */
+    /** Abandons the transfer from any state with "Download cancelled."; the hidden file goes. */
     void cancel();
+
+    /**
+        Starts again, once the controller holds it in transfers() again: asks for the rest of the
+        kept file, or for the whole file when nothing was kept, into the destination chosen before.
+    */
+    void resume();
 
     /** Whether an address may be requested or answer for this grant. */
     bool accepts (const Url&) const;
@@ -87,6 +110,8 @@ public:
     const Grant& grant() const { return granted; }
     /** Where the file is being written, once the destination was accepted. */
     const std::optional<std::filesystem::path>& file() const { return destination; }
+    /** The hidden file an interruption left, while there is one. */
+    const std::optional<KeptPartial>& partial() const { return kept; }
 
 private:
     // The download's questions and reports.
@@ -95,6 +120,7 @@ private:
     void progressed (std::int64_t completed, std::optional<std::int64_t> expected) override;
     void finished() override;
     void failed (const Failure&) override;
+    void interrupted (const Failure&, std::optional<KeptPartial>) override;
 
     bool active() const;
     bool acceptableAnswer (const DownloadResponse&) const;
@@ -104,6 +130,11 @@ private:
                       std::function<void (std::optional<std::filesystem::path>)> answer);
     bool destinationTaken (const std::filesystem::path&) const;
     void finish (const std::string& message);
+    void request();
+    void stopTrying();
+    void brokeOff();
+    bool continuesKeptFile (const DownloadResponse&) const;
+    void dropPartial();
 
     TransferHost& hub;
     const Grant granted;
@@ -115,6 +146,10 @@ private:
     std::unique_ptr<SaveSheet> panel;
     std::optional<std::int64_t> expectedLength;
     bool observing = false;
+    std::optional<KeptPartial> kept;
+    size_t tries = 0;        // automatic new tries since the user last started it
+    bool asking = false;     // the destination is asked for: queued, or its sheet shown
+    bool brokeEarly = false; // the connection broke off while the destination was asked for
 };
 
 namespace TransferMessages
@@ -123,6 +158,8 @@ namespace TransferMessages
     inline constexpr const char* started = "0%";
     inline constexpr const char* newFilename = "Choose a new filename and try again.";
     inline constexpr const char* cancelled = "Download cancelled.";
+    /** The row's status while a broken-off transfer waits to try again. */
+    inline constexpr const char* reconnecting = "Reconnecting\xe2\x80\xa6";
 
     /** "Download unavailable for <id>. Refresh the library to retry." */
     std::string unavailable (const std::string& product);

@@ -99,6 +99,7 @@ void Hub::applicationDidFinishLaunching()
     { library.uninstall (product, [this] (const std::string& title, const std::string& text) { notice (title, text); }); };
     actions.installer = [this] { chooseInstaller(); };
     actions.fetch = [this] (const Grant& grant, bool run) { fetch (grant, run); };
+    actions.resume = [this] (const std::string& product) { resumeTransfer (product); };
     actions.updateHub = [this] { updateHub(); };
     actions.laughBuddy = [this] { library.buddy().play (BuddyAction::laugh); };
 

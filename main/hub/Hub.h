@@ -53,6 +53,9 @@ struct HubEnvironment
     std::chrono::milliseconds pageTimeout{25'000};
     /** How long a download's server may keep it waiting, to connect or between bytes. */
     std::chrono::milliseconds downloadTimeout{60'000};
+    /** The pauses before each new try of a download that broke off, before its row says it was interrupted. */
+    std::vector<std::chrono::milliseconds> retryPauses{std::chrono::seconds (2), std::chrono::seconds (5),
+                                                       std::chrono::seconds (15)};
     /** How long the catalogue's server may take to answer a refresh. */
     std::chrono::milliseconds catalogueTimeout{15'000};
     /** How long the release page may take to answer a check for a Hub update. */
@@ -160,6 +163,12 @@ public:
     /** A transfer saved its file: a verified release is unpacked and proved; run: install the package, or reveal the file. */
     void completed (const std::filesystem::path& file, const std::optional<EffectDownload>&, bool run) override;
     const TransferMap& runningTransfers() const { return transferMap; }
+    /** The downloads that broke off and wait, with their hidden files, to be resumed. */
+    const TransferMap& interruptedTransfers() const { return interruptedMap; }
+    /** Continues the product's interrupted download from where it stopped. */
+    void resumeTransfer (const std::string& product);
+    /** Gives up the product's interrupted download; its hidden file goes. */
+    void discardInterrupted (const std::string& product);
     /** The save sheet while one is shown. */
     SaveDestinationSheet* saveSheet() const { return choosers ? choosers->saveSheet() : nullptr; }
 
@@ -193,7 +202,11 @@ private:
     void showMessage (const std::string& message) override { library.message = message; }
     std::unique_ptr<SaveSheet> showSaveSheet (const std::string& proposedName,
                                               std::function<void (std::optional<std::filesystem::path>)> closed) override;
-    std::unique_ptr<FileDownload> download (const Url&, DownloadDelegate&) override;
+    std::unique_ptr<FileDownload> download (const Url&, DownloadDelegate&, std::optional<KeptPartial>) override;
+    const std::vector<std::chrono::milliseconds>& retryPauses() const override { return environment.retryPauses; }
+    void after (std::chrono::milliseconds, std::function<void()>) override;
+    void keepInterrupted (std::shared_ptr<Transfer>) override;
+    /** Cancels every running transfer and gives up every interrupted one (sign-out). */
     void cancelTransfers();
 
     void readLibrary (WebView&);
@@ -221,6 +234,7 @@ private:
     Observation settingsFailure;
     std::string shownSettingsFailure; // the message line's text that told it, while writes fail
     TransferMap transferMap;
+    TransferMap interruptedMap;
     /** The save and package choosers over the main window; made with it, gone before it. */
     std::unique_ptr<FileChoosers> choosers;
     std::unique_ptr<HttpTask> releaseCheck;

@@ -27,6 +27,7 @@
 #include <future>
 #include <map>
 #include <optional>
+#include <set>
 #include <span>
 #include <string>
 #include <string_view>
@@ -162,6 +163,8 @@ public:
     Published<std::vector<Product>> products;
     Published<std::map<std::string, std::string>> installed;
     Published<std::map<std::string, std::string>> downloadStatus;
+    /** The products whose download broke off and can be resumed from where it stopped. */
+    Published<std::set<std::string>> resumable;
     Published<std::string> message;
     Published<std::optional<AccountLibrary>> session;
     Published<std::optional<HubRelease>> hubRelease;

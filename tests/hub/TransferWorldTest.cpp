@@ -26,6 +26,7 @@ namespace
             HubInWorld::SetUp();
             auto env = environment();
             env.downloadTimeout = 3s;
+            env.retryPauses = retryPauses();
             launch (std::move (env));
             watching = model().downloadStatus.observe (
                 [this] (const auto& all)
@@ -37,6 +38,9 @@ namespace
                 });
             signInAsDemo();
         }
+
+        /** No new tries of their own here: a broken-off transfer waits for the user at once. */
+        virtual std::vector<std::chrono::milliseconds> retryPauses() const { return {}; }
 
         bool sheetShown()
         {
@@ -142,7 +146,7 @@ namespace
         EXPECT_TRUE (hub->runningTransfers().empty());
     }
 
-    TEST_F (TransfersInWorld, ACutOrStalledTransferLeavesNoFileBehind)
+    TEST_F (TransfersInWorld, ACutOrStalledTransferKeepsOnlyItsHiddenFileUntilItIsGivenUp)
     {
         for (auto fault : {nlohmann::json{{"kind", "cut"}}, nlohmann::json{{"kind", "stall-body"}, {"seconds", 20}}})
         {
@@ -155,6 +159,9 @@ namespace
             if (hub->saveSheet() != nullptr)
                 saveAs ("Kelp Hall.pkg");
             EXPECT_TRUE (said (interrupted)) << fault.dump() << ": " << model().message.get();
+            for (const auto& name : downloads.entries())
+                EXPECT_TRUE (name.starts_with (".Kelp Hall.pkg.part-")) << fault.dump() << ": " << name;
+            hub->discardInterrupted ("kelphall");
             EXPECT_TRUE (downloads.entries().empty()) << fault.dump();
         }
     }

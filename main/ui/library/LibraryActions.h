@@ -16,6 +16,8 @@ struct LibraryActions
     std::function<void()> installer;
     std::function<void (const Product&)> uninstall;
     std::function<void (const Grant&, bool runInstaller)> fetch;
+    /** Continues the product's download that broke off. */
+    std::function<void (const std::string& product)> resume;
     std::function<void()> updateHub;
     /** The mascot laughs once (a hangman miss). */
     std::function<void()> laughBuddy;

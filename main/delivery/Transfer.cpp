@@ -274,7 +274,7 @@ void Transfer::brokeOff()
 {
     auto self = shared_from_this();
     const auto& pauses = hub.retryPauses();
-    if (! destination || tries >= pauses.size())
+    if (tries >= pauses.size())
         return stopTrying();
     observing = false;
     hub.setDownloadStatus (granted.product, TransferMessages::reconnecting);

@@ -111,7 +111,7 @@ class BrokenBodies(FaultCase):
             ("truncate", {"bytes": 10}, {18}),
             ("cut", {}, {18, 35, 56}),              # connection reset while receiving
             ("cut", {"bytes": 0}, {18, 35, 56, 52}),
-            ("cut", {"at": 777}, {18, 35, 56}),
+            ("cut", {"at": 777, "seconds": 1}, {18, 35, 56}),  # read before the reset discards it
         ]
         for kind, params, exits in table:
             with self.subTest(kind=kind, params=params):
@@ -130,7 +130,7 @@ class BrokenBodies(FaultCase):
         c = session()
         hop = c(package_grant(c)["url"])
         full = c(hop.location).body
-        self.fault(kind="cut", at=900)
+        self.fault(kind="cut", at=900, seconds=1)
         r = c(hop.location, headers=["Range: bytes=500-"])
         self.assertEqual(r.status, 206)
         self.assertEqual(r.body, full[500:900])

@@ -494,13 +494,20 @@ namespace
         EXPECT_EQ (host.sheets.size(), 1u);
     }
 
-    TEST_F (TransferTest, ABrokenOffTransferBeforeItsDestinationEndsAsAFailureDoes)
+    TEST_F (TransferTest, ABrokenOffTransferBeforeItsAnswerTriesAgainThenEndsAsAFailureDoes)
     {
         auto transfer = begin();
+        for (size_t attempt = 0; attempt < host.pauses.size(); ++attempt)
+        {
+            host.delegate->interrupted (Failure{"Connection refused"}, std::nullopt);
+            EXPECT_TRUE (host.messages.empty());
+            host.pauseEnds();
+        }
+        EXPECT_EQ (host.resumes.size(), host.pauses.size() + 1);
         host.delegate->interrupted (Failure{"Connection refused"}, std::nullopt);
         EXPECT_EQ (host.messages, std::vector<std::string>{"Download interrupted for kelphall. Try again from your library."});
-        EXPECT_TRUE (host.kept.empty()) << "nothing to continue";
-        EXPECT_TRUE (host.later.empty());
+        EXPECT_TRUE (host.kept.empty()) << "nothing to continue: no file was chosen";
+        EXPECT_TRUE (host.map.empty());
     }
 
     TEST (TransferAccepts, TheShopAndStorageForProductsOnlyItsOwnAddressForTheHub)

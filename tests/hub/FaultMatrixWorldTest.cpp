@@ -80,9 +80,10 @@ namespace
         return fields;
     }
 
+    /** A cut after the first bytes, which reach the file once the sheet is answered; the new try asks for the rest. */
     json oneCut()
     {
-        return fault ("cut", {{"at", 3000}, {"times", 1}});
+        return fault ("cut", {{"at", 3000}, {"seconds", 2}, {"times", 1}});
     }
 
     const std::string formRefused = "The Tindle account service could not complete this request. Please try again.";

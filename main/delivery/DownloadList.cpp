@@ -44,8 +44,8 @@ const DownloadEntry* DownloadList::find (std::uint64_t id) const
 
 size_t DownloadList::downloadingNow() const
 {
-    return static_cast<size_t> (
-        std::count_if (newestFirst.begin(), newestFirst.end(), [] (const auto& e) { return e.state == DownloadState::downloading; }));
+    return static_cast<size_t> (std::count_if (newestFirst.begin(), newestFirst.end(),
+                                               [] (const auto& e) { return e.state == DownloadState::downloading; }));
 }
 
 std::vector<std::uint64_t> DownloadList::startable() const

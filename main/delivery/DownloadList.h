@@ -12,9 +12,9 @@ namespace tsh
 /** Where one of the session's transfers stands. */
 enum class DownloadState
 {
-    queued,      // waiting for a place among the transfers that download at once
+    queued, // waiting for a place among the transfers that download at once
     downloading,
-    verifying,   // saved, and being checked before the hand-off
+    verifying, // saved, and being checked before the hand-off
     saved,
     handedOff,   // checked and handed to the installer
     interrupted, // broke off; its hidden file waits to be resumed

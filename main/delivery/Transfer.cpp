@@ -230,6 +230,7 @@ void Transfer::progressed (std::int64_t completed, std::optional<std::int64_t> e
     if (! observing || ! active())
         return;
     auto total = expected.value_or (expectedLength.value_or (0));
+    hub.transferProgressed (*this, completed, total > 0 ? std::optional<std::int64_t> (total) : std::nullopt);
     auto text = progressText (completed, total);
     auto& statuses = hub.downloadStatus();
     if (auto current = statuses.find (granted.product); current == statuses.end() || current->second != text)
@@ -299,6 +300,7 @@ void Transfer::stopTrying()
     hub.setDownloadStatus (granted.product, std::nullopt);
     hub.showMessage (TransferMessages::interrupted (granted.product));
     hub.keepInterrupted (self);
+    hub.transferEnded (*this, TransferMessages::interrupted (granted.product), true);
 }
 
 void Transfer::finish (const std::string& message)
@@ -310,5 +312,6 @@ void Transfer::finish (const std::string& message)
     hub.setDownloadStatus (granted.product, std::nullopt);
     hub.showMessage (message);
     dropPartial();
+    hub.transferEnded (*this, message, false);
 }
 } // namespace tsh

@@ -72,6 +72,12 @@ public:
     */
     virtual void keepInterrupted (std::shared_ptr<Transfer>) = 0;
 
+    /** Bytes written so far, for the download list; once the destination is known. */
+    virtual void transferProgressed (const Transfer&, std::int64_t bytes, std::optional<std::int64_t> size) = 0;
+
+    /** The transfer ended with this message; kept: it waits, with its hidden file, to be resumed. */
+    virtual void transferEnded (const Transfer&, const std::string& message, bool kept) = 0;
+
     /** A transfer saved its file: verify, install or reveal it. */
     virtual void completed (const std::filesystem::path& file, const std::optional<EffectDownload>&, bool run) = 0;
 };
@@ -108,6 +114,8 @@ public:
     bool accepts (const Url&) const;
 
     const Grant& grant() const { return granted; }
+    /** Whether the saved file is to be checked and installed, or opened. */
+    bool runs() const { return run || effect.has_value(); }
     /** Where the file is being written, once the destination was accepted. */
     const std::optional<std::filesystem::path>& file() const { return destination; }
     /** The hidden file an interruption left, while there is one. */

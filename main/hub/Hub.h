@@ -147,7 +147,7 @@ public:
     void choose (const std::string& extension, std::function<void (const std::filesystem::path&)> action);
 
     /** Checks a package's signature and the system's policy off the message thread, then opens it in the installer. */
-    void install (const std::filesystem::path& package);
+    void install (const std::filesystem::path& package, std::optional<std::uint64_t> listed = std::nullopt);
 
     // The Hub's own update.
 
@@ -169,6 +169,8 @@ public:
     void resumeTransfer (const std::string& product);
     /** Gives up the product's interrupted download; its hidden file goes. */
     void discardInterrupted (const std::string& product);
+    /** Ends every running and waiting transfer and gives up every interrupted one: no hidden file stays. */
+    void cancelTransfers();
     /** The save sheet while one is shown. */
     SaveDestinationSheet* saveSheet() const { return choosers ? choosers->saveSheet() : nullptr; }
 
@@ -206,8 +208,14 @@ private:
     const std::vector<std::chrono::milliseconds>& retryPauses() const override { return environment.retryPauses; }
     void after (std::chrono::milliseconds, std::function<void()>) override;
     void keepInterrupted (std::shared_ptr<Transfer>) override;
-    /** Cancels every running transfer and gives up every interrupted one (sign-out). */
-    void cancelTransfers();
+    void transferProgressed (const Transfer&, std::int64_t bytes, std::optional<std::int64_t> size) override;
+    void transferEnded (const Transfer&, const std::string& message, bool kept) override;
+    /** Starts the waiting transfers that have a place now, oldest first. */
+    void startWaitingTransfers();
+    void publishDownloads();
+    /** The download list's entry of the product's current transfer. */
+    std::optional<std::uint64_t> listed (const std::string& product) const;
+    void listedEnded (std::optional<std::uint64_t>, DownloadState, const std::string& message = {});
 
     void readLibrary (WebView&);
     void loadShopDownloads (const AccountLibrary&, WebView&);
@@ -235,6 +243,9 @@ private:
     std::string shownSettingsFailure; // the message line's text that told it, while writes fail
     TransferMap transferMap;
     TransferMap interruptedMap;
+    DownloadList downloadList;
+    std::map<std::string, std::uint64_t> listedTransfers; // product → its entry in the download list
+    bool cancellingAll = false;
     /** The save and package choosers over the main window; made with it, gone before it. */
     std::unique_ptr<FileChoosers> choosers;
     std::unique_ptr<HttpTask> releaseCheck;

@@ -19,34 +19,49 @@ namespace
     constexpr const char* installerOpened = "Installer opened";
 } // namespace
 
-void Hub::install (const std::filesystem::path& package)
+void Hub::install (const std::filesystem::path& package, std::optional<std::uint64_t> entry)
 {
     assertMessageThread();
     if (! isInstallerPackage (package))
-        return;
+        return listedEnded (entry, DownloadState::saved);
     library.message = InstallerMessages::checking;
     background.run (
-        [this, package]() -> std::function<void()>
+        [this, package, entry]() -> std::function<void()>
         {
             if (auto failure = checkInstaller (package, build::installerSigner))
-                return [this, reason = failure->reason]
+                return [this, entry, reason = failure->reason]
                 {
                     library.message = "";
+                    listedEnded (entry, DownloadState::failed, reason);
                     notice (InstallerMessages::unavailableTitle, reason);
                 };
             if (! openWithDefaultApplication (package))
-                return [this] { notice (InstallerMessages::unavailableTitle, InstallerMessages::cannotOpen); };
-            return [this] { tellEnd (installerOpened, InstallerMessages::handedOff); };
+                return [this, entry]
+                {
+                    listedEnded (entry, DownloadState::failed, InstallerMessages::cannotOpen);
+                    notice (InstallerMessages::unavailableTitle, InstallerMessages::cannotOpen);
+                };
+            return [this, entry]
+            {
+                listedEnded (entry, DownloadState::handedOff);
+                tellEnd (installerOpened, InstallerMessages::handedOff);
+            };
         });
 }
 
 void Hub::completed (const std::filesystem::path& file, const std::optional<EffectDownload>& effect, bool run)
 {
     assertMessageThread();
+    // The download list's entry that saved this file, while it is being checked.
+    std::optional<std::uint64_t> entry;
+    for (const auto& listedEntry : downloadList.entries())
+        if (listedEntry.state == DownloadState::verifying && listedEntry.file == file)
+            entry = listedEntry.id;
     if (! effect)
     {
         if (run && isInstallerPackage (file))
-            return install (file); // told when the installer has it
+            return install (file, entry); // told when the installer has it
+        listedEnded (entry, DownloadState::saved);
         tellEnd (downloadFinished, TransferMessages::saved (file));
         if (! run)
             return; // the file stays where the user saved it
@@ -60,24 +75,36 @@ void Hub::completed (const std::filesystem::path& file, const std::optional<Effe
     }
 
     background.run (
-        [this, file, release = *effect, run]() -> std::function<void()>
+        [this, file, release = *effect, run, entry]() -> std::function<void()>
         {
             try
             {
                 auto package = release.unpack (file);
                 if (run)
-                    return [this, package] { install (package); };
+                    return [this, package, entry] { install (package, entry); };
                 removeFolderQuietly (package.parent_path());
-                return [this, file] { tellEnd (downloadFinished, InstallerMessages::verified (file)); };
+                return [this, file, entry]
+                {
+                    listedEnded (entry, DownloadState::saved);
+                    tellEnd (downloadFinished, InstallerMessages::verified (file));
+                };
             }
             // What unpacking is defined to throw (README, "Errors"); anything else is not caught.
             catch (const HubIssue& issue)
             {
-                return [this, text = issue.message()] { notice (InstallerMessages::verificationFailedTitle, text); };
+                return [this, entry, text = issue.message()]
+                {
+                    listedEnded (entry, DownloadState::failed, text);
+                    notice (InstallerMessages::verificationFailedTitle, text);
+                };
             }
             catch (const std::system_error& failure) // a read, folder or launch error, passed on unchanged
             {
-                return [this, text = std::string (failure.what())] { notice (InstallerMessages::verificationFailedTitle, text); };
+                return [this, entry, text = std::string (failure.what())]
+                {
+                    listedEnded (entry, DownloadState::failed, text);
+                    notice (InstallerMessages::verificationFailedTitle, text);
+                };
             }
         });
 }

@@ -195,6 +195,7 @@ std::vector<Observation> LibraryState::observeChanges (std::function<void()> cha
     observations.push_back (installed.observe (call));
     observations.push_back (downloadStatus.observe (call));
     observations.push_back (resumable.observe (call));
+    observations.push_back (downloads.observe (call));
     observations.push_back (message.observe (call));
     observations.push_back (session.observe (call));
     observations.push_back (hubRelease.observe (call));

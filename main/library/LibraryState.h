@@ -1,5 +1,7 @@
 #pragma once
 
+#include "delivery/DownloadList.h"
+
 #include "CatalogueRefresh.h"
 #include "InstalledBundleScan.h"
 #include "LibraryFilter.h"
@@ -165,6 +167,8 @@ public:
     Published<std::map<std::string, std::string>> downloadStatus;
     /** The products whose download broke off and can be resumed from where it stopped. */
     Published<std::set<std::string>> resumable;
+    /** The session's transfers, newest first, as the download list shows them. */
+    Published<std::vector<DownloadEntry>> downloads;
     Published<std::string> message;
     Published<std::optional<AccountLibrary>> session;
     Published<std::optional<HubRelease>> hubRelease;

@@ -110,6 +110,16 @@ namespace
             later.push_back (std::move (function));
         }
         void keepInterrupted (std::shared_ptr<Transfer> transfer) override { kept[transfer->grant().product] = transfer; }
+        void transferProgressed (const Transfer&, std::int64_t bytes, std::optional<std::int64_t>) override
+        {
+            progressReports.push_back (bytes);
+        }
+        void transferEnded (const Transfer& transfer, const std::string& message, bool keptFile) override
+        {
+            ends.push_back (transfer.grant().product + ": " + message + (keptFile ? " (kept)" : ""));
+        }
+        std::vector<std::int64_t> progressReports;
+        std::vector<std::string> ends;
 
         /** Runs what waits for a pause, as its time came. */
         void pauseEnds()

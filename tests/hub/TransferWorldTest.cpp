@@ -200,5 +200,54 @@ namespace
             EXPECT_TRUE (downloads.entries().empty()) << (signingOut ? "sign-out" : "cancel");
         }
     }
+
+    TEST_F (TransfersInWorld, TwoDownloadAtOnceTheThirdWaitsInTheListAndCancelAllLeavesNothing)
+    {
+        // Slow and large: the two stay downloading while the test looks.
+        world.fault ({{"kind", "large"}, {"size", 50'000'000}, {"rate", 1'000'000}});
+        auto listed = [&]
+        {
+            std::vector<std::string> entries;
+            for (const auto& entry : model().downloads.get())
+                entries.push_back (entry.product + ": " + downloadStateText (entry));
+            return entries;
+        };
+        hub->fetch (installerOf ("kelphall"), false);
+        hub->fetch (installerOf ("lanternverb"), false);
+        hub->fetch (installerOf ("fernloft"), false);
+        EXPECT_EQ (listed(), (std::vector<std::string>{"fernloft: Waiting for other downloads", "lanternverb: Downloading",
+                                                       "kelphall: Downloading"}))
+            << "newest first";
+        EXPECT_EQ (model().downloadStatus->at ("fernloft"), "Waiting for other downloads") << "its row says so too";
+
+        saveAs ("first.bin");
+        saveAs ("second.bin");
+        auto named = [&]
+        {
+            return std::count_if (model().downloads->begin(), model().downloads->end(),
+                                  [] (const DownloadEntry& e) { return e.file.has_value() && e.bytes > 0; });
+        };
+        ASSERT_TRUE (pumpUntil ([&] { return named() == 2; }));
+        for (const auto& entry : model().downloads.get())
+            if (entry.product != "fernloft")
+            {
+                EXPECT_TRUE (entry.fileName == "first.bin" || entry.fileName == "second.bin") << entry.fileName;
+                EXPECT_EQ (entry.size, 50'000'000);
+            }
+        ASSERT_TRUE (pumpUntil ([&] { return model().downloads->back().bytesPerSecond.has_value(); }));
+        EXPECT_TRUE (model().downloads->back().timeLeft().has_value());
+
+        hub->runningTransfers().at ("kelphall")->cancel();
+        EXPECT_EQ (listed(),
+                   (std::vector<std::string>{"fernloft: Downloading", "lanternverb: Downloading", "kelphall: Cancelled"}))
+            << "the place is taken by the one that waited";
+
+        hub->cancelTransfers();
+        EXPECT_TRUE (hub->runningTransfers().empty());
+        EXPECT_EQ (listed(), (std::vector<std::string>{"fernloft: Cancelled", "lanternverb: Cancelled", "kelphall: Cancelled"}));
+        test::pumpFor (500ms);
+        EXPECT_TRUE (downloads.entries().empty()) << "no file and no hidden part stays";
+        EXPECT_EQ (hub->saveSheet(), nullptr);
+    }
 } // namespace
 } // namespace tsh

@@ -445,6 +445,12 @@ namespace
                 fileValidator = request.resume->validator;
                 return true;
             }
+            if (answer.status == 206)
+            {
+                // A part nobody asked for is not a file to save.
+                writeFailure = otherPart;
+                return false;
+            }
             if (file && ! file->restart())
                 file.reset();
             if (! file)

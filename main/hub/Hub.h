@@ -169,6 +169,8 @@ public:
     void resumeTransfer (const std::string& product);
     /** Gives up the product's interrupted download; its hidden file goes. */
     void discardInterrupted (const std::string& product);
+    /** Ends the product's transfer: running, waiting, or interrupted with its hidden file. */
+    void cancelTransfer (const std::string& product);
     /** Ends every running and waiting transfer and gives up every interrupted one: no hidden file stays. */
     void cancelTransfers();
     /** The save sheet while one is shown. */

@@ -102,6 +102,13 @@ void Hub::cancelTransfers()
     cancellingAll = false;
 }
 
+void Hub::cancelTransfer (const std::string& product)
+{
+    if (auto running = transferMap.find (product); running != transferMap.end())
+        return running->second->cancel();
+    discardInterrupted (product);
+}
+
 void Hub::keepInterrupted (std::shared_ptr<Transfer> transfer)
 {
     auto product = transfer->grant().product;

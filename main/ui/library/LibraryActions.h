@@ -3,6 +3,7 @@
 #include "records/Grant.h"
 #include "records/Product.h"
 
+#include <filesystem>
 #include <functional>
 
 namespace tsh
@@ -18,6 +19,11 @@ struct LibraryActions
     std::function<void (const Grant&, bool runInstaller)> fetch;
     /** Continues the product's download that broke off. */
     std::function<void (const std::string& product)> resume;
+    /** Ends the product's download, running, waiting or interrupted. */
+    std::function<void (const std::string& product)> cancelDownload;
+    std::function<void()> cancelAllDownloads;
+    /** Shows a saved file in the file manager. */
+    std::function<void (const std::filesystem::path&)> revealDownload;
     std::function<void()> updateHub;
     /** The mascot laughs once (a hangman miss). */
     std::function<void()> laughBuddy;

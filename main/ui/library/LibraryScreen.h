@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DownloadListPanel.h"
 #include "HubUpdateButton.h"
 #include "LibraryActions.h"
 #include "ProductTable.h"
@@ -104,6 +105,8 @@ public:
         ArtworkView& tindleLogo;
         juce::TextButton& gamesTab;
         HubRoamingLayer& roamingLayer;
+        juce::TextButton& downloadsButton;
+        DownloadListPanel& downloadList;
         // The blocks reported to the mascot layer.
         juce::Component& header;
         juce::Component& navigation;
@@ -143,12 +146,20 @@ private:
     void layOutBottomBar (juce::Rectangle<int>);
     void publishReservedAreas();
     void showTable();
+    void showDownloadList();
+    void toggleDownloadList (bool open);
     void showColours();
 
     static void call (const std::function<void()>& action)
     {
         if (action)
             action();
+    }
+    template <typename Argument>
+    static void callWith (const std::function<void (const Argument&)>& action, const Argument& argument)
+    {
+        if (action)
+            action (argument);
     }
 
     LibraryState& model;
@@ -163,6 +174,7 @@ private:
     juce::TextButton libraryTab{juce::String (std::string (LibraryTabs::rawValue (LibraryTab::library)))};
     juce::TextButton gamesTab{juce::String (std::string (LibraryTabs::rawValue (LibraryTab::games)))};
     juce::TextButton checkForUpdate{"Check for Hub update"}, refreshButton{"Refresh"};
+    juce::TextButton downloadsButton{"Downloads"};
     MenuButton localFiles{"Local files"};
     HubUpdateButton updateHub;
     SegmentedPicker filterPicker;
@@ -175,6 +187,7 @@ private:
     BuddyBar buddyBar;
     ArtworkView tindleLogo;
     HubRoamingLayer roamingLayer;
+    DownloadListPanel downloadList;
     juce::TooltipWindow tooltips{this, 700};
 
     WindowKeys windowKeys{*this};

@@ -146,7 +146,8 @@ LibraryScreen::LibraryScreen (LibraryState& state, LibraryActions libraryActions
     addChildComponent (messageLine);
     addAndMakeVisible (bottomBar);
     addAndMakeVisible (roamingLayer);
-    addChildComponent (downloadList); // over the table, under nothing else that moves
+    addChildComponent (downloadList);     // over the table, under nothing else that moves
+    reserveForHubControls (downloadList); // the mascot walks around it while it is open
 
     for (auto* reserved : std::initializer_list<juce::Component*>{&header, &navigation, &searchRow, &typeRow, &messageLine,
                                                                   &buddyBar, &tindleLogo, &gamesTab})

@@ -9,10 +9,12 @@ namespace
     class SessionDownload final : public FileDownload
     {
     public:
-        SessionDownload (WebsiteDataStore& store, Url address, std::chrono::milliseconds limit, DownloadDelegate& d)
+        SessionDownload (WebsiteDataStore& store, Url address, std::chrono::milliseconds limit, DownloadDelegate& d,
+                         std::optional<KeptPartial> kept)
             : url (std::move (address))
             , timeout (limit)
             , delegate (d)
+            , resume (std::move (kept))
         {
             // The store's answer may come after this object is gone or cancelled; it is then dropped.
             store.allCookies (
@@ -33,21 +35,22 @@ namespace
                 return delegate.failed (Failure{"The web session's cookies could not be read."});
             auto headersFor = [all = std::move (*cookies)] (const Url& hop)
             { return cookieHeaderFields (cookiesForLink (all, hop)); };
-            download = startFileDownload ({url, timeout, std::move (headersFor)}, delegate);
+            download = startFileDownload ({url, timeout, std::move (headersFor), resume}, delegate);
         }
 
         Url url;
         std::chrono::milliseconds timeout;
         DownloadDelegate& delegate;
+        std::optional<KeptPartial> resume;
         std::unique_ptr<FileDownload> download;
         LifetimeGuard lifetime;
     };
 } // namespace
 
 std::unique_ptr<FileDownload> startSessionDownload (WebsiteDataStore& store, const Url& url, std::chrono::milliseconds timeout,
-                                                    DownloadDelegate& delegate)
+                                                    DownloadDelegate& delegate, std::optional<KeptPartial> resume)
 {
     assertMessageThread();
-    return std::make_unique<SessionDownload> (store, url, timeout, delegate);
+    return std::make_unique<SessionDownload> (store, url, timeout, delegate, std::move (resume));
 }
 } // namespace tsh

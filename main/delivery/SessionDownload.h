@@ -13,5 +13,5 @@ namespace tsh
     cannot answer fails the download.
 */
 std::unique_ptr<FileDownload> startSessionDownload (WebsiteDataStore&, const Url&, std::chrono::milliseconds timeout,
-                                                    DownloadDelegate&);
+                                                    DownloadDelegate&, std::optional<KeptPartial> resume = std::nullopt);
 } // namespace tsh

@@ -50,7 +50,18 @@ Transfer::Transfer (TransferHost& host, Grant grant, bool runWhenDone, std::opti
 {
 }
 
-Transfer::~Transfer() = default;
+Transfer::~Transfer()
+{
+    task.reset(); // the download stops writing before its file goes
+    dropPartial();
+}
+
+void Transfer::dropPartial()
+{
+    std::error_code ignored;
+    if (auto partial = std::exchange (kept, std::nullopt))
+        std::filesystem::remove (partial->file, ignored);
+}
 
 bool Transfer::active() const
 {
@@ -70,7 +81,20 @@ void Transfer::start()
 {
     assertMessageThread();
     hub.setDownloadStatus (granted.product, TransferMessages::requesting);
-    auto download = hub.download (granted.url, *this);
+    request();
+}
+
+void Transfer::resume()
+{
+    assertMessageThread();
+    tries = 0;
+    start();
+}
+
+void Transfer::request()
+{
+    task.reset();
+    auto download = hub.download (granted.url, *this, kept);
     if (active())
         task = std::move (download);
     else if (download != nullptr)
@@ -86,6 +110,7 @@ void Transfer::cancel()
         sheet->dismiss();
     if (task != nullptr)
         task->cancel();
+    dropPartial();
 }
 
 void Transfer::willRedirect (const Url& next, std::function<void (bool)> answer)
@@ -115,14 +140,21 @@ void Transfer::decideDestination (const DownloadResponse& response,
                                   std::function<void (std::optional<std::filesystem::path>)> answer)
 {
     auto self = shared_from_this();
-    if (! acceptableAnswer (response))
+    if (! acceptableAnswer (response) || ! continuesKeptFile (response))
     {
         finish (TransferMessages::unavailable (granted.product), Ending::failed);
         return answer (std::nullopt);
     }
     expectedLength = response.expectedLength;
+    if (destination)
+    {
+        // A new try goes where the first one went, without asking again.
+        observing = true;
+        return answer (destination);
+    }
     // Weak, not the guard: the queue still needs its answer when the transfer is gone.
     std::weak_ptr<Transfer> weak = self;
+    asking = true;
     hub.requestDestination (
         [weak, name = proposedName (response), answer = std::move (answer), &host = hub]() mutable
         {
@@ -159,6 +191,7 @@ void Transfer::sheetClosed (std::optional<std::filesystem::path> chosen,
 {
     auto self = shared_from_this();
     panel.reset();
+    asking = false;
     if (! chosen || ! active())
     {
         finish (TransferMessages::cancelled);
@@ -177,6 +210,17 @@ void Transfer::sheetClosed (std::optional<std::filesystem::path> chosen,
     progressed (0, std::nullopt);
     answer (destination);
     hub.destinationChosen();
+    // Broken off while the user chose: now there is somewhere to continue into.
+    if (std::exchange (brokeEarly, false))
+        brokeOff();
+}
+
+bool Transfer::continuesKeptFile (const DownloadResponse& response) const
+{
+    // Asked for the rest: a part of the file that does not start where the kept bytes end is refused.
+    if (! kept || kept->bytes == 0 || kept->validator.empty() || response.status != 206)
+        return true;
+    return response.continuesAt (kept->bytes);
 }
 
 bool Transfer::destinationTaken (const std::filesystem::path& chosen) const
@@ -196,6 +240,7 @@ void Transfer::progressed (std::int64_t completed, std::optional<std::int64_t> e
     if (! observing || ! active())
         return;
     auto total = expected.value_or (expectedLength.value_or (0));
+    hub.transferProgressed (*this, completed, total > 0 ? std::optional<std::int64_t> (total) : std::nullopt);
     auto text = progressText (completed, total);
     auto& statuses = hub.downloadStatus();
     if (auto current = statuses.find (granted.product); current == statuses.end() || current->second != text)
@@ -208,6 +253,7 @@ void Transfer::finished()
         return;
     auto self = shared_from_this();
     auto file = *destination;
+    kept.reset(); // the hidden file took the destination's name
     finish (TransferMessages::saved (file));
     hub.completed (file, effect, run);
 }
@@ -216,6 +262,55 @@ void Transfer::failed (const Failure&)
 {
     auto self = shared_from_this();
     finish (TransferMessages::interrupted (granted.product), Ending::failed);
+}
+
+void Transfer::interrupted (const Failure&, std::optional<KeptPartial> partial)
+{
+    auto self = shared_from_this();
+    if (kept && (! partial || partial->file != kept->file))
+        dropPartial();
+    kept = std::move (partial);
+    if (! active())
+        return dropPartial();
+    // While the user chooses where the file goes, the new try waits for the choice.
+    if (! destination && asking)
+    {
+        brokeEarly = true;
+        return;
+    }
+    brokeOff();
+}
+
+void Transfer::brokeOff()
+{
+    auto self = shared_from_this();
+    const auto& pauses = hub.retryPauses();
+    if (tries >= pauses.size())
+        return stopTrying();
+    observing = false;
+    hub.setDownloadStatus (granted.product, TransferMessages::reconnecting);
+    std::weak_ptr<Transfer> weak = self;
+    hub.after (pauses[tries++],
+               [weak]
+               {
+                   if (auto transfer = weak.lock(); transfer != nullptr && transfer->active())
+                       transfer->request();
+               });
+}
+
+void Transfer::stopTrying()
+{
+    // The Hub's own installer has no row to resume it from.
+    if (granted.product == HubRelease::transferID || ! destination)
+        return finish (TransferMessages::interrupted (granted.product), Ending::failed);
+    auto self = shared_from_this();
+    observing = false;
+    task.reset();
+    hub.transfers().erase (granted.product);
+    hub.setDownloadStatus (granted.product, std::nullopt);
+    hub.transferFailed (TransferMessages::interrupted (granted.product));
+    hub.keepInterrupted (self);
+    hub.transferEnded (*this, TransferMessages::interrupted (granted.product), true);
 }
 
 void Transfer::finish (const std::string& message, Ending ending)
@@ -229,5 +324,7 @@ void Transfer::finish (const std::string& message, Ending ending)
         hub.transferFailed (message);
     else
         hub.showMessage (message);
+    dropPartial();
+    hub.transferEnded (*this, message, false);
 }
 } // namespace tsh

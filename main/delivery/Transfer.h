@@ -4,12 +4,14 @@
 #include "platform/network/FileDownload.h"
 #include "records/Grant.h"
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace tsh
 {
@@ -57,8 +59,29 @@ public:
     virtual std::unique_ptr<SaveSheet> showSaveSheet (const std::string& proposedName,
                                                       std::function<void (std::optional<std::filesystem::path>)> closed) = 0;
 
-    /** Starts downloading an address with the web session's cookies and the transfers' time-out. */
-    virtual std::unique_ptr<FileDownload> download (const Url&, DownloadDelegate&) = 0;
+    /**
+        Starts downloading an address with the web session's cookies and the transfers' time-out;
+        with a kept file, asks for the rest of it.
+    */
+    virtual std::unique_ptr<FileDownload> download (const Url&, DownloadDelegate&, std::optional<KeptPartial> resume) = 0;
+
+    /** The pauses before each automatic new try of a broken-off transfer, growing; how many tries there are. */
+    virtual const std::vector<std::chrono::milliseconds>& retryPauses() const = 0;
+
+    /** Runs the function on the message thread after the pause, unless the controller is gone by then. */
+    virtual void after (std::chrono::milliseconds, std::function<void()>) = 0;
+
+    /**
+        A transfer that broke off and stopped trying: the controller keeps it, with its hidden
+        file, until it is resumed or discarded. It is no longer in transfers().
+    */
+    virtual void keepInterrupted (std::shared_ptr<Transfer>) = 0;
+
+    /** Bytes written so far, for the download list; once the destination is known. */
+    virtual void transferProgressed (const Transfer&, std::int64_t bytes, std::optional<std::int64_t> size) = 0;
+
+    /** The transfer ended with this message; kept: it waits, with its hidden file, to be resumed. */
+    virtual void transferEnded (const Transfer&, const std::string& message, bool kept) = 0;
 
     /** A transfer saved its file: verify, install or reveal it. */
     virtual void completed (const std::filesystem::path& file, const std::optional<EffectDownload>&, bool run) = 0;
@@ -88,15 +111,25 @@ public:
     /** Shows "Requesting…" and starts the download. */
     void start();
 
-    /** Abandons the transfer from any state with "Download cancelled.". */
+    /** Abandons the transfer from any state with "Download cancelled."; the hidden file goes. */
     void cancel();
+
+    /**
+        Starts again, once the controller holds it in transfers() again: asks for the rest of the
+        kept file, or for the whole file when nothing was kept, into the destination chosen before.
+    */
+    void resume();
 
     /** Whether an address may be requested or answer for this grant. */
     bool accepts (const Url&) const;
 
     const Grant& grant() const { return granted; }
+    /** Whether the saved file is to be checked and installed, or opened. */
+    bool runs() const { return run || effect.has_value(); }
     /** Where the file is being written, once the destination was accepted. */
     const std::optional<std::filesystem::path>& file() const { return destination; }
+    /** The hidden file an interruption left, while there is one. */
+    const std::optional<KeptPartial>& partial() const { return kept; }
 
 private:
     // The download's questions and reports.
@@ -105,6 +138,7 @@ private:
     void progressed (std::int64_t completed, std::optional<std::int64_t> expected) override;
     void finished() override;
     void failed (const Failure&) override;
+    void interrupted (const Failure&, std::optional<KeptPartial>) override;
 
     bool active() const;
     bool acceptableAnswer (const DownloadResponse&) const;
@@ -120,6 +154,11 @@ private:
         failed,
     };
     void finish (const std::string& message, Ending = Ending::told);
+    void request();
+    void stopTrying();
+    void brokeOff();
+    bool continuesKeptFile (const DownloadResponse&) const;
+    void dropPartial();
 
     TransferHost& hub;
     const Grant granted;
@@ -132,6 +171,10 @@ private:
     std::unique_ptr<SaveSheet> panel;
     std::optional<std::int64_t> expectedLength;
     bool observing = false;
+    std::optional<KeptPartial> kept;
+    size_t tries = 0;        // automatic new tries since the user last started it
+    bool asking = false;     // the destination is asked for: queued, or its sheet shown
+    bool brokeEarly = false; // the connection broke off while the destination was asked for
 };
 
 namespace TransferMessages
@@ -140,6 +183,8 @@ namespace TransferMessages
     inline constexpr const char* started = "0%";
     inline constexpr const char* newFilename = "Choose a new filename and try again.";
     inline constexpr const char* cancelled = "Download cancelled.";
+    /** The row's status while a broken-off transfer waits to try again. */
+    inline constexpr const char* reconnecting = "Reconnecting\xe2\x80\xa6";
 
     /** "Download unavailable for <id>. Refresh the library to retry." */
     std::string unavailable (const std::string& product);

@@ -6,6 +6,7 @@
 #include "platform/desktop/DesktopNotifications.h"
 #include "platform/desktop/UserDefaults.h"
 #include "platform/desktop/WindowPlacement.h"
+#include "platform/desktop/Workspace.h"
 #include "platform/threads/MessageThread.h"
 #include "site/AccountForm.h"
 #include "site/SessionFlags.h"
@@ -101,6 +102,18 @@ void Hub::applicationDidFinishLaunching()
     actions.undoUninstall = [this] { library.undoUninstall(); };
     actions.updateAll = [this] { updateAll(); };
     actions.fetch = [this] (const Grant& grant, bool run) { fetch (grant, run); };
+    actions.resume = [this] (const std::string& product) { resumeTransfer (product); };
+    actions.cancelDownload = [this] (const std::string& product) { cancelTransfer (product); };
+    actions.cancelAllDownloads = [this] { cancelTransfers(); };
+    actions.revealDownload = [this] (const std::filesystem::path& file)
+    {
+        background.run (
+            [file]() -> std::function<void()>
+            {
+                revealInFileManager (file);
+                return [] {};
+            });
+    };
     actions.updateHub = [this] { updateHub(); };
     actions.laughBuddy = [this] { library.buddy().play (BuddyAction::laugh); };
 

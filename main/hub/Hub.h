@@ -55,6 +55,9 @@ struct HubEnvironment
     std::chrono::milliseconds pageTimeout{25'000};
     /** How long a download's server may keep it waiting, to connect or between bytes. */
     std::chrono::milliseconds downloadTimeout{60'000};
+    /** The pauses before each new try of a download that broke off, before its row says it was interrupted. */
+    std::vector<std::chrono::milliseconds> retryPauses{std::chrono::seconds (2), std::chrono::seconds (5),
+                                                       std::chrono::seconds (15)};
     /** How long the catalogue's server may take to answer a refresh. */
     std::chrono::milliseconds catalogueTimeout{15'000};
     /** How long the release page may take to answer a check for a Hub update. */
@@ -146,7 +149,7 @@ public:
     void choose (const std::string& extension, std::function<void (const std::filesystem::path&)> action);
 
     /** Checks a package's signature and the system's policy off the message thread, then opens it in the installer. */
-    void install (const std::filesystem::path& package);
+    void install (const std::filesystem::path& package, std::optional<std::uint64_t> listed = std::nullopt);
 
     // The Hub's own update.
 
@@ -175,6 +178,16 @@ public:
     /** A transfer failed: in the message line, and as a desktop notification when the main window is not the active one. */
     void transferFailed (const std::string& message) override;
     const TransferMap& runningTransfers() const { return transferMap; }
+    /** The downloads that broke off and wait, with their hidden files, to be resumed. */
+    const TransferMap& interruptedTransfers() const { return interruptedMap; }
+    /** Continues the product's interrupted download from where it stopped. */
+    void resumeTransfer (const std::string& product);
+    /** Gives up the product's interrupted download; its hidden file goes. */
+    void discardInterrupted (const std::string& product);
+    /** Ends the product's transfer: running, waiting, or interrupted with its hidden file. */
+    void cancelTransfer (const std::string& product);
+    /** Ends every running and waiting transfer and gives up every interrupted one: no hidden file stays. */
+    void cancelTransfers();
     /** The save sheet while one is shown. */
     SaveDestinationSheet* saveSheet() const { return choosers ? choosers->saveSheet() : nullptr; }
 
@@ -184,7 +197,7 @@ private:
     using HandOff = std::function<void (std::function<void()> done)>;
     void handOff (HandOff);
     void nextHandOff();
-    void checkAndOpen (const std::filesystem::path& package, std::function<void()> done);
+    void checkAndOpen (const std::filesystem::path& package, std::optional<std::uint64_t> entry, std::function<void()> done);
     void updatesInto (const std::vector<Grant>&, const std::filesystem::path& folder);
     /** A run of failed settings writes began (a failure) or ended (none): told in the message line. */
     void settingsWriteFailed (const std::optional<Failure>&);
@@ -221,8 +234,18 @@ private:
     void showMessage (const std::string& message) override { library.message = message; }
     std::unique_ptr<SaveSheet> showSaveSheet (const std::string& proposedName,
                                               std::function<void (std::optional<std::filesystem::path>)> closed) override;
-    std::unique_ptr<FileDownload> download (const Url&, DownloadDelegate&) override;
-    void cancelTransfers();
+    std::unique_ptr<FileDownload> download (const Url&, DownloadDelegate&, std::optional<KeptPartial>) override;
+    const std::vector<std::chrono::milliseconds>& retryPauses() const override { return environment.retryPauses; }
+    void after (std::chrono::milliseconds, std::function<void()>) override;
+    void keepInterrupted (std::shared_ptr<Transfer>) override;
+    void transferProgressed (const Transfer&, std::int64_t bytes, std::optional<std::int64_t> size) override;
+    void transferEnded (const Transfer&, const std::string& message, bool kept) override;
+    /** Starts the waiting transfers that have a place now, oldest first. */
+    void startWaitingTransfers();
+    void publishDownloads();
+    /** The download list's entry of the product's current transfer. */
+    std::optional<std::uint64_t> listed (const std::string& product) const;
+    void listedEnded (std::optional<std::uint64_t>, DownloadState, const std::string& message = {});
 
     void readLibrary (WebView&);
     void loadShopDownloads (const AccountLibrary&, WebView&);
@@ -249,6 +272,10 @@ private:
     Observation settingsFailure;
     std::string shownSettingsFailure; // the message line's text that told it, while writes fail
     TransferMap transferMap;
+    TransferMap interruptedMap;
+    DownloadList downloadList;
+    std::map<std::string, std::uint64_t> listedTransfers; // product → its entry in the download list
+    bool cancellingAll = false;
     /** The save and package choosers over the main window; made with it, gone before it. */
     std::unique_ptr<FileChoosers> choosers;
     std::unique_ptr<HttpTask> releaseCheck;

@@ -20,13 +20,13 @@ namespace
     constexpr const char* downloadFailed = "Download failed";
 } // namespace
 
-void Hub::install (const std::filesystem::path& package)
+void Hub::install (const std::filesystem::path& package, std::optional<std::uint64_t> entry)
 {
     assertMessageThread();
     if (! isInstallerPackage (package))
-        return;
+        return listedEnded (entry, DownloadState::saved);
     // One installer at a time: several updates finishing together are handed over in turn.
-    handOff ([this, package] (std::function<void()> done) { checkAndOpen (package, std::move (done)); });
+    handOff ([this, package, entry] (std::function<void()> done) { checkAndOpen (package, entry, std::move (done)); });
 }
 
 void Hub::handOff (HandOff step)
@@ -49,27 +49,30 @@ void Hub::nextHandOff()
     step ([this] { lifetime.post ([this] { nextHandOff(); }); });
 }
 
-void Hub::checkAndOpen (const std::filesystem::path& package, std::function<void()> done)
+void Hub::checkAndOpen (const std::filesystem::path& package, std::optional<std::uint64_t> entry, std::function<void()> done)
 {
     library.message = InstallerMessages::checking;
     background.run (
-        [this, package, done]() -> std::function<void()>
+        [this, package, entry, done]() -> std::function<void()>
         {
             if (auto failure = checkInstaller (package, build::installerSigner))
-                return [this, reason = failure->reason, done]
+                return [this, entry, reason = failure->reason, done]
                 {
                     library.message = "";
+                    listedEnded (entry, DownloadState::failed, reason);
                     tellFailure (InstallerMessages::unavailableTitle, reason);
                     done();
                 };
             if (! openWithDefaultApplication (package))
-                return [this, done]
+                return [this, entry, done]
                 {
+                    listedEnded (entry, DownloadState::failed, InstallerMessages::cannotOpen);
                     tellFailure (InstallerMessages::unavailableTitle, InstallerMessages::cannotOpen);
                     done();
                 };
-            return [this, done]
+            return [this, entry, done]
             {
+                listedEnded (entry, DownloadState::handedOff);
                 tellEnd (installerOpened, InstallerMessages::handedOff);
                 done();
             };
@@ -85,10 +88,16 @@ void Hub::transferFailed (const std::string& message)
 void Hub::completed (const std::filesystem::path& file, const std::optional<EffectDownload>& effect, bool run)
 {
     assertMessageThread();
+    // The download list's entry that saved this file, while it is being checked.
+    std::optional<std::uint64_t> entry;
+    for (const auto& listedEntry : downloadList.entries())
+        if (listedEntry.state == DownloadState::verifying && listedEntry.file == file)
+            entry = listedEntry.id;
     if (! effect)
     {
         if (run && isInstallerPackage (file))
-            return install (file); // told when the installer has it
+            return install (file, entry); // told when the installer has it
+        listedEnded (entry, DownloadState::saved);
         tellEnd (downloadFinished, TransferMessages::saved (file));
         if (! run)
             return; // the file stays where the user saved it
@@ -102,25 +111,36 @@ void Hub::completed (const std::filesystem::path& file, const std::optional<Effe
     }
 
     background.run (
-        [this, file, release = *effect, run]() -> std::function<void()>
+        [this, file, release = *effect, run, entry]() -> std::function<void()>
         {
             try
             {
                 auto package = release.unpack (file);
                 if (run)
-                    return [this, package] { install (package); };
+                    return [this, package, entry] { install (package, entry); };
                 removeFolderQuietly (package.parent_path());
-                return [this, file] { tellEnd (downloadFinished, InstallerMessages::verified (file)); };
+                return [this, file, entry]
+                {
+                    listedEnded (entry, DownloadState::saved);
+                    tellEnd (downloadFinished, InstallerMessages::verified (file));
+                };
             }
             // What unpacking is defined to throw (README, "Errors"); anything else is not caught.
             catch (const HubIssue& issue)
             {
-                return [this, text = issue.message()] { tellFailure (InstallerMessages::verificationFailedTitle, text); };
+                return [this, entry, text = issue.message()]
+                {
+                    listedEnded (entry, DownloadState::failed, text);
+                    tellFailure (InstallerMessages::verificationFailedTitle, text);
+                };
             }
             catch (const std::system_error& failure) // a read, folder or launch error, passed on unchanged
             {
-                return [this, text = std::string (failure.what())]
-                { tellFailure (InstallerMessages::verificationFailedTitle, text); };
+                return [this, entry, text = std::string (failure.what())]
+                {
+                    listedEnded (entry, DownloadState::failed, text);
+                    tellFailure (InstallerMessages::verificationFailedTitle, text);
+                };
             }
         });
 }

@@ -121,6 +121,10 @@ void Hub::signOut()
     library.session = std::nullopt;
     library.message = SessionMessages::signedOut;
     cancelTransfers();
+    // The list is the session's: it goes with it.
+    downloadList.clear();
+    listedTransfers.clear();
+    publishDownloads();
 }
 
 void Hub::sendLogoutRequest (const Url& link, const std::vector<WebCookie>& cookies)

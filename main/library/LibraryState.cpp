@@ -62,6 +62,7 @@ LibraryState::LibraryState (LibraryEnvironment env)
     ownObservations.push_back (search.observe (countListingChange));
     ownObservations.push_back (filter.observe (countListingChange));
     ownObservations.push_back (uninstalling.observe (countListingChange));
+    ownObservations.push_back (resumable.observe (countListingChange));
     ownObservations.push_back (productType.observe (countListingChange));
     ownObservations.push_back (groupByType.observe (countListingChange));
 
@@ -198,6 +199,8 @@ std::vector<Observation> LibraryState::observeChanges (std::function<void()> cha
     observations.push_back (products.observe (call));
     observations.push_back (installed.observe (call));
     observations.push_back (downloadStatus.observe (call));
+    observations.push_back (resumable.observe (call));
+    observations.push_back (downloads.observe (call));
     observations.push_back (message.observe (call));
     observations.push_back (session.observe (call));
     observations.push_back (hubRelease.observe (call));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "delivery/DownloadList.h"
+
 #include "CatalogueRefresh.h"
 #include "InstalledBundleScan.h"
 #include "LibraryFilter.h"
@@ -27,6 +29,7 @@
 #include <future>
 #include <map>
 #include <optional>
+#include <set>
 #include <span>
 #include <string>
 #include <string_view>
@@ -171,6 +174,10 @@ public:
     Published<std::vector<Product>> products;
     Published<std::map<std::string, std::string>> installed;
     Published<std::map<std::string, std::string>> downloadStatus;
+    /** The products whose download broke off and can be resumed from where it stopped. */
+    Published<std::set<std::string>> resumable;
+    /** The session's transfers, newest first, as the download list shows them. */
+    Published<std::vector<DownloadEntry>> downloads;
     Published<std::string> message;
     Published<std::optional<AccountLibrary>> session;
     Published<std::optional<HubRelease>> hubRelease;

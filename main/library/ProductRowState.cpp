@@ -11,7 +11,7 @@ namespace
         return found != artwork.end() && found->second.isValid();
     }
 
-    DownloadCellState downloadCell (const Product& product, const std::optional<std::string>& status,
+    DownloadCellState downloadCell (const Product& product, const std::optional<std::string>& status, bool resumable,
                                     const std::optional<Grant>& installer, const std::optional<Grant>& other, bool signedIn)
     {
         DownloadCellState cell;
@@ -20,6 +20,12 @@ namespace
             cell.kind = DownloadCell::status;
             cell.text = *status;
             cell.accessibilityLabel = product.name + " download " + *status;
+        }
+        else if (resumable)
+        {
+            cell.kind = DownloadCell::resume;
+            cell.text = "Resume";
+            cell.accessibilityLabel = product.name + " download interrupted, Resume";
         }
         else if (installer)
         {
@@ -101,13 +107,14 @@ ProductRowState productRowState (const LibraryState& model, const Product& produ
     const auto update = model.update (product, hostArchitecture);
 
     row.installedText = installed.value_or (notInstalledText);
-    row.download = downloadCell (product, status, installer, other, model.session->has_value());
+    const bool resumable = model.resumable->contains (product.id);
+    row.download = downloadCell (product, status, resumable, installer, other, model.session->has_value());
 
     if (installer && (! installed || update))
     {
         row.install.shown = true;
         row.install.text = installed ? "Update " + installer->version : "Install";
-        row.install.enabled = ! status.has_value();
+        row.install.enabled = ! status.has_value() && ! resumable;
         row.install.grant = installer;
     }
 

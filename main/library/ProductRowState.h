@@ -14,6 +14,9 @@ namespace tsh
 inline constexpr const char* uninstallHelp =
     "Move installed bundles to the Trash. Keep licences, presets and separate sample libraries.";
 
+/** The resume button's help text. */
+inline constexpr const char* resumeHelp = "The download was interrupted. Continue it from where it stopped.";
+
 /** Shown in the installed column for a product that is not installed. */
 inline constexpr const char* notInstalledText = "\xe2\x80\x94"; // an em dash
 
@@ -43,6 +46,7 @@ enum class DownloadCell
     status,            // a transfer's progress or outcome
     download,          // the installer for this computer
     otherArchitecture, // only an installer for the other kind of computer
+    resume,            // a download that broke off, to continue from where it stopped
     unavailable
 };
 

@@ -111,6 +111,7 @@ class BrokenBodies(FaultCase):
             ("truncate", {"bytes": 10}, {18}),
             ("cut", {}, {18, 35, 56}),              # connection reset while receiving
             ("cut", {"bytes": 0}, {18, 35, 56, 52}),
+            ("cut", {"at": 777, "seconds": 1}, {18, 35, 56}),  # read before the reset discards it
         ]
         for kind, params, exits in table:
             with self.subTest(kind=kind, params=params):
@@ -122,6 +123,43 @@ class BrokenBodies(FaultCase):
                 self.assertEqual(r.body, full[:len(r.body)])
                 if "bytes" in params and kind == "truncate":
                     self.assertEqual(len(r.body), params["bytes"])
+                if "at" in params:
+                    self.assertEqual(len(r.body), params["at"])
+
+    def test_a_cut_at_a_byte_of_the_file_counts_from_the_file_not_the_part(self):
+        c = session()
+        hop = c(package_grant(c)["url"])
+        full = c(hop.location).body
+        self.fault(kind="cut", at=900, seconds=1)
+        r = c(hop.location, headers=["Range: bytes=500-"])
+        self.assertEqual(r.status, 206)
+        self.assertEqual(r.body, full[500:900])
+
+    def test_wrong_answers_to_a_request_for_part_of_a_file(self):
+        c = session()
+        hop = c(package_grant(c)["url"])
+        first = c(hop.location)
+        full, etag = first.body, first.header("etag")
+        # fault, status, body, Content-Range
+        n = len(full)
+        table = [
+            ({"kind": "range", "how": "ignore"}, 200, full, None),
+            ({"kind": "range", "how": "refuse"}, 416, b"", "bytes */%d" % n),
+            ({"kind": "range", "how": "mismatch"}, 206, full[1000:], "bytes 1000-%d/%d" % (n - 1, n)),
+            ({"kind": "changed"}, 200, full, None),
+        ]
+        for fault, status, body, content_range in table:
+            with self.subTest(fault=fault):
+                control("DELETE", "/faults")
+                self.fault(**fault)
+                r = c(hop.location, headers=["Range: bytes=2000-", "If-Range: " + etag])
+                self.assertEqual(r.status, status)
+                self.assertEqual(r.body, body)
+                self.assertEqual(r.header("content-range"), content_range)
+        control("DELETE", "/faults")
+        self.fault(kind="range", how="refuse", times=1)
+        self.assertEqual(c(hop.location).status, 200, "a request for the whole file leaves the fault for a ranged one")
+        self.assertEqual(c(hop.location, headers=["Range: bytes=2000-"]).status, 416)
 
 
     def test_unsized_file_ends_with_the_connection(self):

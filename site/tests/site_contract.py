@@ -401,6 +401,21 @@ class Ranges(unittest.TestCase):
                 else:
                     self.assertEqual(r.body, full)
 
+    def test_if_range_gives_the_part_only_of_the_same_file(self):
+        c = signed_in()
+        hop = c(library(c).json()["grants"][0]["url"])
+        first = Curl()(hop.location)
+        n, etag, modified = len(first.body), first.header("etag"), first.header("last-modified")
+        self.assertTrue(etag and modified)
+        # If-Range value, status
+        table = [(etag, 206), (modified, 206), ('"another"', 200), ("Tue, 02 Jan 2024 00:00:00 GMT", 200)]
+        for condition, status in table:
+            with self.subTest(condition=condition):
+                r = Curl()(hop.location, headers=["Range: bytes=100-", "If-Range: " + condition])
+                self.assertEqual(r.status, status)
+                self.assertEqual(r.body, first.body[100:] if status == 206 else first.body)
+                self.assertEqual(int(r.header("content-length")), n - 100 if status == 206 else n)
+
 
 class Logout(unittest.TestCase):
     def test_logout_link_is_one_time_and_ends_the_session(self):

@@ -31,7 +31,13 @@ KINDS = {
                    "send the headers and this many body bytes (default half), then go silent and close"),
     "truncate": (FILE_ROUTES, {"bytes": None},
                  "announce the full length, send this many bytes (default half), close cleanly"),
-    "cut": (FILE_ROUTES, {"bytes": None}, "send this many bytes (default half), then reset the connection"),
+    "cut": (FILE_ROUTES, {"bytes": None, "at": None, "seconds": None},
+            "send this many bytes (default half), or up to byte `at` of the file, then reset the connection "
+            "(after `seconds`, so that a client that reads late still gets those bytes)"),
+    "range": (FILE_ROUTES, {"how": "ignore"},
+              "answer a request for part of a file wrongly: ignore (the whole file, 200), "
+              "mismatch (206 with a part that starts elsewhere), refuse (416)"),
+    "changed": (FILE_ROUTES, {}, "the file has another ETag, as if replaced since it was first asked for"),
     "unsized": (FILE_ROUTES, {}, "send a file without announcing its length; the end of the connection ends it"),
     "html": (FILE_ROUTES, {}, "answer a file request with a sign-in page (text/html)"),
     "json": (FILE_ROUTES, {}, "answer a file request with a JSON error (application/json)"),
@@ -61,6 +67,7 @@ KINDS = {
 
 TAMPER_WAYS = ("byte", "member", "unsigned", "signer", "chain")
 CERTIFICATE_KINDS = tuple(k for k in KINDS if k.startswith("certificate-"))
+RANGE_WAYS = ("ignore", "mismatch", "refuse")
 
 
 class FaultError(ValueError):
@@ -95,6 +102,8 @@ class FaultTable:
             raise FaultError("tamper how must be one of " + ", ".join(TAMPER_WAYS))
         if f["kind"] in CERTIFICATE_KINDS and f.get("route", "*") != "*":
             raise FaultError("a certificate fault matches hosts (the handshake comes before any route)")
+        if f["kind"] == "range" and f.get("how", "ignore") not in RANGE_WAYS:
+            raise FaultError("range how must be one of " + ", ".join(RANGE_WAYS))
         f = dict(f)
         default_routes = KINDS[f["kind"]][0]
         route = f.get("route") or (default_routes if isinstance(default_routes, str) else "|".join(default_routes))

@@ -111,6 +111,8 @@ class Handler(BaseHTTPRequestHandler):
         stop_at = end
         if truncate is not None:
             stop_at = start + int(truncate.get("bytes", total // 2))
+        elif cut is not None and cut.get("at") is not None:
+            stop_at = max(start, int(cut["at"]))
         elif cut is not None:
             stop_at = start + int(cut.get("bytes", total // 2))
         else:
@@ -134,6 +136,8 @@ class Handler(BaseHTTPRequestHandler):
         self.close_connection = True
         if stall is not None:
             self.world.stopping.wait(float(stall.get("seconds", 90)))
+        if cut is not None and cut.get("seconds"):
+            self.world.stopping.wait(float(cut["seconds"]))
         if cut is not None:
             # Abort without a TLS close_notify: the peer sees the connection reset.
             raw = self.connection

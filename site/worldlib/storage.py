@@ -26,10 +26,26 @@ class Storage:
         if f is not None and body.content is not None:
             body = Body(faults.tamper(body.content, stored.name, f))
         digest = hashlib.sha256(stored.name.encode() + str(body.size).encode()).hexdigest()[:32]
-        headers = [("Accept-Ranges", "bytes"), ("ETag", '"%s"' % digest),
-                   ("Last-Modified", "Mon, 01 Jan 2024 00:00:00 GMT"),
+        if self.fault("changed") is not None:
+            digest += "-changed"  # as if the file had been replaced since it was first asked for
+        etag, modified = '"%s"' % digest, "Mon, 01 Jan 2024 00:00:00 GMT"
+        headers = [("Accept-Ranges", "bytes"), ("ETag", etag), ("Last-Modified", modified),
                    ("Content-Disposition", 'attachment; filename="%s"' % stored.name)]
-        rng = parse_range(self.headers.get("Range"), body.size)
+        asked = self.headers.get("Range")
+        rng = parse_range(asked, body.size)
+        condition = self.headers.get("If-Range")
+        if rng is not None and condition is not None and condition not in (etag, modified):
+            rng = None  # If-Range: the file is not the one the range belongs to, so all of it
+        f = self.fault("range") if asked else None
+        if f is not None:
+            how = f.get("how", "ignore")
+            if how == "ignore":
+                rng = None
+            elif how == "refuse":
+                rng = "invalid"
+            elif how == "mismatch" and rng not in (None, "invalid"):
+                # A part that starts elsewhere than asked.
+                rng = (max(0, rng[0] - 1000), body.size)
         if rng == "invalid":
             self.body_range = (0, 0)
             return self.send(416, b"", stored.ctype, headers + [("Content-Range", "bytes */%d" % body.size)])

@@ -97,9 +97,10 @@ namespace
             handle->sheet = sheet;
             return handle;
         }
-        std::unique_ptr<FileDownload> download (const Url&, DownloadDelegate& d) override
+        std::unique_ptr<FileDownload> download (const Url&, DownloadDelegate& d, std::optional<KeptPartial> resume) override
         {
             delegate = &d;
+            resumes.push_back (std::move (resume));
             auto recorded = std::make_unique<RecordedDownload>();
             recorded->cancelled = &downloadCancelled;
             return recorded;
@@ -108,6 +109,37 @@ namespace
         {
             completions.emplace_back (file, effect, run);
         }
+        const std::vector<std::chrono::milliseconds>& retryPauses() const override { return pauses; }
+        void after (std::chrono::milliseconds pause, std::function<void()> function) override
+        {
+            waits.push_back (pause);
+            later.push_back (std::move (function));
+        }
+        void keepInterrupted (std::shared_ptr<Transfer> transfer) override { kept[transfer->grant().product] = transfer; }
+        void transferProgressed (const Transfer&, std::int64_t bytes, std::optional<std::int64_t>) override
+        {
+            progressReports.push_back (bytes);
+        }
+        void transferEnded (const Transfer& transfer, const std::string& message, bool keptFile) override
+        {
+            ends.push_back (transfer.grant().product + ": " + message + (keptFile ? " (kept)" : ""));
+        }
+        std::vector<std::int64_t> progressReports;
+        std::vector<std::string> ends;
+
+        /** Runs what waits for a pause, as its time came. */
+        void pauseEnds()
+        {
+            auto due = std::exchange (later, {});
+            for (auto& function : due)
+                function();
+        }
+
+        std::vector<std::optional<KeptPartial>> resumes; // what each download was asked to continue
+        std::vector<std::chrono::milliseconds> pauses{std::chrono::milliseconds (10), std::chrono::milliseconds (20)};
+        std::vector<std::chrono::milliseconds> waits;
+        std::vector<std::function<void()>> later;
+        TransferMap kept;
 
         size_t openSheets() const
         {
@@ -341,6 +373,161 @@ namespace
         ASSERT_EQ (host.completions.size(), 1u);
         EXPECT_EQ (std::get<1> (host.completions[0]), effect);
         EXPECT_FALSE (std::get<2> (host.completions[0]));
+    }
+
+    /** A hidden file as a broken-off download keeps it. */
+    KeptPartial keptFile (const fs::path& folder, std::int64_t bytes, std::string name = ".file.pkg.part-1")
+    {
+        std::ofstream (folder / name) << std::string (static_cast<size_t> (bytes), 'x');
+        return {folder / name, bytes, "\"v1\""};
+    }
+
+    DownloadResponse rest (std::int64_t first, std::int64_t last, std::int64_t total)
+    {
+        auto answer = fileAnswer (storage, 206);
+        answer.range = ContentRange{first, last, total};
+        answer.expectedLength = total;
+        return answer;
+    }
+
+    TEST_F (TransferTest, ABrokenOffTransferTriesAgainAfterGrowingPausesForTheRestIntoTheSameFile)
+    {
+        auto transfer = begin();
+        answerWith (fileAnswer());
+        host.sheets[0]->answer (folder / "file.pkg");
+        auto partial = keptFile (folder.path(), 400);
+
+        host.delegate->interrupted (Failure{"Connection reset by peer"}, partial);
+        EXPECT_EQ (host.statuses.at ("kelphall"), "Reconnecting\xe2\x80\xa6");
+        EXPECT_TRUE (host.messages.empty()) << "nothing said while it tries again";
+        host.pauseEnds();
+        ASSERT_EQ (host.resumes.size(), 2u);
+        EXPECT_EQ (host.resumes[1], partial) << "the new try asks for the rest of the kept file";
+
+        // The new try goes where the first went, without a second sheet.
+        answered.reset();
+        answerWith (rest (400, 999, 1000));
+        EXPECT_EQ (host.sheets.size(), 1u);
+        EXPECT_EQ (*answered, folder / "file.pkg");
+
+        host.delegate->interrupted (Failure{"Connection reset by peer"}, KeptPartial{partial.file, 700, partial.validator});
+        host.pauseEnds();
+        EXPECT_EQ (host.waits, (std::vector<std::chrono::milliseconds>{host.pauses[0], host.pauses[1]})) << "growing pauses";
+        EXPECT_EQ (host.resumes.back()->bytes, 700);
+        answerWith (rest (700, 999, 1000));
+        host.delegate->finished();
+        EXPECT_EQ (host.messages, std::vector<std::string>{"Saved file.pkg"});
+        EXPECT_EQ (host.completions.size(), 1u) << "the same verification as a whole file";
+    }
+
+    TEST_F (TransferTest, AfterTheLastTryTheRowOffersResumeAndKeepsTheFileUntilCancelled)
+    {
+        auto transfer = begin();
+        answerWith (fileAnswer());
+        host.sheets[0]->answer (folder / "file.pkg");
+        auto partial = keptFile (folder.path(), 400);
+        for (size_t attempt = 0; attempt <= host.pauses.size(); ++attempt)
+        {
+            host.delegate->interrupted (Failure{"The server stopped answering."}, partial);
+            host.pauseEnds();
+        }
+        EXPECT_EQ (host.messages, std::vector<std::string>{"Download interrupted for kelphall. Try again from your library."});
+        EXPECT_TRUE (host.map.empty());
+        EXPECT_FALSE (host.statuses.contains ("kelphall"));
+        ASSERT_TRUE (host.kept.contains ("kelphall")) << "kept to be resumed";
+        EXPECT_TRUE (fs::exists (partial.file));
+
+        // Resuming from the row: the same file, and all the tries again.
+        host.map["kelphall"] = transfer;
+        transfer->resume();
+        EXPECT_EQ (host.resumes.back(), partial);
+        EXPECT_EQ (host.statuses.at ("kelphall"), "Requesting\xe2\x80\xa6");
+        host.delegate->interrupted (Failure{"The server stopped answering."}, partial);
+        EXPECT_EQ (host.statuses.at ("kelphall"), "Reconnecting\xe2\x80\xa6");
+
+        transfer->cancel();
+        EXPECT_FALSE (fs::exists (partial.file)) << "cancelling removes the hidden file";
+    }
+
+    TEST_F (TransferTest, AnswersToARequestForTheRest)
+    {
+        struct Case
+        {
+            DownloadResponse response;
+            bool continues;
+            const char* why;
+        };
+        const Case cases[] = {
+            {rest (400, 999, 1000), true, "206 from the kept byte to the end"},
+            {fileAnswer(), true, "200: the whole file, written afresh by the download"},
+            {rest (0, 999, 1000), false, "206 from another byte"},
+            {rest (400, 799, 1000), false, "206 that stops before the end"},
+            {fileAnswer (storage, 416), false, "416: the range cannot be given"},
+        };
+        for (const auto& [response, continues, why] : cases)
+        {
+            RecordingHost own;
+            Grant grant{"kelphall", "installer", "2.1.0", "universal",
+                        *Url::parse (site + "/wp-admin/admin-post.php?action=tsh_fetch")};
+            auto transfer = std::make_shared<Transfer> (own, grant, false, std::nullopt);
+            own.map["kelphall"] = transfer;
+            transfer->start();
+            own.delegate->decideDestination (fileAnswer(), [] (auto) {});
+            test::pumpPending();
+            own.sheets[0]->answer (folder / "file.pkg");
+            auto partial = keptFile (folder.path(), 400);
+            own.delegate->interrupted (Failure{"Connection reset by peer"}, partial);
+            own.pauseEnds();
+
+            std::optional<std::optional<fs::path>> answer;
+            own.delegate->decideDestination (response, [&] (auto where) { answer = where; });
+            ASSERT_TRUE (answer.has_value()) << why;
+            EXPECT_EQ (answer->has_value(), continues) << why;
+            if (! continues)
+            {
+                EXPECT_EQ (own.messages,
+                           std::vector<std::string>{"Download unavailable for kelphall. Refresh the library to retry."})
+                    << why;
+                EXPECT_FALSE (fs::exists (partial.file)) << why << ": the kept file goes";
+            }
+            EXPECT_EQ (own.sheets.size(), 1u) << why;
+        }
+    }
+
+    TEST_F (TransferTest, BrokenOffWhileTheUserChoosesItTriesAgainOnceTheDestinationIsChosen)
+    {
+        auto transfer = begin();
+        answerWith (fileAnswer());
+        ASSERT_EQ (host.sheets.size(), 1u);
+        host.delegate->interrupted (Failure{"Connection reset by peer"}, std::nullopt);
+        EXPECT_TRUE (host.messages.empty()) << "the open sheet is not taken away";
+        EXPECT_TRUE (host.later.empty());
+
+        host.sheets[0]->answer (folder / "file.pkg");
+        EXPECT_EQ (host.statuses.at ("kelphall"), "Reconnecting\xe2\x80\xa6");
+        host.pauseEnds();
+        ASSERT_EQ (host.resumes.size(), 2u);
+        EXPECT_FALSE (host.resumes[1].has_value()) << "nothing was kept: the whole file again";
+        answered.reset();
+        answerWith (fileAnswer());
+        EXPECT_EQ (*answered, folder / "file.pkg") << "into the chosen file, without a second sheet";
+        EXPECT_EQ (host.sheets.size(), 1u);
+    }
+
+    TEST_F (TransferTest, ABrokenOffTransferBeforeItsAnswerTriesAgainThenEndsAsAFailureDoes)
+    {
+        auto transfer = begin();
+        for (size_t attempt = 0; attempt < host.pauses.size(); ++attempt)
+        {
+            host.delegate->interrupted (Failure{"Connection refused"}, std::nullopt);
+            EXPECT_TRUE (host.messages.empty());
+            host.pauseEnds();
+        }
+        EXPECT_EQ (host.resumes.size(), host.pauses.size() + 1);
+        host.delegate->interrupted (Failure{"Connection refused"}, std::nullopt);
+        EXPECT_EQ (host.messages, std::vector<std::string>{"Download interrupted for kelphall. Try again from your library."});
+        EXPECT_TRUE (host.kept.empty()) << "nothing to continue: no file was chosen";
+        EXPECT_TRUE (host.map.empty());
     }
 
     TEST (TransferAccepts, TheShopAndStorageForProductsOnlyItsOwnAddressForTheHub)

@@ -46,6 +46,8 @@ namespace
         std::string outcome;
         /** The product whose grant a download row fetches. */
         std::string product = "kelphall";
+        /** A fault switched on before the row's own: the cut that makes a transfer ask for the rest. */
+        json first = nullptr;
     };
 
     /** What a row expects when the program tells the user nothing. */
@@ -100,6 +102,12 @@ namespace
     bool isCertificateFault (const json& f)
     {
         return f.value ("kind", "").starts_with ("certificate-");
+    }
+
+    /** A cut after the first bytes, which reach the file once the sheet is answered; the new try asks for the rest. */
+    json oneCut()
+    {
+        return fault ("cut", {{"at", 3000}, {"seconds", 2}, {"times", 1}});
     }
 
     const std::string formRefused = "The Tindle account service could not complete this request. Please try again.";
@@ -182,6 +190,12 @@ namespace
             {fault ("stall-body", {{"seconds", 40}}), Flow::transfer, interrupted ("kelphall")},
             {fault ("truncate"), Flow::transfer, interrupted ("kelphall")},
             {fault ("cut"), Flow::transfer, interrupted ("kelphall")},
+            // Asking for the rest after one cut: continued, started over, or refused.
+            {fault ("cut", {{"at", 3000}, {"times", 1}}), Flow::transfer, "Saved kelphall.pkg"},
+            {fault ("changed"), Flow::transfer, "Saved kelphall.pkg", "kelphall", oneCut()},
+            {fault ("range", {{"how", "ignore"}}), Flow::transfer, "Saved kelphall.pkg", "kelphall", oneCut()},
+            {fault ("range", {{"how", "mismatch"}}), Flow::transfer, unavailable ("kelphall"), "kelphall", oneCut()},
+            {fault ("range", {{"how", "refuse"}}), Flow::transfer, unavailable ("kelphall"), "kelphall", oneCut()},
             {fault ("unsized"), Flow::transfer, "Saved kelphall.pkg"},
             {fault ("html"), Flow::transfer, unavailable ("kelphall")},
             {fault ("json"), Flow::transfer, unavailable ("kelphall")},
@@ -232,6 +246,7 @@ namespace
             auto env = environment();
             env.pageTimeout = 6s;
             env.downloadTimeout = 3s;
+            env.retryPauses = {200ms, 400ms};
             env.catalogueTimeout = 3s;
             env.releasePageTimeout = 3s;
             launch (std::move (env));
@@ -254,6 +269,8 @@ namespace
                 model().message = "";
                 const auto openedBefore = test::WorldControl::opened().size();
                 const auto logged = lastLogged();
+                if (! row.first.is_null())
+                    world.fault (row.first);
                 world.fault (row.fault);
                 const auto outcome = run (row);
                 EXPECT_EQ (outcome, row.outcome);
@@ -394,6 +411,15 @@ namespace
         {
             const auto kind = row.fault.value ("kind", "");
             const bool saved = row.outcome.starts_with ("Saved ") || row.outcome == InstallerMessages::handedOff;
+            // An interrupted transfer keeps its hidden file to be resumed; giving it up removes it.
+            const bool kept = hub->interruptedTransfers().contains (row.product);
+            if (kept)
+            {
+                EXPECT_EQ (row.outcome, interrupted (row.product)) << "only an interrupted transfer is kept to resume";
+            }
+            for (const auto& name : downloads.entries())
+                EXPECT_TRUE (! name.starts_with (".") || kept) << name << " is a hidden file left behind";
+            hub->discardInterrupted (row.product);
             for (const auto& name : downloads.entries())
             {
                 const auto file = downloads / name;

@@ -4,6 +4,7 @@
 // what a table says, and the focus starts inside each sheet or popover and comes back after it.
 #include "account/AccountSheet.h"
 #include "support/TempFolder.h"
+#include "support/app/DownloadEntries.h"
 #include "support/app/ScreenFixture.h"
 #include "support/app/XInput.h"
 #include "ui/sheets/SaveDestinationSheet.h"
@@ -283,6 +284,43 @@ namespace
             EXPECT_TRUE (test::pumpUntil ([&] { return first()->hasKeyboardFocus (false); }))
                 << rawValue (from) << " to " << rawValue (to);
         }
+    }
+
+    TEST_F (KeyboardSafety, TheDownloadListTakesTheFocusKeepsItInsideAndGivesItBack)
+    {
+        program.model.downloads = test::downloadEntriesOfEveryKind();
+        auto parts = screen.parts();
+        auto& button = parts.downloadsButton;
+        auto& list = parts.downloadList;
+        ASSERT_TRUE (focusOn (button));
+        key ("space");
+        ASSERT_TRUE (test::pumpUntil ([&] { return list.isVisible(); })) << "Space on Downloads opens the list";
+        EXPECT_TRUE (test::pumpUntil ([&] { return list.cancelAll.hasKeyboardFocus (false); })) << "the focus starts inside";
+
+        // Tab walks the list's controls in reading order and stays inside it.
+        std::vector<std::string> walked;
+        for (int i = 0; i < 6; ++i)
+        {
+            key ("Tab");
+            auto* focused = juce::Component::getCurrentlyFocusedComponent();
+            ASSERT_NE (focused, nullptr);
+            EXPECT_TRUE (list.isParentOf (focused)) << "Tab " << i << " left the list";
+            if (auto* pressable = dynamic_cast<juce::Button*> (focused))
+                walked.push_back (pressable->getTitle().isEmpty() ? pressable->getButtonText().toStdString()
+                                                                  : pressable->getTitle().toStdString());
+        }
+        // The waiting entry (no name in this catalogue), the one downloading, the interrupted one,
+        // the one handed off, then round again; the failed one offers nothing.
+        EXPECT_EQ (walked, (std::vector<std::string>{"Cancel fernloft", "Cancel Lanternverb", "Cancel Kelp Hall",
+                                                     "Resume Kelp Hall", "Show TrackNest.pkg in Files", "Cancel all"}));
+        key ("Tab");
+        program.calls.clear();
+        key ("space");
+        EXPECT_EQ (program.calls, std::vector<std::string>{"cancel fernloft"}) << "Space presses the focused entry's button";
+
+        key ("Escape");
+        EXPECT_TRUE (test::pumpUntil ([&] { return ! list.isVisible(); })) << "Escape closes the list";
+        EXPECT_TRUE (test::pumpUntil ([&] { return button.hasKeyboardFocus (false); })) << "the focus comes back";
     }
 
     /** Where the focus must go when a sheet or popover opens, and a key that closes it. */

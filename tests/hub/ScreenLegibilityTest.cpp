@@ -6,6 +6,7 @@
 #include "site/AccountForm.h"
 #include "site/WebSessionRules.h"
 #include "support/TempFolder.h"
+#include "support/app/DownloadEntries.h"
 #include "support/app/Legibility.h"
 #include "support/app/ScreenFixture.h"
 #include "ui/sheets/SaveDestinationSheet.h"
@@ -68,6 +69,24 @@ namespace
         program.model.products = LibraryState::catalogue (*program.fixture.resources->read ("catalogue", "json")).value();
         program.model.message = "";
         expectLegible (window, "screen-library-catalogue-" + scheme (dark));
+    }
+
+    TEST_P (Screens, TheDownloadListWithAnEntryInEachState)
+    {
+        program.useCatalogue();
+        program.signInWithUpdate();
+        program.model.downloads = test::downloadEntriesOfEveryKind();
+        auto& screen = *program.screen;
+        screen.parts().downloadsButton.triggerClick();
+        ASSERT_TRUE (test::pumpUntil ([&] { return screen.parts().downloadList.isVisible(); }));
+        const auto texts = test::visibleTexts (window);
+        for (const auto* text : {"Downloads", "Cancel all", "Waiting for other downloads", "Downloading", "Interrupted",
+                                 "Handed to the installer", "Resume", "Show in Files"})
+            EXPECT_TRUE (shows (texts, text)) << text;
+        expectLegible (window, "screen-download-list-" + scheme (dark));
+
+        program.model.downloads = std::vector<DownloadEntry>{};
+        expectLegible (window, "screen-download-list-empty-" + scheme (dark));
     }
 
     TEST_P (Screens, TheSheetInEveryModeWithEachOfItsTexts)

@@ -26,6 +26,7 @@ namespace
             HubInWorld::SetUp();
             auto env = environment();
             env.downloadTimeout = 3s;
+            env.retryPauses = retryPauses();
             launch (std::move (env));
             watching = model().downloadStatus.observe (
                 [this] (const auto& all)
@@ -37,6 +38,9 @@ namespace
                 });
             signInAsDemo();
         }
+
+        /** No new tries of their own here: a broken-off transfer waits for the user at once. */
+        virtual std::vector<std::chrono::milliseconds> retryPauses() const { return {}; }
 
         bool sheetShown()
         {
@@ -142,7 +146,7 @@ namespace
         EXPECT_TRUE (hub->runningTransfers().empty());
     }
 
-    TEST_F (TransfersInWorld, ACutOrStalledTransferLeavesNoFileBehind)
+    TEST_F (TransfersInWorld, ACutOrStalledTransferKeepsOnlyItsHiddenFileUntilItIsGivenUp)
     {
         for (auto fault : {nlohmann::json{{"kind", "cut"}}, nlohmann::json{{"kind", "stall-body"}, {"seconds", 20}}})
         {
@@ -155,6 +159,9 @@ namespace
             if (hub->saveSheet() != nullptr)
                 saveAs ("Kelp Hall.pkg");
             EXPECT_TRUE (said (interrupted)) << fault.dump() << ": " << model().message.get();
+            for (const auto& name : downloads.entries())
+                EXPECT_TRUE (name.starts_with (".Kelp Hall.pkg.part-")) << fault.dump() << ": " << name;
+            hub->discardInterrupted ("kelphall");
             EXPECT_TRUE (downloads.entries().empty()) << fault.dump();
         }
     }
@@ -192,6 +199,55 @@ namespace
             test::pumpFor (500ms);
             EXPECT_TRUE (downloads.entries().empty()) << (signingOut ? "sign-out" : "cancel");
         }
+    }
+
+    TEST_F (TransfersInWorld, TwoDownloadAtOnceTheThirdWaitsInTheListAndCancelAllLeavesNothing)
+    {
+        // Slow and large: the two stay downloading while the test looks.
+        world.fault ({{"kind", "large"}, {"size", 50'000'000}, {"rate", 1'000'000}});
+        auto listed = [&]
+        {
+            std::vector<std::string> entries;
+            for (const auto& entry : model().downloads.get())
+                entries.push_back (entry.product + ": " + downloadStateText (entry));
+            return entries;
+        };
+        hub->fetch (installerOf ("kelphall"), false);
+        hub->fetch (installerOf ("lanternverb"), false);
+        hub->fetch (installerOf ("fernloft"), false);
+        EXPECT_EQ (listed(), (std::vector<std::string>{"fernloft: Waiting for other downloads", "lanternverb: Downloading",
+                                                       "kelphall: Downloading"}))
+            << "newest first";
+        EXPECT_EQ (model().downloadStatus->at ("fernloft"), "Waiting for other downloads") << "its row says so too";
+
+        saveAs ("first.bin");
+        saveAs ("second.bin");
+        auto named = [&]
+        {
+            return std::count_if (model().downloads->begin(), model().downloads->end(),
+                                  [] (const DownloadEntry& e) { return e.file.has_value() && e.bytes > 0; });
+        };
+        ASSERT_TRUE (pumpUntil ([&] { return named() == 2; }));
+        for (const auto& entry : model().downloads.get())
+            if (entry.product != "fernloft")
+            {
+                EXPECT_TRUE (entry.fileName == "first.bin" || entry.fileName == "second.bin") << entry.fileName;
+                EXPECT_EQ (entry.size, 50'000'000);
+            }
+        ASSERT_TRUE (pumpUntil ([&] { return model().downloads->back().bytesPerSecond.has_value(); }));
+        EXPECT_TRUE (model().downloads->back().timeLeft().has_value());
+
+        hub->runningTransfers().at ("kelphall")->cancel();
+        EXPECT_EQ (listed(),
+                   (std::vector<std::string>{"fernloft: Downloading", "lanternverb: Downloading", "kelphall: Cancelled"}))
+            << "the place is taken by the one that waited";
+
+        hub->cancelTransfers();
+        EXPECT_TRUE (hub->runningTransfers().empty());
+        EXPECT_EQ (listed(), (std::vector<std::string>{"fernloft: Cancelled", "lanternverb: Cancelled", "kelphall: Cancelled"}));
+        test::pumpFor (500ms);
+        EXPECT_TRUE (downloads.entries().empty()) << "no file and no hidden part stays";
+        EXPECT_EQ (hub->saveSheet(), nullptr);
     }
 } // namespace
 } // namespace tsh

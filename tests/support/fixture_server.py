@@ -137,6 +137,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 self.wfile.write(b"%x\r\n%s\r\n" % (len(chunk), chunk))
             self.wfile.write(b"0\r\n\r\n")
             return
+        if kind == "ranged":
+            return self.ranged(body, params)
         if kind in ("cut", "stall"):
             self.send_response(200)
             self.send_header("Content-Type", "application/octet-stream")
@@ -149,6 +151,35 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.close_connection = True
             return
         return self.answer(404, b"not here", [("Content-Type", "text/plain")])
+
+    def ranged(self, body, params):
+        """A file that honours Range and If-Range (ETag "v1", or etag=), counting each range asked as
+        /range/<first byte>. cut=N: a whole-file answer closes after N bytes. how=ignore answers every
+        request whole, how=mismatch gives a 206 from the first byte, how=refuse a 416."""
+        size, etag = len(body), '"%s"' % params.get("etag", "v1")
+        wanted, condition, how = self.headers.get("Range"), self.headers.get("If-Range"), params.get("how", "honour")
+        tagged = [("Content-Type", "application/octet-stream"), ("ETag", etag), ("Accept-Ranges", "bytes")]
+        if wanted and wanted.startswith("bytes=") and wanted.endswith("-") and how != "ignore":
+            first = int(wanted[len("bytes="):-1])
+            with lock:
+                counts["/range/%d" % first] = counts.get("/range/%d" % first, 0) + 1
+            if how == "refuse" or first >= size:
+                return self.answer(416, b"", [("Content-Range", "bytes */%d" % size)])
+            if how == "mismatch":
+                return self.answer(206, body, tagged + [("Content-Range", "bytes 0-%d/%d" % (size - 1, size))])
+            if condition == etag:
+                return self.answer(206, body[first:], tagged + [("Content-Range", "bytes %d-%d/%d" % (first, size - 1, size))])
+        cut = int(params.get("cut", "-1"))
+        if cut < 0:
+            return self.answer(200, body, tagged)
+        self.send_response(200)
+        for name, value in tagged:
+            self.send_header(name, value)
+        self.send_header("Content-Length", str(size))
+        self.end_headers()
+        self.wfile.write(body[:cut])
+        self.wfile.flush()
+        self.close_connection = True
 
 
 def main():

@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <stdio.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -37,6 +38,18 @@ std::optional<PartialFile> PartialFile::besides (const std::filesystem::path& de
             return std::nullopt;
     }
     return std::nullopt;
+}
+
+std::optional<PartialFile> PartialFile::reopen (const std::filesystem::path& hidden, const std::filesystem::path& destination)
+{
+    // Never through a link: the hidden name is the program's own, and a link there is not.
+    FileDescriptor fd (::open (hidden.c_str(), O_WRONLY | O_APPEND | O_NOFOLLOW | O_CLOEXEC));
+    struct stat info
+    {
+    };
+    if (fd.get() < 0 || ::fstat (fd.get(), &info) != 0 || ! S_ISREG (info.st_mode))
+        return std::nullopt;
+    return PartialFile (std::move (fd), hidden, destination);
 }
 
 PartialFile::PartialFile (FileDescriptor descriptor, std::filesystem::path hiddenName, std::filesystem::path finalName)
@@ -152,6 +165,25 @@ namespace
         return true;
     }
 } // namespace
+
+bool PartialFile::restart()
+{
+    return ::ftruncate (fd.get(), 0) == 0;
+}
+
+std::int64_t PartialFile::size() const
+{
+    struct stat info
+    {
+    };
+    return ::fstat (fd.get(), &info) == 0 ? static_cast<std::int64_t> (info.st_size) : 0;
+}
+
+std::filesystem::path PartialFile::keep() &&
+{
+    fd = FileDescriptor (-1);
+    return std::exchange (hidden, {});
+}
 
 bool PartialFile::commit()
 {

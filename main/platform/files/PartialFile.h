@@ -2,6 +2,7 @@
 
 #include "FileDescriptor.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string_view>
@@ -21,6 +22,12 @@ public:
     /** Creates the hidden file; no value when the folder does not allow it. */
     static std::optional<PartialFile> besides (const std::filesystem::path& destination);
 
+    /**
+        Takes up a hidden file kept by keep(), to append to it; no value when it is gone or is not
+        a plain file any more.
+    */
+    static std::optional<PartialFile> reopen (const std::filesystem::path& hidden, const std::filesystem::path& destination);
+
     PartialFile (PartialFile&&) noexcept;
     PartialFile& operator= (PartialFile&&) noexcept;
     ~PartialFile();
@@ -34,6 +41,15 @@ public:
         system, including those without an exclusive rename. Nothing can be written afterwards.
     */
     bool commit();
+
+    /** Empties the file, to write it again from its first byte; false when it could not be emptied. */
+    bool restart();
+
+    /** The bytes the file holds now. */
+    std::int64_t size() const;
+
+    /** Gives up the file without removing it, to be reopened later; its hidden name. */
+    std::filesystem::path keep() &&;
 
 private:
     PartialFile (FileDescriptor, std::filesystem::path hidden, std::filesystem::path destination);

@@ -21,6 +21,28 @@ namespace
     constexpr auto progressInterval = std::chrono::milliseconds (250);
     constexpr auto pollInterval = std::chrono::milliseconds (200);
     constexpr const char* cannotWrite = "The file could not be written.";
+    constexpr const char* otherPart = "The server sent another part of the file.";
+
+    /** The transport's failures that another try may get past: the connection, not the request. */
+    bool brokeOff (CURLcode result)
+    {
+        switch (result)
+        {
+            case CURLE_OPERATION_TIMEDOUT:
+            case CURLE_COULDNT_CONNECT:
+            case CURLE_COULDNT_RESOLVE_HOST:
+            case CURLE_RECV_ERROR:
+            case CURLE_SEND_ERROR:
+            case CURLE_PARTIAL_FILE:
+            case CURLE_GOT_NOTHING:
+            case CURLE_SSL_CONNECT_ERROR:
+            case CURLE_HTTP2:
+            case CURLE_HTTP2_STREAM:
+                return true;
+            default:
+                return false;
+        }
+    }
 
     /** The whole file is at its destination. */
     struct Complete
@@ -87,7 +109,7 @@ namespace
         struct Hop
         {
             long status = 0;
-            std::string location, contentType, disposition;
+            std::string location, contentType, disposition, contentRange, etag, lastModified;
             std::optional<std::int64_t> expectedLength;
         };
 
@@ -109,13 +131,32 @@ namespace
                 std::scoped_lock lock (shared->mutex);
                 shared->multi = nullptr;
             }
+            auto kept = keptPartial (ending);
             file.reset(); // what never took the destination's name goes
             if (shared->cancelled)
                 return;
             if (std::holds_alternative<Complete> (ending))
                 return tell ([this] { delegate.finished(); });
-            if (auto* failure = std::get_if<Failure> (&ending))
+            auto* failure = std::get_if<Failure> (&ending);
+            if (failure != nullptr && brokenOff)
+                return tell ([this, reason = *failure, kept = std::move (kept)]
+                             { delegate.interrupted (reason, std::move (kept)); });
+            if (failure != nullptr)
                 tell ([this, reason = *failure] { delegate.failed (reason); });
+        }
+
+        /**
+            What a broken-off download leaves to continue: the file as written so far, or the one it
+            was to continue when it never got that far. Nothing for any other ending.
+        */
+        std::optional<KeptPartial> keptPartial (const Ending& ending)
+        {
+            if (! std::holds_alternative<Failure> (ending) || ! brokenOff || shared->cancelled)
+                return std::nullopt;
+            if (! file)
+                return request.resume;
+            auto bytes = file->size();
+            return KeptPartial{std::move (*file).keep(), bytes, fileValidator};
         }
 
         /** Follows the hops to the final answer and streams its body to the destination. */
@@ -128,7 +169,7 @@ namespace
                 if (shared->cancelled)
                     return Stopped{};
                 if (refused)
-                    return writeFailed ? Ending (Failure{cannotWrite}) : Ending (Stopped{});
+                    return writeFailed ? Ending (Failure{writeFailure}) : Ending (Stopped{});
                 if (failure)
                     return std::move (*failure);
 
@@ -154,7 +195,7 @@ namespace
                     if (! destination || ! *destination)
                         return Stopped{};
                     if (! openPartial (**destination))
-                        return Failure{cannotWrite};
+                        return Failure{writeFailure};
                 }
                 if (auto unsaved = finish())
                     return std::move (*unsaved);
@@ -167,7 +208,13 @@ namespace
         {
             const auto& libcurl = curlLibrary();
             // Redirects stay off: each hop is offered to the delegate first.
-            CurlHandle easy (url.text(), request.headersFor ? request.headersFor (url) : std::vector<std::string>());
+            auto fields = request.headersFor ? request.headersFor (url) : std::vector<std::string>();
+            if (asksForTheRest())
+            {
+                fields.push_back ("Range: bytes=" + std::to_string (request.resume->bytes) + "-");
+                fields.push_back ("If-Range: " + request.resume->validator);
+            }
+            CurlHandle easy (url.text(), fields);
             if (! easy)
                 return Failure{CurlHandle::cannotStart};
 
@@ -191,6 +238,7 @@ namespace
 
             if (result == CURLE_OK || shared->cancelled || refused)
                 return std::nullopt;
+            brokenOff = ! writeFailed && brokeOff (result);
             if (result == CURLE_OPERATION_TIMEDOUT)
                 return Failure{"The server stopped answering."};
             if (writeFailed)
@@ -241,6 +289,12 @@ namespace
                 self.current.disposition = disposition;
             else if (auto length = headerValue (line, "content-length"); ! length.empty())
                 self.current.expectedLength = std::strtoll (length.c_str(), nullptr, 10);
+            else if (auto range = headerValue (line, "content-range"); ! range.empty())
+                self.current.contentRange = range;
+            else if (auto etag = headerValue (line, "etag"); ! etag.empty())
+                self.current.etag = etag;
+            else if (auto modified = headerValue (line, "last-modified"); ! modified.empty())
+                self.current.lastModified = modified;
             return size * count;
         }
 
@@ -298,6 +352,12 @@ namespace
             if (current.expectedLength && *current.expectedLength >= 0)
                 answer.expectedLength = current.expectedLength;
             answer.suggestedFilename = suggestedFilename (current.disposition, currentUrl);
+            answer.validator = current.etag.empty() ? current.lastModified : current.etag;
+            if (current.status == 206)
+                answer.range = parseContentRange (current.contentRange);
+            // The rest of a file is shown against the whole of it.
+            if (asksForTheRest() && answer.continuesAt (request.resume->bytes) && answer.range->total)
+                answer.expectedLength = answer.range->total;
             return answer;
         }
 
@@ -360,9 +420,41 @@ namespace
 
         void tell (std::function<void()> call) { guard.post (std::move (call)); }
 
+        bool asksForTheRest() const { return request.resume && request.resume->bytes > 0 && ! request.resume->validator.empty(); }
+
+        /**
+            Where the body goes: a new hidden file, or the kept one, continued after a 206 that
+            starts where it ends, written afresh after a whole file. Any other part of the file
+            is never written into it.
+        */
         bool openPartial (const std::filesystem::path& destination)
         {
-            file = PartialFile::besides (destination);
+            auto answer = response();
+            fileValidator = answer.validator;
+            totalLength = answer.expectedLength;
+            if (request.resume)
+                file = PartialFile::reopen (request.resume->file, destination);
+            if (asksForTheRest() && answer.status == 206)
+            {
+                if (! file || ! answer.continuesAt (request.resume->bytes) || file->size() != request.resume->bytes)
+                {
+                    writeFailure = file ? otherPart : cannotWrite;
+                    return false;
+                }
+                written = request.resume->bytes;
+                fileValidator = request.resume->validator;
+                return true;
+            }
+            if (answer.status == 206)
+            {
+                // A part nobody asked for is not a file to save.
+                writeFailure = otherPart;
+                return false;
+            }
+            if (file && ! file->restart())
+                file.reset();
+            if (! file)
+                file = PartialFile::besides (destination);
             return file.has_value();
         }
 
@@ -381,7 +473,7 @@ namespace
             if (! last && now - lastReport < progressInterval)
                 return;
             lastReport = now;
-            auto expected = current.expectedLength;
+            auto expected = totalLength;
             tell ([this, completed = written, expected] { delegate.progressed (completed, expected); });
         }
 
@@ -395,13 +487,54 @@ namespace
         Url currentUrl = request.url;
         Hop current;
         Clock::time_point lastActivity, lastReport;
-        bool waitingForDestination = false, refused = false, writeFailed = false;
+        bool waitingForDestination = false, refused = false, writeFailed = false, brokenOff = false;
+        const char* writeFailure = cannotWrite;
         std::optional<PartialFile> file;
+        std::optional<std::int64_t> totalLength;
+        std::string fileValidator;
         std::int64_t written = 0;
 
         std::thread worker; // last: starts once everything above exists
     };
 } // namespace
+
+std::optional<ContentRange> parseContentRange (std::string_view value)
+{
+    // bytes first-last/total, where total may be "*"
+    if (! value.starts_with ("bytes "))
+        return std::nullopt;
+    value.remove_prefix (6);
+    auto number = [&value] (char until) -> std::optional<std::int64_t>
+    {
+        auto end = value.find (until);
+        auto digits = value.substr (0, end);
+        if (digits.empty() || digits.size() > 18 || digits.find_first_not_of ("0123456789") != std::string_view::npos)
+            return std::nullopt;
+        value.remove_prefix (end == std::string_view::npos ? value.size() : end + 1);
+        return std::stoll (std::string (digits));
+    };
+    auto first = number ('-');
+    auto last = first ? number ('/') : std::nullopt;
+    if (! last || *last < *first || value.empty())
+        return std::nullopt;
+    ContentRange range{*first, *last, std::nullopt};
+    if (value != "*")
+    {
+        auto total = number ('\0');
+        if (! total || *total <= *last)
+            return std::nullopt;
+        range.total = total;
+    }
+    return range;
+}
+
+bool DownloadResponse::continuesAt (std::int64_t offset) const
+{
+    if (status != 206 || ! range || range->first != offset)
+        return false;
+    // The rest of the file: to its last byte, when the size is told.
+    return ! range->total || range->last + 1 == *range->total;
+}
 
 std::string suggestedFilename (const std::string& contentDisposition, const std::optional<Url>& url)
 {

@@ -55,6 +55,10 @@ LibraryScreen::LibraryScreen (LibraryState& state, LibraryActions libraryActions
           model.games(), [this] { call (actions.laughBuddy); }, colours, CourtImages::from (model.artwork()))
     , buddyBar (model.buddy())
     , roamingLayer (model.buddy(), [this] { return environment.reduceMotion; })
+    , downloadList (colours, {[this] (const std::string& product) { callWith (actions.cancelDownload, product); },
+                              [this] (const std::string& product) { callWith (actions.resume, product); },
+                              [this] (const std::filesystem::path& file) { callWith (actions.revealDownload, file); },
+                              [this] { call (actions.cancelAllDownloads); }, [this] { toggleDownloadList (false); }})
 {
     setOpaque (true);
     setSize (1000, 720);
@@ -85,8 +89,12 @@ LibraryScreen::LibraryScreen (LibraryState& state, LibraryActions libraryActions
             actions.login (false);
     };
     signOut.onClick = [this] { call (actions.logout); };
-    for (auto* child : std::initializer_list<juce::Component*>{&hubIcon, &title, &createAccount, &signIn, &accountName, &signOut})
+    downloadsButton.onClick = [this] { toggleDownloadList (! downloadList.isVisible()); };
+    focusByTabOnly (downloadsButton);
+    for (auto* child : std::initializer_list<juce::Component*>{&hubIcon, &title, &downloadsButton, &createAccount, &signIn,
+                                                               &accountName, &signOut})
         header.addChildComponent (child);
+    downloadsButton.setVisible (true);
     title.setVisible (true);
 
     // Navigation.
@@ -149,6 +157,8 @@ LibraryScreen::LibraryScreen (LibraryState& state, LibraryActions libraryActions
     addChildComponent (undoUninstall);
     addAndMakeVisible (bottomBar);
     addAndMakeVisible (roamingLayer);
+    addChildComponent (downloadList);     // over the table, under nothing else that moves
+    reserveForHubControls (downloadList); // the mascot walks around it while it is open
 
     for (auto* reserved : std::initializer_list<juce::Component*>{&header, &navigation, &searchRow, &typeRow, &messageLine,
                                                                   &undoUninstall, &buddyBar, &tindleLogo, &gamesTab})
@@ -248,6 +258,34 @@ void LibraryScreen::showHeader()
     if (auto logo = artwork.find ("Tindle"); logo != artwork.end())
         tindleLogo.setImage (logo->second);
     tindleLogo.setVisible (tindleLogo.image().isValid());
+
+    const auto& transfers = model.downloads.get();
+    downloadsButton.setEnabled (! transfers.empty() || downloadList.isVisible());
+    downloadsButton.setTooltip (transfers.empty() ? "No downloads in this session yet." : "Show this session's downloads.");
+    showDownloadList();
+}
+
+void LibraryScreen::showDownloadList()
+{
+    if (! downloadList.isVisible())
+        return;
+    std::map<std::string, std::string> names;
+    for (const auto& product : model.products.get())
+        names[product.id] = product.name;
+    downloadList.show (model.downloads.get(), names);
+}
+
+void LibraryScreen::toggleDownloadList (bool open)
+{
+    if (open == downloadList.isVisible())
+        return;
+    downloadList.setVisible (open);
+    if (! open)
+        return downloadList.returnFocus();
+    showDownloadList();
+    resized();
+    downloadList.toFront (false);
+    downloadList.takeFocus();
 }
 
 void LibraryScreen::showNavigation()
@@ -394,6 +432,14 @@ void LibraryScreen::resized()
 
     roamingLayer.setBounds (getLocalBounds());
     roamingLayer.toFront (false);
+    if (downloadList.isVisible())
+    {
+        // Below the header, at the right edge: over the table, never over the header's controls.
+        const auto top = header.getBottom() + blockSpacing;
+        const auto height = std::min (downloadList.preferredHeight(), getHeight() - top - padding);
+        downloadList.setBounds (getWidth() - padding - DownloadListPanel::width, top, DownloadListPanel::width, height);
+        downloadList.toFront (false);
+    }
     publishReservedAreas();
 }
 
@@ -406,11 +452,11 @@ void LibraryScreen::layOutHeader (juce::Rectangle<int> area)
         hubIcon.setBounds (takeLeft (row, hubIconSize, hubIconSize));
 
     // The account controls keep their size; the title gets what is left.
-    std::vector<juce::Component*> trailing;
+    std::vector<juce::Component*> trailing{&downloadsButton};
     if (model.session->has_value())
-        trailing = {&accountName, &signOut};
+        trailing.insert (trailing.end(), {&accountName, &signOut});
     else
-        trailing = {&createAccount, &signIn};
+        trailing.insert (trailing.end(), {&createAccount, &signIn});
 
     for (auto it = trailing.rbegin(); it != trailing.rend(); ++it)
     {
@@ -530,6 +576,8 @@ LibraryScreen::Parts LibraryScreen::parts()
             tindleLogo,
             gamesTab,
             roamingLayer,
+            downloadsButton,
+            downloadList,
             header,
             navigation,
             searchRow,

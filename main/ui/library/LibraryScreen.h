@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DownloadListPanel.h"
 #include "HubUpdateButton.h"
 #include "LibraryActions.h"
 #include "ProductTable.h"
@@ -109,6 +110,8 @@ public:
         ArtworkView& tindleLogo;
         juce::TextButton& gamesTab;
         HubRoamingLayer& roamingLayer;
+        juce::TextButton& downloadsButton;
+        DownloadListPanel& downloadList;
         // The blocks reported to the mascot layer.
         juce::Component& header;
         juce::Component& navigation;
@@ -150,12 +153,20 @@ private:
     void layOutBottomBar (juce::Rectangle<int>);
     void publishReservedAreas();
     void showTable();
+    void showDownloadList();
+    void toggleDownloadList (bool open);
     void showColours();
 
     static void call (const std::function<void()>& action)
     {
         if (action)
             action();
+    }
+    template <typename Argument>
+    static void callWith (const std::function<void (const Argument&)>& action, const Argument& argument)
+    {
+        if (action)
+            action (argument);
     }
 
     LibraryState& model;
@@ -172,6 +183,7 @@ private:
     juce::TextButton checkForUpdate{"Check for Hub update"}, refreshButton{"Refresh"};
     juce::TextButton undoUninstall{"Undo"};
     juce::TextButton updateAll;
+    juce::TextButton downloadsButton{"Downloads"};
     MenuButton localFiles{"Local files"};
     HubUpdateButton updateHub;
     SegmentedPicker filterPicker;
@@ -184,6 +196,7 @@ private:
     BuddyBar buddyBar;
     ArtworkView tindleLogo;
     HubRoamingLayer roamingLayer;
+    DownloadListPanel downloadList;
     WindowTooltips tooltips{*this, 700};
 
     WindowKeys windowKeys{*this};

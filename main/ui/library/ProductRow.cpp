@@ -130,7 +130,9 @@ ProductRow::ProductRow (const std::map<std::string, juce::Image>& artwork, const
     // The buttons act on the state the row shows at the moment of the click.
     download.onClick = [this]
     {
-        if (current.download.grant && actions.fetch)
+        if (current.download.kind == DownloadCell::resume && actions.resume)
+            actions.resume (current.product.id);
+        else if (current.download.grant && actions.fetch)
             actions.fetch (*current.download.grant, false);
     };
     install.onClick = [this]
@@ -156,11 +158,13 @@ bool ProductRow::show (const ProductRowState& state)
     installedText.setText (state.installedText, TextStyle::caption(), palette.text);
 
     const auto& cell = state.download;
-    const bool isButton = cell.kind == DownloadCell::download || cell.kind == DownloadCell::otherArchitecture;
+    const bool isButton =
+        cell.kind == DownloadCell::download || cell.kind == DownloadCell::otherArchitecture || cell.kind == DownloadCell::resume;
     const bool isText = cell.kind == DownloadCell::status || cell.kind == DownloadCell::unavailable;
     download.setVisible (isButton);
     download.setButtonText (isButton ? cell.text : juce::String());
     download.setTitle (isButton ? cell.accessibilityLabel : juce::String());
+    download.setTooltip (cell.kind == DownloadCell::resume ? resumeHelp : "");
     downloadStatus.setVisible (isText);
     downloadStatus.setText (isText ? cell.text : juce::String(), TextStyle::monospacedDigits (TextStyle::caption()),
                             cell.kind == DownloadCell::status ? palette.text : palette.secondaryText);

@@ -321,6 +321,124 @@ namespace
         EXPECT_EQ (contents (folder / "echo.txt"), "hop=2");
     }
 
+    /** Keeps what a broken-off download hands over, as a transfer that continues downloads does. */
+    struct Keeper final : DownloadDelegate
+    {
+        Recorder told;
+        std::optional<std::optional<KeptPartial>> kept;
+
+        void willRedirect (const Url& next, std::function<void (bool)> answer) override
+        {
+            told.willRedirect (next, std::move (answer));
+        }
+        void decideDestination (const DownloadResponse& r, std::function<void (std::optional<fs::path>)> answer) override
+        {
+            told.decideDestination (r, std::move (answer));
+        }
+        void progressed (std::int64_t completed, std::optional<std::int64_t> expected) override
+        {
+            told.progressed (completed, expected);
+        }
+        void finished() override { told.finished(); }
+        void failed (const Failure& reason) override { told.failed (reason); }
+        void interrupted (const Failure& reason, std::optional<KeptPartial> partial) override
+        {
+            kept = std::move (partial);
+            told.failed (reason);
+        }
+    };
+
+    /** Downloads a ranged file that closes after `cut` bytes; what it kept. */
+    KeptPartial cutAt (FixtureServer& server, const fs::path& folder, int cut)
+    {
+        Keeper first;
+        first.told.destination = [&] (const DownloadResponse&) { return folder / "whole.bin"; };
+        auto running = startFileDownload (
+            {*Url::parse (server.url ("/download/ranged?size=40000&cut=" + std::to_string (cut))), std::chrono::seconds (10), {}},
+            first);
+        EXPECT_TRUE (pumpUntil ([&] { return first.told.ended(); }));
+        EXPECT_TRUE (first.kept.has_value() && first.kept->has_value()) << "a cut connection keeps what it wrote";
+        return first.kept.value_or (std::nullopt).value_or (KeptPartial{});
+    }
+
+    TEST_F (FileDownloadTest, ACutDownloadKeepsItsHiddenFileAndContinuesWithOnlyTheRest)
+    {
+        auto kept = cutAt (server, folder.path(), 15000);
+        EXPECT_EQ (kept.bytes, 15000);
+        EXPECT_EQ (kept.validator, "\"v1\"");
+        EXPECT_EQ (contents (kept.file), pattern (15000));
+        EXPECT_EQ (folder.entries(), std::vector<std::string>{kept.file.filename().string()}) << "only the hidden file";
+
+        saveAs ("whole.bin");
+        download = startFileDownload (
+            {*Url::parse (server.url ("/download/ranged?size=40000&cut=15000")), std::chrono::seconds (10), {}, kept}, recorder);
+        ASSERT_TRUE (pumpUntil ([&] { return recorder.ended(); }));
+        EXPECT_TRUE (recorder.done) << recorder.failure.value_or (Failure{}).reason;
+        EXPECT_EQ (recorder.response->status, 206);
+        EXPECT_TRUE (recorder.response->continuesAt (15000));
+        EXPECT_EQ (recorder.response->expectedLength, 40000) << "shown against the whole file";
+        EXPECT_EQ (server.requestCount ("/range/15000"), 1);
+        EXPECT_EQ (contents (folder / "whole.bin"), pattern (40000));
+        EXPECT_EQ (folder.entries(), std::vector<std::string>{"whole.bin"});
+        EXPECT_EQ (recorder.progress.back(), std::make_pair (std::int64_t{40000}, std::optional<std::int64_t> (40000)));
+    }
+
+    TEST_F (FileDownloadTest, AnswersToARequestForTheRestEitherContinueStartOverOrFail)
+    {
+        struct Case
+        {
+            const char* query;
+            bool whole;
+            const char* why;
+        };
+        const Case cases[] = {
+            {"&etag=v2", true, "the file changed: If-Range gets the whole file, written afresh"},
+            {"&how=ignore", true, "ranges ignored: the whole file, written afresh"},
+            {"&how=mismatch", false, "a 206 that starts elsewhere is never written into the file"},
+        };
+        for (const auto& [query, whole, why] : cases)
+        {
+            TempFolder own;
+            auto kept = cutAt (server, own.path(), 15000);
+            Recorder told;
+            told.destination = [&] (const DownloadResponse&) { return own / "whole.bin"; };
+            auto running = startFileDownload ({*Url::parse (server.url ("/download/ranged?size=40000" + std::string (query))),
+                                               std::chrono::seconds (10),
+                                               {},
+                                               kept},
+                                              told);
+            ASSERT_TRUE (pumpUntil ([&] { return told.ended(); })) << why;
+            EXPECT_EQ (told.done, whole) << why;
+            if (whole)
+                EXPECT_EQ (contents (own / "whole.bin"), pattern (40000)) << why;
+            else
+                EXPECT_TRUE (own.entries().empty()) << why << ": neither the file nor its hidden part stays";
+        }
+    }
+
+    TEST (ContentRange, OneRangeOfBytesOnly)
+    {
+        struct Case
+        {
+            const char* text;
+            std::optional<ContentRange> range;
+        };
+        const Case cases[] = {
+            {"bytes 0-99/100", ContentRange{0, 99, 100}},
+            {"bytes 400-999/1000", ContentRange{400, 999, 1000}},
+            {"bytes 5-9/*", ContentRange{5, 9, std::nullopt}},
+            {"bytes */100", std::nullopt},
+            {"bytes 9-5/100", std::nullopt},
+            {"bytes 0-100/100", std::nullopt},
+            {"items 0-9/10", std::nullopt},
+            {"bytes -1-9/10", std::nullopt},
+            {"bytes 0-9", std::nullopt},
+            {"", std::nullopt},
+        };
+        for (const auto& [text, range] : cases)
+            EXPECT_EQ (parseContentRange (text), range) << text;
+    }
+
     TEST (SuggestedFilename, ComesFromTheDispositionElseTheAddress)
     {
         auto address = Url::parse ("https://storage.example/releases/Kelp%20Hall.pkg?sig=1");

@@ -21,6 +21,10 @@ inline LibraryActions recordingActions (std::vector<std::string>& calls)
     actions.undoUninstall = [&calls] { calls.push_back ("undoUninstall"); };
     actions.updateAll = [&calls] { calls.push_back ("updateAll"); };
     actions.laughBuddy = [&calls] { calls.push_back ("laughBuddy"); };
+    actions.resume = [&calls] (const std::string& product) { calls.push_back ("resume " + product); };
+    actions.cancelDownload = [&calls] (const std::string& product) { calls.push_back ("cancel " + product); };
+    actions.cancelAllDownloads = [&calls] { calls.push_back ("cancelAll"); };
+    actions.revealDownload = [&calls] (const std::filesystem::path& file) { calls.push_back ("reveal " + file.string()); };
     return actions;
 }
 } // namespace tsh::test

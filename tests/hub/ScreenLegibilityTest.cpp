@@ -6,6 +6,7 @@
 #include "site/WebSessionRules.h"
 #include "support/TempFolder.h"
 #include "support/app/Legibility.h"
+#include "support/app/ScreenDensity.h"
 #include "support/app/ScreenFixture.h"
 #include "ui/sheets/SaveDestinationSheet.h"
 #include "ui/sheets/WindowAlert.h"
@@ -24,11 +25,6 @@ namespace
         return text;
     }
 
-    std::string scheme (bool dark)
-    {
-        return dark ? "dark" : "light";
-    }
-
     /** Measures the window as it is now and writes its snapshot; every text must be legible. */
     void expectLegible (juce::Component& root, const std::string& name, std::vector<test::ScreenText> extra = {})
     {
@@ -45,28 +41,35 @@ namespace
         return std::any_of (texts.begin(), texts.end(), [&] (const auto& t) { return t.text == text; });
     }
 
-    struct Screens : testing::TestWithParam<bool>
+    /** Every screen in both schemes at 1 x and at 2 x; the snapshots are named after the variant. */
+    struct Screens : testing::TestWithParam<test::ScreenVariant>
     {
-        bool dark = GetParam();
+        // First: a screen of another density must exist before the window opens.
+        test::ScreenDensity density{GetParam().scale};
+        bool dark = GetParam().dark;
         test::ScreenFixture program{{.dark = dark}};
         MainWindow& window = program.openWindow();
+
+        void SetUp() override { ASSERT_TRUE (density.problem (GetParam().scale).empty()) << density.problem (GetParam().scale); }
+
+        std::string variant() const { return GetParam().name(); }
     };
 
     TEST_P (Screens, LibrarySignedOutAndSignedIn)
     {
         program.useCatalogue();
         program.installSome();
-        expectLegible (window, "screen-library-signed-out-" + scheme (dark));
+        expectLegible (window, "screen-library-signed-out-" + variant());
 
         program.signInWithUpdate();
         program.refreshing = true;
-        expectLegible (window, "screen-library-signed-in-" + scheme (dark));
+        expectLegible (window, "screen-library-signed-in-" + variant());
 
         // The built-in catalogue, as a first launch shows it.
         program.model.session = std::nullopt;
         program.model.products = LibraryState::catalogue (*program.fixture.resources->read ("catalogue", "json")).value();
         program.model.message = "";
-        expectLegible (window, "screen-library-catalogue-" + scheme (dark));
+        expectLegible (window, "screen-library-catalogue-" + variant());
     }
 
     TEST_P (Screens, TheSheetInEveryModeWithEachOfItsTexts)
@@ -111,7 +114,7 @@ namespace
             if (i == 1)
                 sheet.panel().email.setText ("demo@example.com"); // typed text as well as placeholders
             expectLegible (window, "screen-sheet-" + std::string (c.registration ? "registration-" : "sign-in-") +
-                                       (*c.mode ? c.mode : "empty") + "-" + std::to_string (i) + "-" + scheme (dark));
+                                       (*c.mode ? c.mode : "empty") + "-" + std::to_string (i) + "-" + variant());
             sheet.end();
         }
     }
@@ -121,7 +124,7 @@ namespace
         WindowAlert alert ("Installation refused", "This package is not signed by Tindle, so it was not opened.", window,
                            program.theme->palette());
         alert.begin();
-        expectLegible (window, "screen-alert-" + scheme (dark));
+        expectLegible (window, "screen-alert-" + variant());
         alert.end();
     }
 
@@ -188,12 +191,12 @@ namespace
         auto& list = fileListOf (sheet.browser());
         ASSERT_TRUE (waitForRows (list, 4));
         expectShown (window, {"Older downloads", "Kelp Hall 2.0.pkg", sizeOf (files.packageFile), dateOf (files.packageFile)});
-        expectLegible (window, "screen-save-sheet-" + scheme (dark));
+        expectLegible (window, "screen-save-sheet-" + variant());
 
         // A selected row: its name, size and date on the highlight.
         list.setSelectedFile (files.packageFile);
         ASSERT_EQ (list.getNumSelectedFiles(), 1);
-        expectLegible (window, "screen-save-sheet-selected-" + scheme (dark));
+        expectLegible (window, "screen-save-sheet-selected-" + variant());
         sheet.dismiss();
         EXPECT_FALSE (answer.has_value());
     }
@@ -209,7 +212,7 @@ namespace
         sheet.begin();
         ASSERT_TRUE (waitForRows (fileListOf (sheet.browser()), 4));
         expectShown (window, {"Home", "Downloads", "Desktop", "Kelp Hall 2.0.pkg"});
-        expectLegible (window, "screen-save-sheet-places-" + scheme (dark));
+        expectLegible (window, "screen-save-sheet-places-" + variant());
         sheet.dismiss();
     }
 
@@ -227,11 +230,11 @@ namespace
         auto& list = fileListOf (browser);
         ASSERT_TRUE (waitForRows (list, 3)) << "the folder and the two packages";
         expectShown (panel, {"Older downloads", "Earlier download.pkg", sizeOf (files.packageFile), dateOf (files.packageFile)});
-        expectLegible (panel, "screen-install-package-" + scheme (dark));
+        expectLegible (panel, "screen-install-package-" + variant());
 
         list.setSelectedFile (files.packageFile);
         ASSERT_EQ (list.getNumSelectedFiles(), 1);
-        expectLegible (panel, "screen-install-package-selected-" + scheme (dark));
+        expectLegible (panel, "screen-install-package-selected-" + variant());
     }
 
     TEST_P (Screens, TheLocalFilesMenu)
@@ -246,7 +249,7 @@ namespace
         // The menu's items are JUCE's own; their text is drawn in the look's menu text colour.
         test::ScreenText items{"Install package\xe2\x80\xa6", menu->findColour (juce::PopupMenu::textColourId),
                                menu->getLocalBounds(), "menu items"};
-        expectLegible (*menu, "screen-local-files-menu-" + scheme (dark), {items});
+        expectLegible (*menu, "screen-local-files-menu-" + variant(), {items});
         juce::PopupMenu::dismissAllActiveMenus();
         test::pumpPending();
     }
@@ -256,10 +259,10 @@ namespace
         auto& bar = program.screen->parts().buddyBar;
         bar.button().triggerClick();
         ASSERT_TRUE (test::pumpUntil ([&] { return bar.panel() != nullptr && bar.panel()->isShowing(); }));
-        expectLegible (window, "screen-kiko-settings-" + scheme (dark));
+        expectLegible (window, "screen-kiko-settings-" + variant());
 
         program.model.buddy().enabled = false; // every other item is disabled, and still legible
-        expectLegible (window, "screen-kiko-settings-hidden-" + scheme (dark));
+        expectLegible (window, "screen-kiko-settings-hidden-" + variant());
         program.model.buddy().settings = false;
         ASSERT_TRUE (test::pumpUntil ([&] { return bar.panel() == nullptr; }));
     }
@@ -283,13 +286,16 @@ namespace
         {
             games.tab = tab;
             const auto name = juce::String (std::string (rawValue (tab))).toLowerCase().replace (" ", "-").toStdString();
-            expectLegible (window, "screen-games-" + name + "-" + scheme (dark));
+            expectLegible (window, "screen-games-" + name + "-" + variant());
         }
         EXPECT_TRUE (panel.basketball.isShowing());
     }
 
-    INSTANTIATE_TEST_SUITE_P (Schemes, Screens, testing::Values (false, true),
-                              [] (const auto& test) { return scheme (test.param); });
+    INSTANTIATE_TEST_SUITE_P (SchemesAndDensities, Screens,
+                              testing::Values (test::ScreenVariant{false, 1}, test::ScreenVariant{true, 1},
+                                               test::ScreenVariant{false, 2}, test::ScreenVariant{true, 2}),
+                              [] (const auto& test)
+                              { return juce::String (test.param.name()).replace ("-", "_").toStdString(); });
 
     // The check itself: it must catch what a person could not read.
     struct LegibilityCheck : testing::Test

@@ -149,8 +149,9 @@ namespace
         void addPanel (int height)
         {
             const auto width = std::stoi (GetParam().size);
-            x11Query ({"sh", "-c", "xmessage -name panel -geometry " + std::to_string (width) + "x" + std::to_string (height) +
-                                       "+0+0 panel >/dev/null 2>&1 &"});
+            x11Query ({"sh", "-c",
+                       "xmessage -name panel -geometry " + std::to_string (width) + "x" + std::to_string (height) +
+                           "+0+0 panel >/dev/null 2>&1 &"});
             std::string panel;
             ASSERT_TRUE (pumpUntil (
                 [&]
@@ -234,12 +235,11 @@ namespace
         EXPECT_LE (grown.getHeight(), work.getHeight()) << grown.toString();
     }
 
-    INSTANTIATE_TEST_SUITE_P (
-        Screens, WindowOnScreens,
-        testing::Values (Screen{"GnomeScalingFactor2On1400x900", "1400x900", {}, 2, 0, 1},
-                         Screen{"PanelAlongTheTopOf1400x900", "1400x900", {}, 0, 120, 1},
-                         Screen{"PanelAt2xOn2800x1800", "2800x1800", {"GDK_SCALE=2"}, 0, 240, 2},
-                         Screen{"GnomeScalingFactor2On2800x1800", "2800x1800", {}, 2, 0, 2}),
-        [] (const auto& test) { return std::string (test.param.name); });
+    INSTANTIATE_TEST_SUITE_P (Screens, WindowOnScreens,
+                              testing::Values (Screen{"GnomeScalingFactor2On1400x900", "1400x900", {}, 2, 0, 1},
+                                               Screen{"PanelAlongTheTopOf1400x900", "1400x900", {}, 0, 120, 1},
+                                               Screen{"PanelAt2xOn2800x1800", "2800x1800", {"GDK_SCALE=2"}, 0, 240, 2},
+                                               Screen{"GnomeScalingFactor2On2800x1800", "2800x1800", {}, 2, 0, 2}),
+                              [] (const auto& test) { return std::string (test.param.name); });
 } // namespace
 } // namespace tsh

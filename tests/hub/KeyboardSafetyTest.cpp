@@ -386,7 +386,14 @@ namespace
                     << label << ": the focus starts inside";
                 program.calls.clear();
                 key (keyName);
-                EXPECT_EQ (closed, closes) << label;
+                if (closes)
+                {
+                    EXPECT_TRUE (test::pumpUntil ([&] { return closed; })) << label << ": closed";
+                }
+                else
+                {
+                    EXPECT_FALSE (closed) << label;
+                }
                 EXPECT_EQ (program.calls, std::vector<std::string>{}) << label << ": nothing under the sheet ran";
                 EXPECT_FALSE (model.groupByType.get()) << label << ": the focused control under the sheet was not pressed";
                 if (! closes)

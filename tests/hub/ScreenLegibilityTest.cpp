@@ -50,7 +50,14 @@ namespace
         test::ScreenFixture program{{.dark = dark}};
         MainWindow& window = program.openWindow();
 
-        void SetUp() override { ASSERT_TRUE (density.problem (GetParam().scale).empty()) << density.problem (GetParam().scale); }
+        void SetUp() override
+        {
+            ASSERT_TRUE (density.problem (GetParam().scale).empty()) << density.problem (GetParam().scale);
+            // As a person finds it: a window manager gives the new window the focus a moment after it
+            // maps it, and JUCE closes a menu opened from a window that is not the active one.
+            window.toFront (true);
+            ASSERT_TRUE (test::pumpUntil ([this] { return window.isActiveWindow(); }));
+        }
 
         std::string variant() const { return GetParam().name(); }
     };

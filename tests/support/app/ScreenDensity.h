@@ -17,7 +17,10 @@ struct ScreenVariant
     int scale = 1;
 
     /** "light", "dark-2x": for test and snapshot names. */
-    std::string name() const { return std::string (dark ? "dark" : "light") + (scale == 1 ? "" : "-" + std::to_string (scale) + "x"); }
+    std::string name() const
+    {
+        return std::string (dark ? "dark" : "light") + (scale == 1 ? "" : "-" + std::to_string (scale) + "x");
+    }
 };
 
 inline void PrintTo (const ScreenVariant& variant, std::ostream* out)

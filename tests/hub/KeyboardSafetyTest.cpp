@@ -25,7 +25,7 @@ namespace
     /** The program's window on a screen of the variant's density, in its scheme. */
     struct KeyboardFixture
     {
-        // First: a screen of another density must exist before the window opens.
+        // First: the screen of the test's own must exist before the window opens.
         test::ScreenDensity density;
         int scale;
         test::ScreenFixture program;
@@ -114,7 +114,7 @@ namespace
         void SetUp() override { setUpWindow(); }
     };
 
-    /** Every screen's keys, in both schemes at 1 x and at 2 x. */
+    /** Every screen's keys, in both schemes at 1 x and at 2 x, each on a screen of its own. */
     struct KeyboardOnEveryScreen : KeyboardFixture, testing::TestWithParam<test::ScreenVariant>
     {
         KeyboardOnEveryScreen()

@@ -44,7 +44,7 @@ namespace
     /** Every screen in both schemes at 1 x and at 2 x; the snapshots are named after the variant. */
     struct Screens : testing::TestWithParam<test::ScreenVariant>
     {
-        // First: a screen of another density must exist before the window opens.
+        // First: the screen of the test's own must exist before the window opens.
         test::ScreenDensity density{GetParam().scale};
         bool dark = GetParam().dark;
         test::ScreenFixture program{{.dark = dark}};

@@ -29,20 +29,19 @@ inline void PrintTo (const ScreenVariant& variant, std::ostream* out)
 }
 
 /**
-    The density a window test runs at: 1 x on the display the test was given; another on a
-    private screen of 1400 x 900 logical pixels at that scale (2800 x 1800 at 2 x) with a window
-    manager, the desktop asking for it through GDK_SCALE as a desktop does. Build it before
-    anything of JUCE's opens the display (a theme, a window).
+    The density a window test runs at, on a private screen of 1400 x 900 logical pixels at that
+    scale (2800 x 1800 at 2 x) with a window manager; above 1 x the desktop asks for the scale
+    through GDK_SCALE, as a desktop does. A screen of the test's own starts as a new user's does,
+    whatever earlier tests left on a shared one. Build it before anything of JUCE's opens the
+    display (a theme, a window).
 */
 class ScreenDensity
 {
 public:
     explicit ScreenDensity (int scale)
     {
-        if (scale == 1)
-            return;
         desktop.emplace (std::to_string (1400 * scale) + "x" + std::to_string (900 * scale));
-        if (! desktop->problem().empty())
+        if (! desktop->problem().empty() || scale == 1)
             return;
         ScaleSources sources;
         sources.gdkScale = std::to_string (scale);

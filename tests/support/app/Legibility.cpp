@@ -4,6 +4,7 @@
 #include "ui/library/HubUpdateButton.h"
 #include "ui/library/ProductRow.h"
 #include "ui/look/HubLookAndFeel.h"
+#include "ui/mascot/HubRoamingLayer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -39,16 +40,18 @@ namespace
         return root.getDesktopScaleFactor() * static_cast<float> (peer != nullptr ? peer->getPlatformScaleFactor() : 1.0);
     }
 
-    void hideCarets (juce::Component& view, std::vector<juce::Component::SafePointer<juce::Component>>& hidden)
+    void hideWhatIsInFront (juce::Component& view, std::vector<juce::Component::SafePointer<juce::Component>>& hidden)
     {
         for (auto* child : view.getChildren())
         {
-            if (dynamic_cast<juce::CaretComponent*> (child) != nullptr && child->isVisible())
+            const auto inFront =
+                dynamic_cast<juce::CaretComponent*> (child) != nullptr || dynamic_cast<HubRoamingLayer*> (child) != nullptr;
+            if (inFront && child->isVisible())
             {
                 child->setVisible (false);
                 hidden.emplace_back (child);
             }
-            hideCarets (*child, hidden);
+            hideWhatIsInFront (*child, hidden);
         }
     }
 
@@ -197,16 +200,16 @@ std::vector<ScreenText> visibleTexts (juce::Component& root)
 
 std::vector<TextContrast> measureTexts (juce::Component& root, std::vector<ScreenText> extra)
 {
-    // A text field's caret is drawn in front of its text, not behind it, and blinks between the
-    // two renders: it is left out of both. At 2 x its edges fall between pixels and would be
-    // taken for what lies behind the first letter.
-    std::vector<juce::Component::SafePointer<juce::Component>> carets;
-    hideCarets (root, carets);
+    // What is drawn in front of the texts, not behind them, is left out of both renders: a text
+    // field's caret, which blinks between them and whose edges at 2 x fall between pixels, and the
+    // mascot, who walks out of the way of a game that has just appeared under it.
+    std::vector<juce::Component::SafePointer<juce::Component>> inFront;
+    hideWhatIsInFront (root, inFront);
     const auto withText = render (root, true);
     const auto behind = render (root, false);
-    for (auto& caret : carets)
-        if (caret != nullptr)
-            caret->setVisible (true);
+    for (auto& view : inFront)
+        if (view != nullptr)
+            view->setVisible (true);
     const juce::Image::BitmapData drawn (withText, juce::Image::BitmapData::readOnly);
     const juce::Image::BitmapData under (behind, juce::Image::BitmapData::readOnly);
 

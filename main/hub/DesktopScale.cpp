@@ -4,6 +4,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "DesktopScale.h"
+#include "WindowManagerHints.h"
 #include "platform/desktop/XSettings.h"
 
 namespace tsh
@@ -51,8 +52,11 @@ double applyDesktopScale (const ScaleSources& sources, int contentMinimumWidth, 
     // JUCE's own scale for the screen, without ours on top.
     const auto global = static_cast<double> (desktop.getGlobalScaleFactor());
     const auto found = primary->scale / global;
-    const auto physicalWidth = juce::roundToInt (primary->userArea.getWidth() * primary->scale);
-    const auto physicalHeight = juce::roundToInt (primary->userArea.getHeight() * primary->scale);
+    // The window must fit where the window manager lets it be, not the whole screen.
+    const auto workAreas = screenWorkAreas();
+    const auto workArea = workAreas.empty() ? primary->userArea : workAreas.front();
+    const auto physicalWidth = juce::roundToInt (workArea.getWidth() * primary->scale);
+    const auto physicalHeight = juce::roundToInt (workArea.getHeight() * primary->scale);
 
     const auto wanted = desktopScale (sources).value_or (found);
     const auto scale = fittingScale (wanted, physicalWidth, physicalHeight, contentMinimumWidth + chromeWidth,

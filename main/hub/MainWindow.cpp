@@ -73,12 +73,9 @@ juce::Rectangle<int> MainWindow::placedBounds (const std::optional<std::string>&
 {
     PlacementInput input;
     input.stored = stored;
-    const auto& displays = juce::Desktop::getInstance().getDisplays();
-    if (const auto* primary = displays.getPrimaryDisplay())
-        input.workAreas.push_back (boxOf (primary->userArea));
-    for (const auto& display : displays.displays)
-        if (! display.isMain)
-            input.workAreas.push_back (boxOf (display.userArea));
+    // The screens less the window manager's panels: JUCE's own work areas are the whole screens.
+    for (const auto& area : screenWorkAreas())
+        input.workAreas.push_back (boxOf (area));
 
     // The menu bar sits above the content, inside the window.
     const auto* content = getContentComponent();
@@ -140,9 +137,10 @@ void MainWindow::applyLimits()
     const auto* limits = getConstrainer();
     if (limits == nullptr || limits->getMinimumWidth() != width || limits->getMinimumHeight() != height)
         setResizeLimits (width, height, 16384, 16384);
-    // Called after every move and size change, so the manager always has the limits last.
+    // Called after every move and size change, so the manager always has the limits last; JUCE
+    // gave the peer the window's own limits again on the way.
     if (auto* peer = getPeer())
-        republishSizeLimits (*peer);
+        publishSizeLimits (*peer, peerLimits, width - frame.getLeftAndRight(), height - frame.getTopAndBottom());
 }
 
 void MainWindow::resized()

@@ -82,6 +82,7 @@ private:
     bool fittedToFrame = false;
     juce::Rectangle<int> intendedBounds; // where it was placed, before the window manager framed it
     std::function<void (const std::string&)> remember;
+    juce::ComponentBoundsConstrainer peerLimits;       // the limits in the peer's units, for the window manager
     std::optional<juce::Rectangle<int>> restingBounds; // the last bounds not minimised nor full screen
     LifetimeGuard lifetime;
 };

@@ -5,6 +5,7 @@
 #include "account/AccountSheet.h"
 #include "support/TempFolder.h"
 #include "support/app/DownloadEntries.h"
+#include "support/app/ScreenDensity.h"
 #include "support/app/ScreenFixture.h"
 #include "support/app/XInput.h"
 #include "ui/sheets/SaveDestinationSheet.h"
@@ -22,14 +23,28 @@ namespace
     using test::XInput::click;
     using test::XInput::key;
 
-    struct KeyboardSafety : testing::Test
+    /** The program's window on a screen of the variant's density, in its scheme. */
+    struct KeyboardFixture
     {
+        // First: the screen of the test's own must exist before the window opens.
+        test::ScreenDensity density;
+        int scale;
         test::ScreenFixture program;
-        MainWindow& window = program.openWindow();
-        LibraryScreen& screen = *program.screen;
+        MainWindow& window;
+        LibraryScreen& screen;
 
-        void SetUp() override
+        explicit KeyboardFixture (test::ScreenVariant variant = {})
+            : density (variant.scale)
+            , scale (variant.scale)
+            , program ({.dark = variant.dark})
+            , window (program.openWindow())
+            , screen (*program.screen)
         {
+        }
+
+        void setUpWindow()
+        {
+            ASSERT_TRUE (density.problem (scale).empty()) << density.problem (scale);
             ASSERT_NE (std::getenv ("DISPLAY"), nullptr) << "runs under an X server (Xvfb)";
             program.useCatalogue();
             program.installSome();
@@ -94,6 +109,23 @@ namespace
         }
     };
 
+    /** At 1 x in the light scheme. */
+    struct KeyboardSafety : KeyboardFixture, testing::Test
+    {
+        void SetUp() override { setUpWindow(); }
+    };
+
+    /** Every screen's keys, in both schemes at 1 x and at 2 x, each on a screen of its own. */
+    struct KeyboardOnEveryScreen : KeyboardFixture, testing::TestWithParam<test::ScreenVariant>
+    {
+        KeyboardOnEveryScreen()
+            : KeyboardFixture (GetParam())
+        {
+        }
+
+        void SetUp() override { setUpWindow(); }
+    };
+
     /** Gives a control the keyboard focus, as Tab would, and waits for it to hold it. */
     bool focusOn (juce::Component& control)
     {
@@ -130,7 +162,7 @@ namespace
         }
     }
 
-    TEST_F (KeyboardSafety, TheKeysDoWhatTheTableSaysOnTheLibraryScreen)
+    TEST_P (KeyboardOnEveryScreen, TheKeysDoWhatTheTableSaysOnTheLibraryScreen)
     {
         // Enough rows for the table to scroll.
         auto products = program.model.products.get();
@@ -219,7 +251,7 @@ namespace
             });
     }
 
-    TEST_F (KeyboardSafety, TheKeysDoWhatTheTableSaysInEveryGame)
+    TEST_P (KeyboardOnEveryScreen, TheKeysDoWhatTheTableSaysInEveryGame)
     {
         program.model.tab = LibraryTab::games;
         auto& games = program.model.games();
@@ -324,7 +356,7 @@ namespace
     }
 
     /** Where the focus must go when a sheet or popover opens, and a key that closes it. */
-    TEST_F (KeyboardSafety, EverySheetAndThePopoverTakeTheFocusAndGiveItBack)
+    TEST_P (KeyboardOnEveryScreen, EverySheetAndThePopoverTakeTheFocusAndGiveItBack)
     {
         test::TempFolder folder;
         auto& toggle = screen.parts().groupByType;
@@ -392,7 +424,14 @@ namespace
                     << label << ": the focus starts inside";
                 program.calls.clear();
                 key (keyName);
-                EXPECT_EQ (closed, closes) << label;
+                if (closes)
+                {
+                    EXPECT_TRUE (test::pumpUntil ([&] { return closed; })) << label << ": closed";
+                }
+                else
+                {
+                    EXPECT_FALSE (closed) << label;
+                }
                 EXPECT_EQ (program.calls, std::vector<std::string>{}) << label << ": nothing under the sheet ran";
                 EXPECT_FALSE (model.groupByType.get()) << label << ": the focused control under the sheet was not pressed";
                 if (! closes)
@@ -510,7 +549,7 @@ namespace
         EXPECT_EQ (program.calls, (std::vector<std::string>{"uninstall kelphall", "login(sign in)"}));
     }
 
-    TEST_F (KeyboardSafety, TabWalksTheControlsInReadingOrderWithARing)
+    TEST_P (KeyboardOnEveryScreen, TabWalksTheControlsInReadingOrderWithARing)
     {
         // Start from the window itself, as after a click on an empty spot.
         click (screen, {screen.getWidth() / 2, screen.parts().header.getBounds().getCentreY()});
@@ -651,5 +690,10 @@ namespace
             EXPECT_EQ (program.calls, std::vector<std::string>{}) << "nothing under the sheet ran";
         }
     }
+    INSTANTIATE_TEST_SUITE_P (SchemesAndDensities, KeyboardOnEveryScreen,
+                              testing::Values (test::ScreenVariant{false, 1}, test::ScreenVariant{true, 1},
+                                               test::ScreenVariant{false, 2}, test::ScreenVariant{true, 2}),
+                              [] (const auto& test)
+                              { return juce::String (test.param.name()).replace ("-", "_").toStdString(); });
 } // namespace
 } // namespace tsh

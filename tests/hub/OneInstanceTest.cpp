@@ -4,17 +4,13 @@
 #include "support/PrivateSessionBus.h"
 #include "support/TempFolder.h"
 #include "support/app/PrivateDesktop.h"
+#include "support/app/ProgramLaunch.h"
 #include "support/app/XInput.h"
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -34,80 +30,6 @@ namespace
     using namespace std::chrono_literals;
 
     constexpr auto title = "^Tindle Sounds Hub$";
-
-    /** A launch of the program with an environment of its own; its standard error is kept. */
-    class Launch
-    {
-    public:
-        explicit Launch (const std::vector<std::string>& environment)
-        {
-            int pipeEnds[2];
-            if (::pipe2 (pipeEnds, O_CLOEXEC) != 0)
-                throw std::runtime_error ("pipe");
-            posix_spawn_file_actions_t actions;
-            posix_spawn_file_actions_init (&actions);
-            posix_spawn_file_actions_adddup2 (&actions, pipeEnds[1], STDERR_FILENO);
-            std::vector<char*> argv{const_cast<char*> (TSH_PROGRAM), nullptr};
-            std::vector<char*> envp;
-            for (const auto& entry : environment)
-                envp.push_back (const_cast<char*> (entry.c_str()));
-            envp.push_back (nullptr);
-            const auto error = ::posix_spawn (&child, TSH_PROGRAM, &actions, nullptr, argv.data(), envp.data());
-            posix_spawn_file_actions_destroy (&actions);
-            ::close (pipeEnds[1]);
-            errors = pipeEnds[0];
-            if (error != 0)
-                throw std::runtime_error ("the program did not start");
-            ended = static_cast<int> (::syscall (SYS_pidfd_open, child, 0));
-        }
-
-        ~Launch()
-        {
-            if (! status)
-                end (SIGKILL);
-            ::close (errors);
-            ::close (ended);
-        }
-
-        pid_t pid() const { return child; }
-
-        /** The exit status once it has ended by itself within the limit; no value if it did not. */
-        std::optional<int> exitStatus (std::chrono::milliseconds limit)
-        {
-            pollfd ready{ended, POLLIN, 0};
-            if (! status && ::poll (&ready, 1, static_cast<int> (limit.count())) == 1)
-                reap();
-            return status && WIFEXITED (*status) ? std::optional<int> (WEXITSTATUS (*status)) : std::nullopt;
-        }
-
-        void end (int signal)
-        {
-            ::kill (child, signal);
-            reap();
-        }
-
-        /** What it wrote to its standard error, once it has ended. */
-        std::string errorText() const
-        {
-            std::string text;
-            char buffer[4096];
-            for (ssize_t n; (n = ::read (errors, buffer, sizeof buffer)) > 0;)
-                text.append (buffer, static_cast<size_t> (n));
-            return text;
-        }
-
-    private:
-        void reap()
-        {
-            int result = 0;
-            ::waitpid (child, &result, 0);
-            status = result;
-        }
-
-        pid_t child = -1;
-        int errors = -1, ended = -1;
-        std::optional<int> status;
-    };
 
     std::vector<std::string> windows (const std::vector<std::string>& criteria)
     {
@@ -193,7 +115,7 @@ namespace
 
     TEST_F (OneInstance, ASecondLaunchRaisesTheFirstWindowAndEnds)
     {
-        Launch first (environment);
+        Launch first (TSH_PROGRAM, environment);
         const auto window = windowOf (first);
         ASSERT_FALSE (window.empty()) << first.errorText();
         ASSERT_TRUE (becomesActive (window));
@@ -218,7 +140,7 @@ namespace
             SCOPED_TRACE (hiding.name);
             hiding.hide (*this, window);
 
-            Launch second (environment);
+            Launch second (TSH_PROGRAM, environment);
             EXPECT_EQ (second.exitStatus (30s), 0);
             const auto errors = second.errorText();
             EXPECT_EQ (errors.find ("already running"), std::string::npos) << "the first was reached: " << errors;
@@ -234,14 +156,14 @@ namespace
 
     TEST_F (OneInstance, AFirstLaunchThatCannotBeReachedIsStillTheOnlyOne)
     {
-        Launch first (environment);
+        Launch first (TSH_PROGRAM, environment);
         const auto window = windowOf (first);
         ASSERT_FALSE (window.empty()) << first.errorText();
         for (const auto& entry : std::filesystem::directory_iterator (folder / "runtime" / "tindle-sounds-hub"))
             if (entry.path().extension() == ".socket")
                 std::filesystem::remove (entry.path());
 
-        Launch second (environment);
+        Launch second (TSH_PROGRAM, environment);
         EXPECT_EQ (second.exitStatus (30s), 0);
         // The last line: a debug build of JUCE prints its banner first.
         const auto errors = second.errorText();
@@ -253,14 +175,14 @@ namespace
     TEST_F (OneInstance, ALaunchAfterTheFirstWasKilledStartsAsUsual)
     {
         {
-            Launch first (environment);
+            Launch first (TSH_PROGRAM, environment);
             ASSERT_FALSE (windowOf (first).empty()) << first.errorText();
             first.end (SIGKILL);
         }
-        Launch next (environment);
+        Launch next (TSH_PROGRAM, environment);
         EXPECT_FALSE (windowOf (next).empty()) << next.errorText();
         EXPECT_EQ (next.exitStatus (0ms), std::nullopt) << "it runs";
-        Launch another (environment);
+        Launch another (TSH_PROGRAM, environment);
         EXPECT_EQ (another.exitStatus (30s), 0) << "the new one holds the lock";
     }
 } // namespace

@@ -8,6 +8,7 @@
 #include "support/TempFolder.h"
 #include "support/app/DownloadEntries.h"
 #include "support/app/Legibility.h"
+#include "support/app/ScreenDensity.h"
 #include "support/app/ScreenFixture.h"
 #include "ui/sheets/SaveDestinationSheet.h"
 #include "ui/sheets/WindowAlert.h"
@@ -26,11 +27,6 @@ namespace
         return text;
     }
 
-    std::string scheme (bool dark)
-    {
-        return dark ? "dark" : "light";
-    }
-
     /** Measures the window as it is now and writes its snapshot; every text must be legible. */
     void expectLegible (juce::Component& root, const std::string& name, std::vector<test::ScreenText> extra = {})
     {
@@ -47,28 +43,42 @@ namespace
         return std::any_of (texts.begin(), texts.end(), [&] (const auto& t) { return t.text == text; });
     }
 
-    struct Screens : testing::TestWithParam<bool>
+    /** Every screen in both schemes at 1 x and at 2 x; the snapshots are named after the variant. */
+    struct Screens : testing::TestWithParam<test::ScreenVariant>
     {
-        bool dark = GetParam();
+        // First: the screen of the test's own must exist before the window opens.
+        test::ScreenDensity density{GetParam().scale};
+        bool dark = GetParam().dark;
         test::ScreenFixture program{{.dark = dark}};
         MainWindow& window = program.openWindow();
+
+        void SetUp() override
+        {
+            ASSERT_TRUE (density.problem (GetParam().scale).empty()) << density.problem (GetParam().scale);
+            // As a person finds it: a window manager gives the new window the focus a moment after it
+            // maps it, and JUCE closes a menu opened from a window that is not the active one.
+            window.toFront (true);
+            ASSERT_TRUE (test::pumpUntil ([this] { return window.isActiveWindow(); }));
+        }
+
+        std::string variant() const { return GetParam().name(); }
     };
 
     TEST_P (Screens, LibrarySignedOutAndSignedIn)
     {
         program.useCatalogue();
         program.installSome();
-        expectLegible (window, "screen-library-signed-out-" + scheme (dark));
+        expectLegible (window, "screen-library-signed-out-" + variant());
 
         program.signInWithUpdate();
         program.refreshing = true;
-        expectLegible (window, "screen-library-signed-in-" + scheme (dark));
+        expectLegible (window, "screen-library-signed-in-" + variant());
 
         // The built-in catalogue, as a first launch shows it.
         program.model.session = std::nullopt;
         program.model.products = LibraryState::catalogue (*program.fixture.resources->read ("catalogue", "json")).value();
         program.model.message = "";
-        expectLegible (window, "screen-library-catalogue-" + scheme (dark));
+        expectLegible (window, "screen-library-catalogue-" + variant());
     }
 
     TEST_P (Screens, TheDownloadListWithAnEntryInEachState)
@@ -83,10 +93,10 @@ namespace
         for (const auto* text : {"Downloads", "Cancel all", "Waiting for other downloads", "Downloading", "Interrupted",
                                  "Handed to the installer", "Resume", "Show in Files"})
             EXPECT_TRUE (shows (texts, text)) << text;
-        expectLegible (window, "screen-download-list-" + scheme (dark));
+        expectLegible (window, "screen-download-list-" + variant());
 
         program.model.downloads = std::vector<DownloadEntry>{};
-        expectLegible (window, "screen-download-list-empty-" + scheme (dark));
+        expectLegible (window, "screen-download-list-empty-" + variant());
     }
 
     TEST_P (Screens, TheSheetInEveryModeWithEachOfItsTexts)
@@ -131,7 +141,7 @@ namespace
             if (i == 1)
                 sheet.panel().email.setText ("demo@example.com"); // typed text as well as placeholders
             expectLegible (window, "screen-sheet-" + std::string (c.registration ? "registration-" : "sign-in-") +
-                                       (*c.mode ? c.mode : "empty") + "-" + std::to_string (i) + "-" + scheme (dark));
+                                       (*c.mode ? c.mode : "empty") + "-" + std::to_string (i) + "-" + variant());
             sheet.end();
         }
     }
@@ -141,7 +151,7 @@ namespace
         WindowAlert alert ("Installation refused", "This package is not signed by Tindle, so it was not opened.", window,
                            program.theme->palette());
         alert.begin();
-        expectLegible (window, "screen-alert-" + scheme (dark));
+        expectLegible (window, "screen-alert-" + variant());
         alert.end();
     }
 
@@ -208,12 +218,12 @@ namespace
         auto& list = fileListOf (sheet.browser());
         ASSERT_TRUE (waitForRows (list, 4));
         expectShown (window, {"Older downloads", "Kelp Hall 2.0.pkg", sizeOf (files.packageFile), dateOf (files.packageFile)});
-        expectLegible (window, "screen-save-sheet-" + scheme (dark));
+        expectLegible (window, "screen-save-sheet-" + variant());
 
         // A selected row: its name, size and date on the highlight.
         list.setSelectedFile (files.packageFile);
         ASSERT_EQ (list.getNumSelectedFiles(), 1);
-        expectLegible (window, "screen-save-sheet-selected-" + scheme (dark));
+        expectLegible (window, "screen-save-sheet-selected-" + variant());
         sheet.dismiss();
         EXPECT_FALSE (answer.has_value());
     }
@@ -229,7 +239,7 @@ namespace
         sheet.begin();
         ASSERT_TRUE (waitForRows (fileListOf (sheet.browser()), 4));
         expectShown (window, {"Home", "Downloads", "Desktop", "Kelp Hall 2.0.pkg"});
-        expectLegible (window, "screen-save-sheet-places-" + scheme (dark));
+        expectLegible (window, "screen-save-sheet-places-" + variant());
         sheet.dismiss();
     }
 
@@ -247,11 +257,11 @@ namespace
         auto& list = fileListOf (browser);
         ASSERT_TRUE (waitForRows (list, 3)) << "the folder and the two packages";
         expectShown (panel, {"Older downloads", "Earlier download.pkg", sizeOf (files.packageFile), dateOf (files.packageFile)});
-        expectLegible (panel, "screen-install-package-" + scheme (dark));
+        expectLegible (panel, "screen-install-package-" + variant());
 
         list.setSelectedFile (files.packageFile);
         ASSERT_EQ (list.getNumSelectedFiles(), 1);
-        expectLegible (panel, "screen-install-package-selected-" + scheme (dark));
+        expectLegible (panel, "screen-install-package-selected-" + variant());
     }
 
     TEST_P (Screens, UndoOnTheMessageLineAndTheFolderSheetOfUpdateAll)
@@ -261,7 +271,7 @@ namespace
         program.model.undoAvailable = true;
         program.model.filter = LibraryFilter::installed; // rows that fit: none cut at the table's foot
         expectShown (window, {"Undo", "Update all"});
-        expectLegible (window, "screen-library-undo-" + scheme (dark));
+        expectLegible (window, "screen-library-undo-" + variant());
 
         FolderWithFiles files;
         FileSheet sheet (
@@ -270,7 +280,7 @@ namespace
         sheet.begin();
         ASSERT_TRUE (waitForRows (fileListOf (sheet.browser()), 1)) << "folders only";
         expectShown (window, {"Save updates in", "Choose", "Older downloads"});
-        expectLegible (window, "screen-folder-sheet-" + scheme (dark));
+        expectLegible (window, "screen-folder-sheet-" + variant());
         sheet.dismiss();
     }
 
@@ -286,7 +296,7 @@ namespace
         // The menu's items are JUCE's own; their text is drawn in the look's menu text colour.
         test::ScreenText items{"Install package\xe2\x80\xa6", menu->findColour (juce::PopupMenu::textColourId),
                                menu->getLocalBounds(), "menu items"};
-        expectLegible (*menu, "screen-local-files-menu-" + scheme (dark), {items});
+        expectLegible (*menu, "screen-local-files-menu-" + variant(), {items});
         juce::PopupMenu::dismissAllActiveMenus();
         test::pumpPending();
     }
@@ -296,10 +306,10 @@ namespace
         auto& bar = program.screen->parts().buddyBar;
         bar.button().triggerClick();
         ASSERT_TRUE (test::pumpUntil ([&] { return bar.panel() != nullptr && bar.panel()->isShowing(); }));
-        expectLegible (window, "screen-kiko-settings-" + scheme (dark));
+        expectLegible (window, "screen-kiko-settings-" + variant());
 
         program.model.buddy().enabled = false; // every other item is disabled, and still legible
-        expectLegible (window, "screen-kiko-settings-hidden-" + scheme (dark));
+        expectLegible (window, "screen-kiko-settings-hidden-" + variant());
         program.model.buddy().settings = false;
         ASSERT_TRUE (test::pumpUntil ([&] { return bar.panel() == nullptr; }));
     }
@@ -323,7 +333,7 @@ namespace
         {
             games.tab = tab;
             const auto name = juce::String (std::string (rawValue (tab))).toLowerCase().replace (" ", "-").toStdString();
-            expectLegible (window, "screen-games-" + name + "-" + scheme (dark));
+            expectLegible (window, "screen-games-" + name + "-" + variant());
         }
         EXPECT_TRUE (panel.basketball.isShowing());
     }
@@ -369,7 +379,7 @@ namespace
                 EXPECT_EQ (bubble->text, c.words);
                 EXPECT_EQ (bubble->fill, juce::Colour (0xffffda84)) << "the bubble keeps Kiko's callout colour";
                 const auto area = window.getLocalArea (&kiko, bubble->area);
-                expectLegible (window, "screen-kiko-" + std::string (c.name) + "-" + std::to_string (size) + "-" + scheme (dark),
+                expectLegible (window, "screen-kiko-" + std::string (c.name) + "-" + std::to_string (size) + "-" + variant(),
                                {{bubble->text.toStdString(), bubble->ink, area, "speech bubble"}});
 
                 // The bubble stands out from what is behind it: crossing its edge from outside, up
@@ -407,8 +417,11 @@ namespace
         kiko.showPose ({});
     }
 
-    INSTANTIATE_TEST_SUITE_P (Schemes, Screens, testing::Values (false, true),
-                              [] (const auto& test) { return scheme (test.param); });
+    INSTANTIATE_TEST_SUITE_P (SchemesAndDensities, Screens,
+                              testing::Values (test::ScreenVariant{false, 1}, test::ScreenVariant{true, 1},
+                                               test::ScreenVariant{false, 2}, test::ScreenVariant{true, 2}),
+                              [] (const auto& test)
+                              { return juce::String (test.param.name()).replace ("-", "_").toStdString(); });
 
     // The check itself: it must catch what a person could not read.
     struct LegibilityCheck : testing::Test

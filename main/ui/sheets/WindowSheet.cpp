@@ -104,7 +104,12 @@ std::unique_ptr<juce::ComponentTraverser> WindowSheet::createKeyboardFocusTraver
 void WindowSheet::resized()
 {
     auto size = panelSize();
+    const auto before = panel.getBounds();
     panel.setBounds (size.withCentre ({getWidth() / 2, 0}).withY (std::max (0, getHeight() / 8)));
+    // The outline around the panel is the sheet's own: a panel that grew with a longer message
+    // would otherwise show it only along its old edges.
+    if (panel.getBounds() != before)
+        repaint();
 }
 
 void WindowSheet::paint (juce::Graphics& g)

@@ -4,6 +4,7 @@
 #include "ui/library/HubUpdateButton.h"
 #include "ui/library/ProductRow.h"
 #include "ui/look/HubLookAndFeel.h"
+#include "ui/mascot/HubRoamingLayer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -32,20 +33,49 @@ namespace
         void drawGlyph (int, const juce::AffineTransform&) override {}
     };
 
+    /** How many of the screen's pixels each of the root's units covers: 2 at 2 x. */
+    float renderScale (juce::Component& root)
+    {
+        const auto* peer = root.getPeer();
+        return root.getDesktopScaleFactor() * static_cast<float> (peer != nullptr ? peer->getPlatformScaleFactor() : 1.0);
+    }
+
+    void hideWhatIsInFront (juce::Component& view, std::vector<juce::Component::SafePointer<juce::Component>>& hidden)
+    {
+        for (auto* child : view.getChildren())
+        {
+            const auto inFront =
+                dynamic_cast<juce::CaretComponent*> (child) != nullptr || dynamic_cast<HubRoamingLayer*> (child) != nullptr;
+            if (inFront && child->isVisible())
+            {
+                child->setVisible (false);
+                hidden.emplace_back (child);
+            }
+            hideWhatIsInFront (*child, hidden);
+        }
+    }
+
+    /** The root as the screen shows it, at the screen's pixels. */
     juce::Image render (juce::Component& root, bool withGlyphs)
     {
-        juce::Image image (juce::Image::ARGB, std::max (1, root.getWidth()), std::max (1, root.getHeight()), true,
-                           juce::SoftwareImageType());
+        const auto scale = renderScale (root);
+        juce::Image image (juce::Image::ARGB, std::max (1, juce::roundToInt (root.getWidth() * scale)),
+                           std::max (1, juce::roundToInt (root.getHeight() * scale)), true, juce::SoftwareImageType());
+        auto paint = [&] (juce::Graphics& g)
+        {
+            g.addTransform (juce::AffineTransform::scale (scale));
+            root.paintEntireComponent (g, true);
+        };
         if (withGlyphs)
         {
             juce::Graphics g (image);
-            root.paintEntireComponent (g, true);
+            paint (g);
         }
         else
         {
             RendererWithoutGlyphs context (image);
             juce::Graphics g (context);
-            root.paintEntireComponent (g, true);
+            paint (g);
         }
         return image;
     }
@@ -170,20 +200,31 @@ std::vector<ScreenText> visibleTexts (juce::Component& root)
 
 std::vector<TextContrast> measureTexts (juce::Component& root, std::vector<ScreenText> extra)
 {
+    // What is drawn in front of the texts, not behind them, is left out of both renders: a text
+    // field's caret, which blinks between them and whose edges at 2 x fall between pixels, and the
+    // mascot, who walks out of the way of a game that has just appeared under it.
+    std::vector<juce::Component::SafePointer<juce::Component>> inFront;
+    hideWhatIsInFront (root, inFront);
     const auto withText = render (root, true);
     const auto behind = render (root, false);
+    for (auto& view : inFront)
+        if (view != nullptr)
+            view->setVisible (true);
     const juce::Image::BitmapData drawn (withText, juce::Image::BitmapData::readOnly);
     const juce::Image::BitmapData under (behind, juce::Image::BitmapData::readOnly);
 
     auto texts = visibleTexts (root);
     texts.insert (texts.end(), extra.begin(), extra.end());
 
+    const auto scale = renderScale (root);
+    const auto pixels = withText.getBounds();
     std::vector<TextContrast> results;
     for (const auto& text : texts)
     {
         std::vector<double> ratios;
-        for (int y = text.area.getY(); y < text.area.getBottom(); ++y)
-            for (int x = text.area.getX(); x < text.area.getRight(); ++x)
+        const auto area = (text.area.toFloat() * scale).getSmallestIntegerContainer().getIntersection (pixels);
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            for (int x = area.getX(); x < area.getRight(); ++x)
             {
                 const auto background = under.getPixelColour (x, y);
                 if (drawn.getPixelColour (x, y) == background)

@@ -30,7 +30,8 @@ namespace XInput
 
     void click (juce::Component& view, juce::Point<int> where)
     {
-        const auto screen = view.localPointToGlobal (where);
+        // xdotool counts the screen's pixels; the window counts its own, larger at 2 x.
+        const auto screen = juce::Desktop::getInstance().getDisplays().logicalToPhysical (view.localPointToGlobal (where));
         x11Query ({"xdotool", "mousemove", "--sync", std::to_string (screen.x), std::to_string (screen.y), "click", "1"});
         settle();
     }

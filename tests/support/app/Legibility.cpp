@@ -40,18 +40,19 @@ namespace
         return root.getDesktopScaleFactor() * static_cast<float> (peer != nullptr ? peer->getPlatformScaleFactor() : 1.0);
     }
 
-    void hideWhatIsInFront (juce::Component& view, std::vector<juce::Component::SafePointer<juce::Component>>& hidden)
+    void hideWhatIsInFront (juce::Component& view, std::vector<juce::Component::SafePointer<juce::Component>>& hidden,
+                            bool keepMascot)
     {
         for (auto* child : view.getChildren())
         {
-            const auto inFront =
-                dynamic_cast<juce::CaretComponent*> (child) != nullptr || dynamic_cast<HubRoamingLayer*> (child) != nullptr;
+            const auto inFront = dynamic_cast<juce::CaretComponent*> (child) != nullptr ||
+                                 (! keepMascot && dynamic_cast<HubRoamingLayer*> (child) != nullptr);
             if (inFront && child->isVisible())
             {
                 child->setVisible (false);
                 hidden.emplace_back (child);
             }
-            hideWhatIsInFront (*child, hidden);
+            hideWhatIsInFront (*child, hidden, keepMascot);
         }
     }
 
@@ -202,9 +203,10 @@ std::vector<TextContrast> measureTexts (juce::Component& root, std::vector<Scree
 {
     // What is drawn in front of the texts, not behind them, is left out of both renders: a text
     // field's caret, which blinks between them and whose edges at 2 x fall between pixels, and the
-    // mascot, who walks out of the way of a game that has just appeared under it.
+    // mascot, who walks out of the way of a game that has just appeared under it. Texts asked for
+    // beside the views' own are the mascot's (its speech bubbles): then the mascot stays.
     std::vector<juce::Component::SafePointer<juce::Component>> inFront;
-    hideWhatIsInFront (root, inFront);
+    hideWhatIsInFront (root, inFront, ! extra.empty());
     const auto withText = render (root, true);
     const auto behind = render (root, false);
     for (auto& view : inFront)

@@ -16,6 +16,7 @@
 #include "ui/look/HubLookAndFeel.h"
 #include "ui/mascot/BuddyBar.h"
 #include "ui/mascot/HubRoamingLayer.h"
+#include "ui/mascot/ReservedAreasFollower.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -70,7 +71,7 @@ public:
     /** One tick of the update button's two-second timeline. */
     void tick();
 
-    /** The rectangles handed to the mascot layer at the last layout, in this view's coordinates. */
+    /** The rectangles handed to the mascot layer after the last layout, in this view's coordinates. */
     const std::vector<juce::Rectangle<double>>& reservedRectangles() const { return roamingLayer.areas(); }
 
     void paint (juce::Graphics&) override;
@@ -190,5 +191,7 @@ private:
     std::map<std::string, std::string> shownStatus;
     std::vector<Observation> observations;
     Observation refreshObservation;
+    // Last: it stops following the views before any of them goes.
+    ReservedAreasFollower reservedAreasFollower{*this, [this] { publishReservedAreas(); }};
 };
 } // namespace tsh

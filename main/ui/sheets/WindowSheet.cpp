@@ -103,14 +103,18 @@ std::unique_ptr<juce::ComponentTraverser> WindowSheet::createKeyboardFocusTraver
 
 void WindowSheet::resized()
 {
+    const auto before = panel.getBounds();
     auto size = panelSize();
     panel.setBounds (size.withCentre ({getWidth() / 2, 0}).withY (std::max (0, getHeight() / 8)));
+    // The panel repaints only its own areas; the dimming and the frame around it are the sheet's.
+    if (const auto after = panel.getBounds(); after != before)
+        repaint (before.getUnion (after).expanded (frameWidth));
 }
 
 void WindowSheet::paint (juce::Graphics& g)
 {
     g.fillAll (dimming);
     g.setColour (juce::Colours::black.withAlpha (0.2f));
-    g.drawRect (panel.getBounds().expanded (1));
+    g.drawRect (panel.getBounds().expanded (frameWidth), frameWidth);
 }
 } // namespace tsh

@@ -2,6 +2,7 @@
 // alert or another popover stops the mascot's clock and dims it like the rest; the areas it keeps
 // clear of follow every layout change; its close-up stops repainting with its clock; a screen
 // reader finds it; the tips of its popover show above the popover.
+#include "account/AccountSheet.h"
 #include "buddy/HubBuddyView.h"
 #include "support/TempFolder.h"
 #include "support/app/ScreenFixture.h"
@@ -10,7 +11,6 @@
 #include "ui/mascot/ReservedAreas.h"
 #include "ui/sheets/SaveDestinationSheet.h"
 #include "ui/sheets/WindowAlert.h"
-#include "account/AccountSheet.h"
 
 #include <gtest/gtest.h>
 
@@ -142,10 +142,12 @@ namespace
                 {"the open sheet",
                  [&]() -> Cover
                  {
-                     auto sheet = std::make_unique<FileSheet> (
-                         window,
-                         FileQuestion{.mode = FileQuestion::Mode::open, .title = "Install package", .folder = folder.path(), .pattern = "*.pkg"},
-                         [] (auto) {});
+                     auto sheet = std::make_unique<FileSheet> (window,
+                                                               FileQuestion{.mode = FileQuestion::Mode::open,
+                                                                            .title = "Install package",
+                                                                            .folder = folder.path(),
+                                                                            .pattern = "*.pkg"},
+                                                               [] (auto) {});
                      sheet->begin();
                      return sheet;
                  }},
@@ -216,7 +218,8 @@ namespace
             }
 
             cover.reset();
-            EXPECT_TRUE (test::pumpUntil ([this, tick] { return buddy().currentTick() > tick; })) << name << ": the clock goes on";
+            EXPECT_TRUE (test::pumpUntil ([this, tick] { return buddy().currentTick() > tick; }))
+                << name << ": the clock goes on";
             EXPECT_EQ (stage(), stageBefore) << name << ": the same mascot, where it was";
             EXPECT_LT (buddy().currentTick(), tick + 10) << name;
         }
@@ -317,14 +320,14 @@ namespace
     TEST_F (MascotLayers, ACloseUpStopsRepaintingUnderAnAlert)
     {
         std::unique_ptr<WindowAlert> alert;
-        closeUpStopsRepaintingWithItsClock (
-            *this, {[&]
-                    {
-                        alert = std::make_unique<WindowAlert> ("Installation refused", "Not signed.", window,
-                                                               program.theme->palette());
-                        alert->begin();
-                    },
-                    [&] { alert.reset(); }});
+        closeUpStopsRepaintingWithItsClock (*this, {[&]
+                                                    {
+                                                        alert =
+                                                            std::make_unique<WindowAlert> ("Installation refused", "Not signed.",
+                                                                                           window, program.theme->palette());
+                                                        alert->begin();
+                                                    },
+                                                    [&] { alert.reset(); }});
     }
 
     /** Whether the areas handed to the mascot cover the view whole, as far as the screen shows it. */
@@ -363,7 +366,13 @@ namespace
                  ASSERT_TRUE (test::pumpUntil ([&] { return screen.parts().buddyBar.panel() == nullptr; }));
              },
              true},
-            {"an alert shown", [&] { alert = std::make_unique<WindowAlert> ("Refused", "Not signed.", window, program.theme->palette()); alert->begin(); }, false},
+            {"an alert shown",
+             [&]
+             {
+                 alert = std::make_unique<WindowAlert> ("Refused", "Not signed.", window, program.theme->palette());
+                 alert->begin();
+             },
+             false},
             {"the alert closed", [&] { alert.reset(); }, false},
             {"the window made tall again", [&] { window.setSize (window.getWidth(), 720); }, true},
             {"Basketball picked again", [&] { games.tab = GameTab::basketball; }, true},
@@ -390,8 +399,8 @@ namespace
         games.tab = GameTab::basketball;
         auto& court = screen.parts().gamesPanel.parts().basketball;
         const std::vector<std::pair<std::string, juce::Component*>> controls{
-            {"the title", &court.title()},       {"the score line", &court.score()}, {"the court", &court.court()},
-            {"the aim line", &court.aim()},      {"Angle", &court.angleLabel()},    {"the angle slider", &court.angle()},
+            {"the title", &court.title()},       {"the score line", &court.score()},   {"the court", &court.court()},
+            {"the aim line", &court.aim()},      {"Angle", &court.angleLabel()},       {"the angle slider", &court.angle()},
             {"Power", &court.powerLabel()},      {"the power slider", &court.power()}, {"Shoot", &court.shoot()},
             {"Reset score", &court.resetScore()}};
         for (const auto& [name, view] : controls)

@@ -265,6 +265,20 @@ namespace
         std::function<void()> stop, resume;
     };
 
+    /** Waits for a third of a second without a paint under the probe, for at most five seconds. */
+    bool quietAfterwards (PaintProbe& probe)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (5);
+        while (std::chrono::steady_clock::now() < deadline)
+        {
+            const auto before = probe.paints;
+            test::pumpFor (std::chrono::milliseconds (330));
+            if (probe.paints == before)
+                return true;
+        }
+        return false;
+    }
+
     void closeUpStopsRepaintingWithItsClock (MascotLayers& t, const Pause& pause)
     {
         t.waitForCloseUpsToBeAllowed();
@@ -282,7 +296,8 @@ namespace
         EXPECT_TRUE (t.buddy().closeUpRunning()) << "the close-up waits where it is";
         EXPECT_FALSE (t.buddy().refreshesWithDisplay()) << "nothing repaints it at the display's rate";
         const auto frame = t.buddy().closeUpFrame();
-        test::pumpPending();
+        // What stopped the clock may repaint the window once (an alert dims it); then it is quiet.
+        ASSERT_TRUE (quietAfterwards (probe)) << "repaints go on at the display's rate";
         probe.paints = 0;
         test::pumpFor (std::chrono::milliseconds (500));
         EXPECT_EQ (probe.paints, 0) << "no repaint while the clock stands";
@@ -479,25 +494,31 @@ namespace
         movePointer (toggle, {20, toggle.getHeight() / 2});
         movePointer (toggle, {21, toggle.getHeight() / 2});
 
-        juce::TooltipWindow* tip = nullptr;
-        ASSERT_TRUE (test::pumpUntil (
-            [&]
-            {
-                for (auto* child : window.getChildren())
-                    if (auto* t = dynamic_cast<juce::TooltipWindow*> (child); t != nullptr && t->isVisible())
-                        tip = t;
-                return tip != nullptr;
-            },
-            std::chrono::seconds (5)))
-            << "the tip shows in the window";
-
+        // The tip may move once more as it settles: each look takes it where it is then.
         auto* popover = bar.panel()->getParentComponent()->getParentComponent();
-        const auto over = tip->getBounds().getIntersection (popover->getBounds()).reduced (2);
-        ASSERT_FALSE (over.isEmpty()) << "the tip lies over the popover";
-        auto drawn = tip->createComponentSnapshot (tip->getLocalArea (&window, over), true, 1.0f);
-        EXPECT_TRUE (test::pumpUntil ([&] { return test::differingPixels (test::screenPixels (window, over), drawn) == 0; },
-                                      std::chrono::seconds (5)))
-            << "the screen shows the tip where it lies over the popover";
+        auto tipShownAbovePopover = [&]
+        {
+            for (auto* child : window.getChildren())
+                if (auto* tip = dynamic_cast<juce::TooltipWindow*> (child); tip != nullptr && tip->isVisible())
+                {
+                    const auto over = tip->getBounds().getIntersection (popover->getBounds()).reduced (2);
+                    if (over.isEmpty())
+                        return false;
+                    // The X server draws the pointer into the screen's pixels: its spot is left out.
+                    const auto pointer = window.getLocalPoint (nullptr, juce::Desktop::getMousePosition());
+                    juce::RectangleList<int> compared (over);
+                    compared.subtract ({pointer.x - 4, pointer.y - 4, 28, 32});
+                    for (const auto& r : compared)
+                        if (test::differingPixels (test::screenPixels (window, r),
+                                                   tip->createComponentSnapshot (tip->getLocalArea (&window, r), true, 1.0f)) !=
+                            0)
+                            return false;
+                    return true;
+                }
+            return false;
+        };
+        EXPECT_TRUE (test::pumpUntil (tipShownAbovePopover, std::chrono::seconds (8)))
+            << "the tip shows in the window, and the screen shows it where it lies over the popover";
         kiko.settings = false;
     }
 } // namespace

@@ -1,5 +1,6 @@
 #include "HubBuddyView.h"
 #include "HubBuddy.h"
+#include "ModalCover.h"
 
 namespace tn::ui
 {
@@ -16,7 +17,10 @@ HubBuddyView::~HubBuddyView()
 
 bool HubBuddyView::mayTick() const
 {
-    return stageComponent != nullptr && stageComponent->enabled && isShowing() && isInActiveWindow (*this);
+    // A sheet is a child of the window, which stays the active one under it: the modal stack
+    // tells that one is up.
+    return stageComponent != nullptr && stageComponent->enabled && isShowing() && isInActiveWindow (*this) &&
+           coveringModal (*this) == nullptr;
 }
 
 void HubBuddyView::updateClock()
@@ -25,18 +29,40 @@ void HubBuddyView::updateClock()
     {
         if (! isTimerRunning())
             startTimerHz (ticksPerSecond);
+        return;
     }
-    else
-    {
-        stopTimer();
-    }
+    stopClock();
+    waitForCoverToGo();
+}
+
+void HubBuddyView::stopClock()
+{
+    stopTimer();
+    // A close-up in progress stands still, and nothing repaints it, until the next tick.
+    if (stageComponent != nullptr)
+        stageComponent->buddy.pauseDisplayRefresh();
+}
+
+void HubBuddyView::waitForCoverToGo()
+{
+    auto* cover = coveringModal (*this);
+    if (cover == nullptr || cover == awaitedCover.getComponent())
+        return;
+    awaitedCover = cover;
+    // JUCE calls this once the cover has left the modal stack, however it went.
+    juce::ModalComponentManager::getInstance()->attachCallback (cover, juce::ModalCallbackFunction::create (lifetime.wrap (
+                                                                           [this] (int)
+                                                                           {
+                                                                               awaitedCover = nullptr;
+                                                                               updateClock();
+                                                                           })));
 }
 
 void HubBuddyView::tick()
 {
     if (! mayTick())
     {
-        stopTimer();
+        updateClock();
         return;
     }
     auto& stage = *stageComponent;
@@ -60,7 +86,7 @@ void HubBuddyView::parentHierarchyChanged()
 
 void HubBuddyView::joinedOrLeftWindow()
 {
-    stopTimer();
+    stopClock();
     if (! inWindow)
     {
         if (stageComponent != nullptr)

@@ -110,6 +110,7 @@ bool WindowBuddy::stepCloseUp (juce::Component& parent, float level)
     if (approachAllowed (level) && approachFrame < lastApproachFrame)
     {
         ++approachFrame;
+        refreshWithDisplay(); // again, after a pause of the clock
         setBounds (parent.getLocalBounds());
         if (approachFrame == 70 && cue && settings().singing)
             request (closeUpLaughCue);
@@ -133,13 +134,18 @@ bool WindowBuddy::startCloseUp (juce::Component& parent, const Conditions& point
     approachFrame = 0;
     walking = dancing = false;
     lastApproachStep = now();
-    // Between 30 Hz ticks the close-up is repainted at the display's rate so its growth is smooth.
-    if (getPeer() != nullptr)
-        vblank = std::make_unique<juce::VBlankAttachment> (this, [this] { repaint(); });
+    refreshWithDisplay();
     setBounds (parent.getLocalBounds());
     toFront (false);
     repaint();
     return true;
+}
+
+void WindowBuddy::refreshWithDisplay()
+{
+    // Between 30 Hz ticks the close-up is repainted at the display's rate so its growth is smooth.
+    if (vblank == nullptr && getPeer() != nullptr)
+        vblank = std::make_unique<juce::VBlankAttachment> (this, [this] { repaint(); });
 }
 
 void WindowBuddy::followPointer (juce::Point<int> mouse, bool inside)

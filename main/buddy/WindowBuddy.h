@@ -94,6 +94,10 @@ public:
     std::function<bool()> voiceIdle;
 
     bool closeUpRunning() const { return approachFrame >= 0; }
+    /** The host's clock stopped: a close-up stands still, and is not repainted, until the next step. */
+    void pauseDisplayRefresh() { vblank.reset(); }
+    /** Whether the close-up is repainted at the display's rate now. */
+    bool refreshesWithDisplay() const { return vblank != nullptr; }
     int closeUpFrame() const { return approachFrame; }
     juce::Rectangle<int> homeSpot() const { return home; }
 
@@ -129,6 +133,7 @@ private:
 
     bool stepCloseUp (juce::Component& parent, float level);
     bool startCloseUp (juce::Component& parent, const Conditions&, float level);
+    void refreshWithDisplay();
     void followPointer (juce::Point<int> mouse, bool inside);
     bool dance (float level, double tempo);
     bool dodge (const juce::Component& parent, juce::Point<int> mouse);

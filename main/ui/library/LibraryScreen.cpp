@@ -536,6 +536,9 @@ void LibraryScreen::parentHierarchyChanged()
 {
     // Return signs in from anywhere in the window, as a default button does.
     windowKeys.follow (*this);
+    // Tips show in the window, above whatever it lays over the screen (the mascot's popover).
+    if (auto* window = getTopLevelComponent(); tooltips.getParentComponent() != window)
+        window->addChildComponent (tooltips);
 }
 
 bool LibraryScreen::keyPressed (const juce::KeyPress& key, juce::Component*)

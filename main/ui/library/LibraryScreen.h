@@ -18,6 +18,7 @@
 #include "ui/look/HubLookAndFeel.h"
 #include "ui/mascot/BuddyBar.h"
 #include "ui/mascot/HubRoamingLayer.h"
+#include "ui/mascot/ReservedAreasFollower.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -74,7 +75,7 @@ public:
     /** Whether the pulse's timer runs now (only while the update button is shown and may pulse). */
     bool pulsing() const { return isTimerRunning(); }
 
-    /** The rectangles handed to the mascot layer at the last layout, in this view's coordinates. */
+    /** The rectangles handed to the mascot layer after the last layout, in this view's coordinates. */
     const std::vector<juce::Rectangle<double>>& reservedRectangles() const { return roamingLayer.areas(); }
 
     void paint (juce::Graphics&) override;
@@ -212,5 +213,7 @@ private:
     std::map<std::string, std::string> shownStatus;
     std::vector<Observation> observations;
     Observation refreshObservation;
+    // Last: it stops following the views before any of them goes.
+    ReservedAreasFollower reservedAreasFollower{*this, [this] { publishReservedAreas(); }};
 };
 } // namespace tsh

@@ -1,4 +1,7 @@
 #include "BuddyBar.h"
+#include "ReservedAreas.h"
+
+#include "buddy/ModalCover.h"
 
 #include "ui/controls/FocusReturn.h"
 #include "ui/controls/ReadingOrderFocus.h"
@@ -19,6 +22,8 @@ namespace
         {
             addAndMakeVisible (panel);
             setSize (panel.getWidth(), panel.getHeight());
+            // Kiko walks on while its settings show, around them.
+            reserveForHubControls (*this);
         }
 
         ~PopoverContent() override
@@ -48,9 +53,9 @@ BuddyBar::BuddyBar (BuddyControl& settings)
 
 BuddyBar::~BuddyBar()
 {
+    stopTimer();
     settingsObservation.reset();
-    if (popover != nullptr)
-        delete popover.getComponent();
+    closePopover();
 }
 
 int BuddyBar::preferredWidth() const
@@ -65,9 +70,7 @@ void BuddyBar::resized()
 
 BuddySettingsPanel* BuddyBar::panel() const
 {
-    if (popover == nullptr)
-        return nullptr;
-    auto* content = dynamic_cast<PopoverContent*> (popover->getChildComponent (0));
+    auto* content = dynamic_cast<PopoverContent*> (popoverContent.get());
     return content != nullptr ? &content->settingsPanel() : nullptr;
 }
 
@@ -75,6 +78,7 @@ void BuddyBar::showOrDismissPopover()
 {
     if (! control.settings)
     {
+        // Maybe from one of the popover's own buttons: it closes once that click has returned.
         if (popover != nullptr)
             popover->dismiss();
         return;
@@ -85,9 +89,30 @@ void BuddyBar::showOrDismissPopover()
     // Shown inside the window, pointing at the button.
     auto* parent = getTopLevelComponent();
     const auto anchor = parent != this ? parent->getLocalArea (&kiko, kiko.getLocalBounds()) : kiko.getScreenBounds();
-    popover = &juce::CallOutBox::launchAsynchronously (std::make_unique<PopoverContent> (control), anchor,
-                                                       parent != this ? parent : nullptr);
+    popoverContent = std::make_unique<PopoverContent> (control);
+    popover = std::make_unique<juce::CallOutBox> (*popoverContent, anchor, parent != this ? parent : nullptr);
+    popover->setVisible (true);
+    tn::ui::letMascotRunBeside (*popover);
+    // However it is dismissed (a click outside, Escape, the model), the end of its modal state closes it.
+    popover->enterModalState (true, juce::ModalCallbackFunction::create (lifetime.wrap ([this] (int) { closePopover(); })));
+    startTimer (200);
     if (auto* shown = panel())
         focusFirstControlIn (*shown);
+}
+
+void BuddyBar::closePopover()
+{
+    stopTimer();
+    // The box holds the content: it goes first. The content turns `settings` off as it goes.
+    auto box = std::move (popover);
+    auto content = std::move (popoverContent);
+    box.reset();
+    content.reset();
+}
+
+void BuddyBar::timerCallback()
+{
+    if (popover != nullptr && ! juce::Process::isForegroundProcess())
+        popover->dismiss();
 }
 } // namespace tsh

@@ -2,13 +2,19 @@
 
 #include "BuddySettingsPanel.h"
 #include "mascot/BuddyControl.h"
+#include "platform/threads/MessageThread.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <memory>
+
 namespace tsh
 {
-/** The "Kiko" button of the bottom bar; it shows the mascot's settings in a popover while `settings` is on. */
-class BuddyBar final : public juce::Component
+/**
+    The "Kiko" button of the bottom bar; it shows the mascot's settings in a popover while
+    `settings` is on. The bar owns the popover: it goes at the latest with the bar.
+*/
+class BuddyBar final : public juce::Component, private juce::Timer
 {
 public:
     explicit BuddyBar (BuddyControl&);
@@ -23,10 +29,15 @@ public:
 
 private:
     void showOrDismissPopover();
+    void closePopover();
+    /** A popover closes when another program becomes the active one, as a popover does. */
+    void timerCallback() override;
 
     BuddyControl& control;
     juce::TextButton kiko{"Kiko"};
-    juce::Component::SafePointer<juce::CallOutBox> popover; // it deletes itself when dismissed; nothing is posted through it
+    std::unique_ptr<juce::Component> popoverContent;
+    std::unique_ptr<juce::CallOutBox> popover;
     Observation settingsObservation;
+    LifetimeGuard lifetime;
 };
 } // namespace tsh

@@ -12,6 +12,8 @@ BuddyStage::BuddyStage (BuddyControl& settings, std::function<bool()> desktopRed
 {
     setInterceptsMouseClicks (false, true);
     setTitle ("Kiko");
+    // What the stage holds (the host, the mascot, the areas it keeps clear of) is this one picture.
+    stageContainer.setAccessible (false);
     addAndMakeVisible (stageContainer);
     observations = control.observeChanges ([this] { updateView(); });
     updateView();
@@ -28,6 +30,11 @@ void BuddyStage::setObstacles (std::vector<juce::Rectangle<double>> areas)
 void BuddyStage::resized()
 {
     stageContainer.setBounds (getLocalBounds());
+}
+
+std::unique_ptr<juce::AccessibilityHandler> BuddyStage::createAccessibilityHandler()
+{
+    return std::make_unique<juce::AccessibilityHandler> (*this, juce::AccessibilityRole::image);
 }
 
 void BuddyStage::updateView()

@@ -26,6 +26,8 @@ public:
     /** The desktop's reduced-motion setting changed: the mascot is given its settings again. */
     void systemMotionChanged() { updateView(); }
     void resized() override;
+    /** A screen reader finds Kiko as a picture titled "Kiko". */
+    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
 
     StageContainer& container() { return stageContainer; }
 

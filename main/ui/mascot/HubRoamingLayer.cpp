@@ -7,7 +7,6 @@ HubRoamingLayer::HubRoamingLayer (BuddyControl& settings, std::function<bool()> 
     , systemMotion (std::move (desktopReducesMotion))
 {
     setInterceptsMouseClicks (false, true);
-    setAccessible (false);
     enabledObservation = control.enabled.observe ([this] (bool) { showOrRemoveStage(); });
     showOrRemoveStage();
 }
@@ -42,6 +41,11 @@ void HubRoamingLayer::systemMotionChanged()
 {
     if (buddyStage != nullptr)
         buddyStage->systemMotionChanged();
+}
+
+std::unique_ptr<juce::AccessibilityHandler> HubRoamingLayer::createAccessibilityHandler()
+{
+    return createIgnoredAccessibilityHandler (*this);
 }
 
 void HubRoamingLayer::resized()

@@ -31,6 +31,8 @@ public:
     BuddyStage* stage() { return buddyStage.get(); }
 
     void resized() override;
+    /** The layer itself is nothing to a screen reader; the mascot on it is. */
+    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
 
 private:
     void showOrRemoveStage();

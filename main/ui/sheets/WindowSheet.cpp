@@ -103,19 +103,20 @@ std::unique_ptr<juce::ComponentTraverser> WindowSheet::createKeyboardFocusTraver
 
 void WindowSheet::resized()
 {
-    auto size = panelSize();
     const auto before = panel.getBounds();
+    auto size = panelSize();
     panel.setBounds (size.withCentre ({getWidth() / 2, 0}).withY (std::max (0, getHeight() / 8)));
-    // The outline around the panel is the sheet's own: a panel that grew with a longer message
-    // would otherwise show it only along its old edges.
-    if (panel.getBounds() != before)
-        repaint();
+    // The panel repaints only its own areas; the dimming and the frame around it are the sheet's,
+    // and a panel that grew with a longer message would otherwise show its outline only along its
+    // old edges.
+    if (const auto after = panel.getBounds(); after != before)
+        repaint (before.getUnion (after).expanded (frameWidth));
 }
 
 void WindowSheet::paint (juce::Graphics& g)
 {
     g.fillAll (dimming);
     g.setColour (juce::Colours::black.withAlpha (0.2f));
-    g.drawRect (panel.getBounds().expanded (1));
+    g.drawRect (panel.getBounds().expanded (frameWidth), frameWidth);
 }
 } // namespace tsh

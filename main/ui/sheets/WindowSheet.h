@@ -42,6 +42,8 @@ protected:
     virtual juce::Rectangle<int> panelSize() const { return panel.getLocalBounds(); }
 
 private:
+    static constexpr int frameWidth = 1;
+
     juce::Component& coveredArea() const;
     void follow();
 

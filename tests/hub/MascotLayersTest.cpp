@@ -8,6 +8,7 @@
 #include "support/app/ScreenFixture.h"
 #include "support/app/ScreenPixels.h"
 #include "support/app/XInput.h"
+#include "ui/controls/WindowTooltips.h"
 #include "ui/mascot/ReservedAreas.h"
 #include "ui/sheets/SaveDestinationSheet.h"
 #include "ui/sheets/WindowAlert.h"
@@ -499,7 +500,7 @@ namespace
         auto tipShownAbovePopover = [&]
         {
             for (auto* child : window.getChildren())
-                if (auto* tip = dynamic_cast<juce::TooltipWindow*> (child); tip != nullptr && tip->isVisible())
+                if (auto* tip = dynamic_cast<WindowTooltips*> (child); tip != nullptr && tip->isVisible())
                 {
                     const auto over = tip->getBounds().getIntersection (popover->getBounds()).reduced (2);
                     if (over.isEmpty())

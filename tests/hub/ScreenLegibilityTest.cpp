@@ -374,8 +374,9 @@ namespace
                 kiko.setVisible (true);
                 kiko.showPose (c.pose);
 
+                // At 2 x the portrait is drawn again for the screen's scale before Kiko can speak.
+                ASSERT_TRUE (test::pumpUntil ([&] { return kiko.speechBubble().has_value(); }));
                 const auto bubble = kiko.speechBubble();
-                ASSERT_TRUE (bubble.has_value());
                 EXPECT_EQ (bubble->text, c.words);
                 EXPECT_EQ (bubble->fill, juce::Colour (0xffffda84)) << "the bubble keeps Kiko's callout colour";
                 const auto area = window.getLocalArea (&kiko, bubble->area);

@@ -4,6 +4,7 @@
 #include "support/ProcessList.h"
 #include "support/TempFolder.h"
 #include "support/app/PrivateDesktop.h"
+#include "support/app/ProgramLaunch.h"
 
 #include <gtest/gtest.h>
 
@@ -95,23 +96,7 @@ namespace
             ASSERT_TRUE (desktop.problem().empty()) << desktop.problem();
             // Without close-on-exec: the program inherits it, as it may hold one a library opened.
             ASSERT_EQ (::pipe (leaky), 0);
-            std::vector<std::string> environment;
-            for (char** entry = environ; *entry != nullptr; ++entry)
-            {
-                const std::string_view variable (*entry);
-                if (! variable.starts_with ("HOME=") && ! variable.starts_with ("XDG_") && ! variable.starts_with ("DBUS_"))
-                    environment.emplace_back (variable);
-            }
-            for (const auto& [name, path] : {std::pair{"HOME", "home"},
-                                             {"XDG_CONFIG_HOME", "home/.config"},
-                                             {"XDG_DATA_HOME", "home/.local/share"},
-                                             {"XDG_CACHE_HOME", "home/.cache"},
-                                             {"XDG_RUNTIME_DIR", "runtime"}})
-            {
-                fs::create_directories (folder / path);
-                environment.push_back (std::string (name) + "=" + (folder / path).string());
-            }
-            fs::permissions (folder / "runtime", fs::perms::owner_all);
+            auto environment = newUserEnvironment (folder.path());
             // A remembered session: its restore is what starts the helper at launch (signed out, none starts).
             fs::create_directories (folder / "home/.config/tindle-sounds-hub");
             std::ofstream (folder / "home/.config/tindle-sounds-hub/settings.json") << R"({"TindleHubRememberedSession": true})";

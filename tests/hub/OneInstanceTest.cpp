@@ -61,22 +61,8 @@ namespace
         void SetUp() override
         {
             ASSERT_TRUE (desktop.problem().empty()) << desktop.problem();
-            const auto runtime = folder / "runtime";
-            std::filesystem::create_directories (runtime);
-            std::filesystem::permissions (runtime, std::filesystem::perms::owner_all);
             // A home of its own, and no session bus: the lock and its socket are all there is.
-            for (char** entry = environ; *entry != nullptr; ++entry)
-            {
-                const std::string_view variable (*entry);
-                if (! variable.starts_with ("HOME=") && ! variable.starts_with ("XDG_") && ! variable.starts_with ("DBUS_"))
-                    environment.emplace_back (variable);
-            }
-            for (const auto& [name, path] : {std::pair{"HOME", "home"},
-                                             {"XDG_CONFIG_HOME", "home/.config"},
-                                             {"XDG_DATA_HOME", "home/.local/share"},
-                                             {"XDG_CACHE_HOME", "home/.cache"},
-                                             {"XDG_RUNTIME_DIR", "runtime"}})
-                environment.push_back (std::string (name) + "=" + (folder / path).string());
+            environment = newUserEnvironment (folder.path());
             // Every change of the active window, as openbox sets it.
             activeWindow.emplace ("/usr/bin/xprop", std::vector<std::string>{"-root", "-spy", "_NET_ACTIVE_WINDOW"});
         }

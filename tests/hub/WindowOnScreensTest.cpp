@@ -112,23 +112,7 @@ namespace
         {
             ASSERT_TRUE (desktop.problem().empty()) << desktop.problem();
             // A new user: a home of its own, no session bus, the desktop's settings as the case says.
-            for (char** entry = environ; *entry != nullptr; ++entry)
-            {
-                const std::string_view variable (*entry);
-                if (! variable.starts_with ("HOME=") && ! variable.starts_with ("XDG_") && ! variable.starts_with ("DBUS_") &&
-                    ! variable.starts_with ("GDK_") && ! variable.starts_with ("GSETTINGS_"))
-                    environment.emplace_back (variable);
-            }
-            for (const auto& [name, path] : {std::pair{"HOME", "home"},
-                                             {"XDG_CONFIG_HOME", "home/.config"},
-                                             {"XDG_DATA_HOME", "home/.local/share"},
-                                             {"XDG_CACHE_HOME", "home/.cache"},
-                                             {"XDG_RUNTIME_DIR", "runtime"}})
-            {
-                std::filesystem::create_directories (folder / path);
-                environment.push_back (std::string (name) + "=" + (folder / path).string());
-            }
-            std::filesystem::permissions (folder / "runtime", std::filesystem::perms::owner_all);
+            environment = newUserEnvironment (folder.path(), {"GDK_", "GSETTINGS_"});
             environment.insert (environment.end(), GetParam().environment.begin(), GetParam().environment.end());
 
             if (const auto factor = GetParam().gnomeScalingFactor)

@@ -1,5 +1,6 @@
 #include "ProgramLaunch.h"
 
+#include <algorithm>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -9,8 +10,34 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+extern char** environ;
+
 namespace tsh::test
 {
+std::vector<std::string> newUserEnvironment (const std::filesystem::path& folder, const std::vector<std::string>& leftOut)
+{
+    std::vector<std::string> prefixes{"HOME=", "XDG_", "DBUS_"};
+    prefixes.insert (prefixes.end(), leftOut.begin(), leftOut.end());
+    std::vector<std::string> environment;
+    for (char** entry = environ; *entry != nullptr; ++entry)
+    {
+        const std::string_view variable (*entry);
+        if (std::none_of (prefixes.begin(), prefixes.end(), [&] (const auto& prefix) { return variable.starts_with (prefix); }))
+            environment.emplace_back (variable);
+    }
+    for (const auto& [name, path] : {std::pair{"HOME", "home"},
+                                     {"XDG_CONFIG_HOME", "home/.config"},
+                                     {"XDG_DATA_HOME", "home/.local/share"},
+                                     {"XDG_CACHE_HOME", "home/.cache"},
+                                     {"XDG_RUNTIME_DIR", "runtime"}})
+    {
+        std::filesystem::create_directories (folder / path);
+        environment.push_back (std::string (name) + "=" + (folder / path).string());
+    }
+    std::filesystem::permissions (folder / "runtime", std::filesystem::perms::owner_all);
+    return environment;
+}
+
 Launch::Launch (const std::string& program, const std::vector<std::string>& environment)
 {
     int pipeEnds[2];

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <sys/types.h>
@@ -8,6 +9,13 @@
 
 namespace tsh::test
 {
+/**
+    This process's environment for a program run as a new user: a home, config, data, cache and
+    runtime folder of its own under the folder (made here), no session bus, and none of the
+    variables that begin with the given prefixes (HOME, XDG_ and DBUS_ always).
+*/
+std::vector<std::string> newUserEnvironment (const std::filesystem::path& folder, const std::vector<std::string>& leftOut = {});
+
 /** A launch of a program with an environment of its own; its standard error is kept. Killed when dropped. */
 class Launch
 {

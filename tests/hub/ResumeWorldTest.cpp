@@ -47,14 +47,7 @@ namespace
             env.downloadTimeout = 3s;
             env.retryPauses = std::move (retryPauses);
             launch (std::move (env));
-            watching = model().downloadStatus.observe (
-                [this] (const auto& all)
-                {
-                    auto found = all.find ("kelphall");
-                    auto text = found == all.end() ? std::string ("-") : found->second;
-                    if (statuses.empty() || statuses.back() != text)
-                        statuses.push_back (text);
-                });
+            watching = recordStatuses ("kelphall", statuses);
             ASSERT_NO_FATAL_FAILURE (signInAsDemo());
             // The file as a faultless download saves it.
             hub->fetch (installerOf ("kelphall"), false);

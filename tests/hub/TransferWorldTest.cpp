@@ -28,14 +28,7 @@ namespace
             env.downloadTimeout = 3s;
             env.retryPauses = retryPauses();
             launch (std::move (env));
-            watching = model().downloadStatus.observe (
-                [this] (const auto& all)
-                {
-                    auto found = all.find ("kelphall");
-                    auto text = found == all.end() ? std::string ("-") : found->second;
-                    if (statuses.empty() || statuses.back() != text)
-                        statuses.push_back (text);
-                });
+            watching = recordStatuses ("kelphall", statuses);
             signInAsDemo();
         }
 

@@ -249,6 +249,19 @@ struct HubInWorld : testing::Test
         hub->saveSheet()->save();
     }
 
+    /** Records every text a product's row shows, in order ("-" when it shows none), while the observation lives. */
+    [[nodiscard]] Observation recordStatuses (const std::string& product, std::vector<std::string>& into)
+    {
+        return model().downloadStatus.observe (
+            [product, &into] (const auto& all)
+            {
+                auto found = all.find (product);
+                auto text = found == all.end() ? std::string ("-") : found->second;
+                if (into.empty() || into.back() != text)
+                    into.push_back (text);
+            });
+    }
+
     /** Whether the message line comes to say this. */
     bool said (const std::string& message, std::chrono::milliseconds limit = 30s)
     {

@@ -9,7 +9,9 @@
 #include "ui/sheets/SaveDestinationSheet.h"
 #include "ui/sheets/WindowAlert.h"
 
+#include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 #include <unistd.h>
@@ -167,6 +169,48 @@ namespace
         EXPECT_EQ (alert(), std::string ("Download verification failed: ") + EffectDownload::mismatchMessage);
         EXPECT_EQ (opened().size(), 1u) << "nothing more was opened";
         EXPECT_TRUE (fs::exists (downloads / "Tampered.zip")) << "the download stays where it was saved";
+    }
+
+    /** Points TMPDIR at a folder of its own while it lives, so that what is left in it can be seen. */
+    struct OwnTemporaryFolder
+    {
+        test::TempFolder folder;
+        std::optional<std::string> previous;
+
+        OwnTemporaryFolder()
+        {
+            if (const char* tmp = std::getenv ("TMPDIR"))
+                previous = tmp;
+            setenv ("TMPDIR", folder.path().c_str(), 1);
+        }
+        ~OwnTemporaryFolder()
+        {
+            if (previous)
+                setenv ("TMPDIR", previous->c_str(), 1);
+            else
+                unsetenv ("TMPDIR");
+        }
+        OwnTemporaryFolder (const OwnTemporaryFolder&) = delete;
+        OwnTemporaryFolder& operator= (const OwnTemporaryFolder&) = delete;
+    };
+
+    TEST_F (InstallsInWorld, AVerifyOnlyEffectDownloadLeavesNoTemporaryFolder)
+    {
+        signInAsDemo();
+        auto swellforge = grantOf ("tindle-swellforge");
+        OwnTemporaryFolder temporary;
+
+        hub->fetch (swellforge, false);
+        saveAs ("Swellforge-1.3.0.zip");
+        ASSERT_TRUE (said ("Verified Swellforge-1.3.0.zip")) << model().message.get();
+        EXPECT_EQ (temporary.folder.entries(), std::vector<std::string>{}) << "after a verification that passed";
+
+        world.fault ({{"kind", "tamper"}, {"how", "byte"}});
+        hub->fetch (swellforge, false);
+        saveAs ("Tampered.zip");
+        EXPECT_EQ (alert(), std::string ("Download verification failed: ") + EffectDownload::mismatchMessage);
+        EXPECT_EQ (temporary.folder.entries(), std::vector<std::string>{}) << "after a verification that failed";
+        EXPECT_TRUE (opened().empty());
     }
 
     TEST_F (InstallsInWorld, AFileThatIsNotAPackageIsRevealedNotOpened)

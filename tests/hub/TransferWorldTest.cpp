@@ -194,6 +194,55 @@ namespace
         }
     }
 
+    TEST_F (TransfersInWorld, FetchingAProductAgainWhileItsDownloadRunsStartsNoSecondOne)
+    {
+        // Slow enough to be fetched again while its body still comes.
+        world.fault ({{"kind", "large"}, {"size", 2'000'000}, {"rate", 1'000'000}});
+        hub->fetch (installerOf ("kelphall"), false);
+        hub->fetch (installerOf ("kelphall"), false); // while it asks the shop
+        EXPECT_EQ (hub->runningTransfers().size(), 1u);
+        EXPECT_EQ (model().downloads->size(), 1u);
+
+        saveAs ("Kelp Hall.pkg");
+        auto receiving = [&]
+        {
+            auto found = model().downloadStatus->find ("kelphall");
+            return found != model().downloadStatus->end() && found->second.ends_with ("%") && hub->saveSheet() == nullptr;
+        };
+        ASSERT_TRUE (pumpUntil (receiving));
+        hub->fetch (installerOf ("kelphall"), false); // while its body comes
+        EXPECT_EQ (model().downloads->size(), 1u);
+        EXPECT_EQ (hub->saveSheet(), nullptr) << "no second save sheet";
+
+        ASSERT_TRUE (said ("Saved Kelp Hall.pkg")) << model().message.get();
+        EXPECT_EQ (world.requests ("storage").size(), 1u) << world.requests ("storage").dump();
+        EXPECT_EQ (downloads.entries(), std::vector<std::string>{"Kelp Hall.pkg"});
+        EXPECT_EQ (model().downloads->size(), 1u);
+    }
+
+    TEST_F (TransfersInWorld, AFetchWhileSignOutClearsTheSessionStartsNothing)
+    {
+        auto session = model().session.get();
+        ASSERT_TRUE (session.has_value());
+        hub->signOut();
+        ASSERT_TRUE (hub->clearingAccount);
+        // An account page read before the sign-out that lands while it clears: its grants must
+        // not start a download with what is being cleared.
+        model().session = session;
+        hub->fetch (installerOf ("kelphall"), false);
+        EXPECT_TRUE (hub->runningTransfers().empty());
+        EXPECT_TRUE (model().downloads->empty());
+        EXPECT_FALSE (model().downloadStatus->contains ("kelphall"));
+
+        // Once the clearing ended, the same fetch starts: only the clearing refused it.
+        ASSERT_TRUE (pumpUntil ([&] { return ! hub->clearingAccount; }, 30s));
+        EXPECT_EQ (hub->saveSheet(), nullptr);
+        EXPECT_TRUE (world.requests ("storage").empty());
+        hub->fetch (installerOf ("kelphall"), false);
+        EXPECT_EQ (hub->runningTransfers().size(), 1u);
+        hub->cancelTransfers();
+    }
+
     TEST_F (TransfersInWorld, TwoDownloadAtOnceTheThirdWaitsInTheListAndCancelAllLeavesNothing)
     {
         // Slow and large: the two stay downloading while the test looks.

@@ -27,6 +27,7 @@ public:
     const std::map<std::string, std::string>& downloadStatus() const override { return status; }
     void setDownloadStatus (const std::string&, std::optional<std::string>) override { unexpected(); }
     void showMessage (const std::string&) override { unexpected(); }
+    void transferFailed (const std::string&) override { unexpected(); }
     void requestDestination (std::function<void()>) override { unexpected(); }
     void destinationChosen() override { unexpected(); }
     std::unique_ptr<SaveSheet> showSaveSheet (const std::string&,
@@ -35,11 +36,16 @@ public:
         unexpected();
         return {};
     }
-    std::unique_ptr<FileDownload> download (const Url&, DownloadDelegate&) override
+    std::unique_ptr<FileDownload> download (const Url&, DownloadDelegate&, std::optional<KeptPartial>) override
     {
         unexpected();
         return {};
     }
+    const std::vector<std::chrono::milliseconds>& retryPauses() const override { return pauses; }
+    void after (std::chrono::milliseconds, std::function<void()>) override { unexpected(); }
+    void keepInterrupted (std::shared_ptr<Transfer>) override { unexpected(); }
+    void transferProgressed (const Transfer&, std::int64_t, std::optional<std::int64_t>) override { unexpected(); }
+    void transferEnded (const Transfer&, const std::string&, bool) override { unexpected(); }
     void completed (const std::filesystem::path&, const std::optional<EffectDownload>&, bool) override { unexpected(); }
 
 private:
@@ -47,6 +53,7 @@ private:
 
     TransferMap map;
     std::map<std::string, std::string> status;
+    std::vector<std::chrono::milliseconds> pauses;
 };
 
 Url parsed (std::string_view text)

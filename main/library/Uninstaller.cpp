@@ -2,6 +2,7 @@
 #include "InstalledBundleScan.h"
 #include "LibraryState.h"
 
+#include <algorithm>
 #include <juce_events/juce_events.h>
 
 namespace tsh
@@ -27,11 +28,6 @@ namespace UninstallMessages
         return name + " was not put back at " + place.string() + ": " + reason.reason + ".";
     }
 } // namespace UninstallMessages
-
-void UndoTimer::onMessageLoop (std::chrono::milliseconds delay, std::function<void()> step)
-{
-    juce::Timer::callAfterDelay (static_cast<int> (delay.count()), std::move (step));
-}
 
 Uninstaller::Uninstaller (LibraryState& state, TrashBundles moveToTrash, std::vector<std::filesystem::path> installRoots,
                           UndoTimer undoTimer)
@@ -117,7 +113,15 @@ void Uninstaller::offerUndo (const Product& product, std::vector<TrashRecord> re
     const auto serial = ++offers;
     offer = Offer{product, std::move (records), timer.now() + UndoTimer::offered, library.message.get(), serial};
     library.undoAvailable = true;
-    timer.later (UndoTimer::offered, lifetime.wrap ([this, serial] { checkOffer (serial); }));
+    lookAgainAfter (UndoTimer::offered, serial);
+}
+
+void Uninstaller::lookAgainAfter (std::chrono::milliseconds delay, long serial)
+{
+    if (timer.later)
+        return timer.later (delay, lifetime.wrap ([this, serial] { checkOffer (serial); }));
+    offerTimer.due = [this, serial] { checkOffer (serial); };
+    offerTimer.startTimer (static_cast<int> (std::max<std::chrono::milliseconds::rep> (1, delay.count())));
 }
 
 void Uninstaller::checkOffer (long serial)
@@ -129,7 +133,7 @@ void Uninstaller::checkOffer (long serial)
         return withdrawUndo();
     // Early (a timer is no clock): look again when the minute is over.
     auto left = std::chrono::ceil<std::chrono::milliseconds> (offer->until - now);
-    timer.later (left, lifetime.wrap ([this, serial] { checkOffer (serial); }));
+    lookAgainAfter (left, serial);
 }
 
 void Uninstaller::withdrawUndo()

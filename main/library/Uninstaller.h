@@ -1,5 +1,7 @@
 #pragma once
 
+#include <juce_events/juce_events.h>
+
 #include "platform/desktop/Trash.h"
 #include "platform/threads/Failure.h"
 #include "platform/threads/MessageThread.h"
@@ -33,11 +35,9 @@ struct UndoTimer
 
     static constexpr std::chrono::seconds offered{60};
 
-    /** The program's timer: JUCE's, on the message loop. */
-    static void onMessageLoop (std::chrono::milliseconds, std::function<void()>);
-
     std::function<Clock::time_point()> now = &Clock::now;
-    Later later = &onMessageLoop;
+    /** None: the uninstaller's own timer on the message loop, which stops when the uninstaller goes. */
+    Later later;
 };
 
 namespace UninstallMessages
@@ -86,6 +86,7 @@ private:
     void offerUndo (const Product&, std::vector<TrashRecord>);
     void withdrawUndo();
     /** Ends the offer once its minute is over; else looks again when it should be. */
+    void lookAgainAfter (std::chrono::milliseconds, long serial);
     void checkOffer (long serial);
 
     struct Offer
@@ -101,6 +102,17 @@ private:
     TrashBundles trash;
     std::vector<std::filesystem::path> roots;
     UndoTimer timer;
+    /** The program's timer for the offer: JUCE's, on the message loop; nothing is left pending at exit. */
+    struct OfferTimer final : juce::Timer
+    {
+        std::function<void()> due;
+        void timerCallback() override
+        {
+            stopTimer();
+            if (due)
+                due();
+        }
+    } offerTimer;
     std::optional<Offer> offer;
     long offers = 0;
     Observation messageObservation;

@@ -4,6 +4,12 @@
 // program and every process it started), open descriptors, threads and processes. The reference
 // is the run's own first tenth; the ratio is the memory of the last tenth over it, goal 1.05.
 //
+// The memory is the group's own figure (each page the group maps counted once, split between the
+// group's processes), not the kernel's Pss: on a shared machine, Pss of the WebKit processes rose
+// and fell by a hundred MiB within one run as other programs mapping the same libraries came and
+// went, which said nothing about this program. Pss is printed beside it; without access to page
+// frames (not root) the ratio falls back to Pss.
+//
 // Without arguments it starts itself inside the demo world (site/world, as root) and, when there
 // is no display, under Xvfb. "--cycles N" runs N cycles instead of 300.
 #include "account/AccountPanel.h"
@@ -36,7 +42,7 @@ using namespace std::chrono_literals;
 /** What the program and the processes it started hold at one moment. */
 struct Footprint
 {
-    double memoryKiB = 0, descriptors = 0, threads = 0, processes = 0;
+    double memoryKiB = 0, pssKiB = 0, descriptors = 0, threads = 0, processes = 0;
     std::map<std::string, double> memoryKiBOf, descriptorsOf; // by program: which one grows
 };
 
@@ -63,11 +69,16 @@ Footprint measure()
 {
     Footprint now;
     const auto tree = tsh::bench::processTree (::getpid());
-    now.memoryKiB = static_cast<double> (tsh::bench::treePssKiB (::getpid()));
+    const auto own = tsh::bench::groupOwnKiB (tree);
     now.processes = static_cast<double> (tree.size());
-    for (auto pid : tree)
+    for (size_t i = 0; i < tree.size(); ++i)
     {
-        now.memoryKiBOf[tsh::bench::programOf (pid)] += static_cast<double> (tsh::bench::pssKiB (pid));
+        const auto pid = tree[i];
+        const auto pss = static_cast<double> (tsh::bench::pssKiB (pid));
+        const auto memory = own.size() == tree.size() ? own[i] : pss;
+        now.pssKiB += pss;
+        now.memoryKiB += memory;
+        now.memoryKiBOf[tsh::bench::programOf (pid)] += memory;
         now.descriptorsOf[tsh::bench::programOf (pid)] += static_cast<double> (descriptorsOf (pid));
         now.descriptors += static_cast<double> (descriptorsOf (pid));
         now.threads += static_cast<double> (threadsOf (pid));
@@ -82,6 +93,7 @@ Footprint average (std::vector<Footprint>::const_iterator from, std::vector<Foot
     for (auto it = from; it != to; ++it)
     {
         sum.memoryKiB += it->memoryKiB / count;
+        sum.pssKiB += it->pssKiB / count;
         sum.descriptors += it->descriptors / count;
         sum.threads += it->threads / count;
         sum.processes += it->processes / count;
@@ -204,10 +216,10 @@ int main (int argc, char** argv)
     auto first = average (samples.begin(), samples.begin() + static_cast<long> (tenth));
     auto last = average (samples.end() - static_cast<long> (tenth), samples.end());
     std::printf ("%d cycles (refresh, download, verification, hand-off; sign-out and sign-in every 5th)\n", cycles);
-    std::printf ("first tenth: %.1f MiB, %.0f descriptors, %.0f threads, %.0f processes\n", first.memoryKiB / 1024,
-                 first.descriptors, first.threads, first.processes);
-    std::printf ("last tenth:  %.1f MiB, %.0f descriptors, %.0f threads, %.0f processes\n", last.memoryKiB / 1024,
-                 last.descriptors, last.threads, last.processes);
+    std::printf ("first tenth: %.1f MiB (Pss %.1f MiB), %.0f descriptors, %.0f threads, %.0f processes\n", first.memoryKiB / 1024,
+                 first.pssKiB / 1024, first.descriptors, first.threads, first.processes);
+    std::printf ("last tenth:  %.1f MiB (Pss %.1f MiB), %.0f descriptors, %.0f threads, %.0f processes\n", last.memoryKiB / 1024,
+                 last.pssKiB / 1024, last.descriptors, last.threads, last.processes);
     std::printf ("growth: memory %+.1f MiB, descriptors %+.0f, threads %+.0f, processes %+.0f\n",
                  (last.memoryKiB - first.memoryKiB) / 1024, last.descriptors - first.descriptors, last.threads - first.threads,
                  last.processes - first.processes);

@@ -3,6 +3,17 @@
 // of the program's footprint between the first and the last tenth of the run: memory (Pss of the
 // program and every process it started), open descriptors, threads and processes. The reference
 // is the run's own first tenth; the ratio is the memory of the last tenth over it, goal 1.05.
+// Before the measured cycles, one whole sign-out period of cycles warms up unmeasured: the first
+// download, check and hand-off load code and fill caches once (a run here: the program grew from
+// 31 to 38 MiB over its first three cycles, then by 0.1 MiB over the next three hundred), and
+// counted in the first tenth that one-off would read as growth. The measured cycles begin where
+// a period begins, as the web helper starts afresh at each sign-in.
+//
+// The memory is the group's own figure (each page the group maps counted once, split between the
+// group's processes), not the kernel's Pss: on a shared machine, Pss of the WebKit processes rose
+// and fell by a hundred MiB within one run as other programs mapping the same libraries came and
+// went, which said nothing about this program. Pss is printed beside it; without access to page
+// frames (not root) the ratio falls back to Pss.
 //
 // Without arguments it starts itself inside the demo world (site/world, as root) and, when there
 // is no display, under Xvfb. "--cycles N" runs N cycles instead of 300.
@@ -33,10 +44,13 @@ using tsh::bench::runInWorld;
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
+/** Every this many cycles, the last one ends with a sign-out and a sign-in. */
+constexpr int signOutEvery = 5;
+
 /** What the program and the processes it started hold at one moment. */
 struct Footprint
 {
-    double memoryKiB = 0, descriptors = 0, threads = 0, processes = 0;
+    double memoryKiB = 0, pssKiB = 0, descriptors = 0, threads = 0, processes = 0;
     std::map<std::string, double> memoryKiBOf, descriptorsOf; // by program: which one grows
 };
 
@@ -63,11 +77,16 @@ Footprint measure()
 {
     Footprint now;
     const auto tree = tsh::bench::processTree (::getpid());
-    now.memoryKiB = static_cast<double> (tsh::bench::treePssKiB (::getpid()));
+    const auto own = tsh::bench::groupOwnKiB (tree);
     now.processes = static_cast<double> (tree.size());
-    for (auto pid : tree)
+    for (size_t i = 0; i < tree.size(); ++i)
     {
-        now.memoryKiBOf[tsh::bench::programOf (pid)] += static_cast<double> (tsh::bench::pssKiB (pid));
+        const auto pid = tree[i];
+        const auto pss = static_cast<double> (tsh::bench::pssKiB (pid));
+        const auto memory = own.size() == tree.size() ? own[i] : pss;
+        now.pssKiB += pss;
+        now.memoryKiB += memory;
+        now.memoryKiBOf[tsh::bench::programOf (pid)] += memory;
         now.descriptorsOf[tsh::bench::programOf (pid)] += static_cast<double> (descriptorsOf (pid));
         now.descriptors += static_cast<double> (descriptorsOf (pid));
         now.threads += static_cast<double> (threadsOf (pid));
@@ -82,6 +101,7 @@ Footprint average (std::vector<Footprint>::const_iterator from, std::vector<Foot
     for (auto it = from; it != to; ++it)
     {
         sum.memoryKiB += it->memoryKiB / count;
+        sum.pssKiB += it->pssKiB / count;
         sum.descriptors += it->descriptors / count;
         sum.threads += it->threads / count;
         sum.processes += it->processes / count;
@@ -166,7 +186,10 @@ struct Soak
         return true;
     }
 
-    bool cycle (int number) { return refresh() && install (number) && (number % 5 != 4 || signOutAndIn()); }
+    bool cycle (int number)
+    {
+        return refresh() && install (number) && (number % signOutEvery != signOutEvery - 1 || signOutAndIn());
+    }
 };
 } // namespace
 
@@ -175,6 +198,7 @@ int main (int argc, char** argv)
     if (std::getenv ("TINDLE_WORLD_CONTROL") == nullptr)
         return runInWorld (argv);
     int cycles = 300;
+    constexpr int warmUpCycles = signOutEvery; // one sign-out period, not measured
     if (argc == 3 && std::string (argv[1]) == "--cycles")
         cycles = std::max (10, std::atoi (argv[2]));
 
@@ -189,7 +213,9 @@ int main (int argc, char** argv)
         folder = soak.folder;
         soak.hub.applicationDidFinishLaunching();
         bool running = soak.signIn();
-        for (int number = 0; running && number < cycles; ++number)
+        for (int number = 0; running && number < warmUpCycles; ++number)
+            running = soak.cycle (number);
+        for (int number = warmUpCycles; running && number < warmUpCycles + cycles; ++number)
         {
             running = soak.cycle (number);
             samples.push_back (measure());
@@ -203,11 +229,12 @@ int main (int argc, char** argv)
     const auto tenth = std::max<size_t> (1, samples.size() / 10);
     auto first = average (samples.begin(), samples.begin() + static_cast<long> (tenth));
     auto last = average (samples.end() - static_cast<long> (tenth), samples.end());
-    std::printf ("%d cycles (refresh, download, verification, hand-off; sign-out and sign-in every 5th)\n", cycles);
-    std::printf ("first tenth: %.1f MiB, %.0f descriptors, %.0f threads, %.0f processes\n", first.memoryKiB / 1024,
-                 first.descriptors, first.threads, first.processes);
-    std::printf ("last tenth:  %.1f MiB, %.0f descriptors, %.0f threads, %.0f processes\n", last.memoryKiB / 1024,
-                 last.descriptors, last.threads, last.processes);
+    std::printf ("%d cycles after %d to warm up (refresh, download, verification, hand-off; sign-out and sign-in every 5th)\n",
+                 cycles, warmUpCycles);
+    std::printf ("first tenth: %.1f MiB (Pss %.1f MiB), %.0f descriptors, %.0f threads, %.0f processes\n", first.memoryKiB / 1024,
+                 first.pssKiB / 1024, first.descriptors, first.threads, first.processes);
+    std::printf ("last tenth:  %.1f MiB (Pss %.1f MiB), %.0f descriptors, %.0f threads, %.0f processes\n", last.memoryKiB / 1024,
+                 last.pssKiB / 1024, last.descriptors, last.threads, last.processes);
     std::printf ("growth: memory %+.1f MiB, descriptors %+.0f, threads %+.0f, processes %+.0f\n",
                  (last.memoryKiB - first.memoryKiB) / 1024, last.descriptors - first.descriptors, last.threads - first.threads,
                  last.processes - first.processes);

@@ -10,6 +10,8 @@
 #include <gio/gio.h>
 #include <unistd.h>
 
+#include <cstdarg>
+
 namespace
 {
 void markDescriptorsCloseOnExec()
@@ -19,6 +21,27 @@ void markDescriptorsCloseOnExec()
             ::fcntl (fd, F_SETFD, FD_CLOEXEC);
 }
 
+using Open = int (*) (const char*, int, ...);
+using OpenAt = int (*) (int, const char*, int, ...);
+
+template <typename Function>
+Function next (const char* name)
+{
+    return reinterpret_cast<Function> (::dlsym (RTLD_NEXT, name));
+}
+
+/** The mode argument, present only when the flags create a file. */
+mode_t modeOf (int flags, va_list arguments)
+{
+    return (flags & (O_CREAT | O_TMPFILE)) != 0 ? static_cast<mode_t> (va_arg (arguments, int)) : 0;
+}
+
+// Looked up once as the program starts: a first call may come in a child between fork and exec,
+// where the dynamic linker must not be entered.
+const auto realOpen = next<Open> ("open");
+const auto realOpen64 = next<Open> ("open64");
+const auto realOpenAt = next<OpenAt> ("openat");
+
 using Spawn = GSubprocess* (*)(GSubprocessLauncher*, const gchar* const*, GError**);
 
 Spawn gioSpawn()
@@ -27,6 +50,34 @@ Spawn gioSpawn()
     return spawn;
 }
 } // namespace
+
+// Found before the C library's own by the dynamic linker, for the libraries' calls too.
+extern "C" int open (const char* path, int flags, ...)
+{
+    va_list arguments;
+    va_start (arguments, flags);
+    const auto mode = modeOf (flags, arguments);
+    va_end (arguments);
+    return realOpen (path, flags | O_CLOEXEC, mode);
+}
+
+extern "C" int open64 (const char* path, int flags, ...)
+{
+    va_list arguments;
+    va_start (arguments, flags);
+    const auto mode = modeOf (flags, arguments);
+    va_end (arguments);
+    return realOpen64 (path, flags | O_CLOEXEC, mode);
+}
+
+extern "C" int openat (int folder, const char* path, int flags, ...)
+{
+    va_list arguments;
+    va_start (arguments, flags);
+    const auto mode = modeOf (flags, arguments);
+    va_end (arguments);
+    return realOpenAt (folder, path, flags | O_CLOEXEC, mode);
+}
 
 // Found before GIO's own by the dynamic linker, for WebKit's calls as for this program's.
 extern "C" GSubprocess* g_subprocess_launcher_spawnv (GSubprocessLauncher* launcher, const gchar* const* argv, GError** error)

@@ -287,6 +287,11 @@ namespace
     TEST_P (Screens, TheLocalFilesMenu)
     {
         auto& localFiles = program.screen->parts().localFiles;
+        // JUCE dismisses a menu at once while no window of the program has the keyboard focus,
+        // which the window manager gives a moment after it made the window active.
+        ASSERT_TRUE (test::pumpUntil (
+            [&]
+            { return juce::Process::isForegroundProcess() && window.getPeer() != nullptr && window.getPeer()->isFocused(); }));
         localFiles.triggerClick();
         ASSERT_TRUE (test::pumpUntil ([] { return juce::ModalComponentManager::getInstance()->getNumModalComponents() > 0; }));
         auto* menu = juce::Component::getCurrentlyModalComponent();

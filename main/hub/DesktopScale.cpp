@@ -1,10 +1,11 @@
-// Reads the X server's resources, beside WindowManagerHints.cpp the only file that reaches into
-// JUCE's X11 layer; X's headers and their macros stay here.
+// Reads the X server's resources, beside WindowManagerHints.cpp and X11EventQueue.cpp the only
+// files that reach into JUCE's X11 layer; X's headers and their macros stay here.
 #define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "DesktopScale.h"
 #include "WindowManagerHints.h"
+#include "X11EventQueue.h"
 #include "platform/desktop/XSettings.h"
 
 namespace tsh
@@ -23,6 +24,7 @@ namespace
         // Long enough for any database a desktop loads: 256 KiB, counted in 32-bit units.
         juce::XWindowSystemUtilities::GetXProperty property (display, x->xRootWindow (display, 0), XA_RESOURCE_MANAGER, 0, 65536,
                                                              false, XA_STRING);
+        dispatchEventsReadByRoundTrips();
         if (! property.success || property.data == nullptr || property.actualFormat != 8)
             return {};
         return {reinterpret_cast<const char*> (property.data), static_cast<size_t> (property.numItems)};

@@ -1,9 +1,10 @@
-// With DesktopScale.cpp the only files that reach into JUCE's X11 layer; X's headers and their
-// macros stay here.
+// With DesktopScale.cpp and X11EventQueue.cpp the only files that reach into JUCE's X11 layer;
+// X's headers and their macros stay here.
 #define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "WindowManagerHints.h"
+#include "X11EventQueue.h"
 
 #include <algorithm>
 #include <cmath>
@@ -83,6 +84,7 @@ namespace
                     area = part;
             areas.emplace_back (screen, area);
         }
+        dispatchEventsReadByRoundTrips();
         return areas;
     }
 } // namespace
@@ -162,5 +164,7 @@ void publishSizeLimits (juce::ComponentPeer& peer, juce::ComponentBoundsConstrai
         x->xFree (hints);
     }
     x->xFlush (display);
+    // JUCE read the frame with a round trip of its own above.
+    dispatchEventsReadByRoundTrips();
 }
 } // namespace tsh

@@ -5,6 +5,7 @@
 #include "support/MessagePump.h"
 
 #include "ClickInterception.h"
+#include "support/app/WindowActivation.h"
 
 #include <gtest/gtest.h>
 
@@ -276,17 +277,15 @@ namespace
 
     TEST_F (Bridge, NoClockRunsWhileAnotherWindowIsActive)
     {
-        window.toFront (true);
-        ASSERT_TRUE (tsh::test::pumpUntil ([this] { return window.isActiveWindow(); }, std::chrono::seconds (5)));
+        ASSERT_EQ (tsh::test::activate (window), "");
         announceWindowActivity (window);
         EXPECT_TRUE (hostView().clockRunning());
 
         juce::DocumentWindow other{"Other", juce::Colours::grey, 0};
         other.setBounds (650, 0, 200, 200);
         other.setVisible (true);
-        other.toFront (true);
-        ASSERT_TRUE (
-            tsh::test::pumpUntil ([&] { return other.isActiveWindow() && ! window.isActiveWindow(); }, std::chrono::seconds (5)));
+        ASSERT_EQ (tsh::test::activate (other), "");
+        ASSERT_TRUE (tsh::test::pumpUntil ([&] { return ! window.isActiveWindow(); }));
         announceWindowActivity (window);
         EXPECT_FALSE (hostView().clockRunning());
 

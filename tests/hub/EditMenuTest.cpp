@@ -3,6 +3,7 @@
 // shortcut does, and the items are disabled while no text field has it.
 #include "support/MessagePump.h"
 #include "support/app/ScreenFixture.h"
+#include "support/app/WindowActivation.h"
 #include "support/app/XInput.h"
 
 #include <gtest/gtest.h>
@@ -24,8 +25,7 @@ namespace
         {
             ASSERT_NE (std::getenv ("DISPLAY"), nullptr) << "runs under an X server (Xvfb)";
             program.useCatalogue();
-            window.toFront (true);
-            ASSERT_TRUE (test::pumpUntil ([this] { return window.isActiveWindow(); }, std::chrono::seconds (5)));
+            ASSERT_EQ (test::activate (window), "");
         }
 
         /** The window of the menu that opened, once it shows: a desktop window other than the main one, with items. */

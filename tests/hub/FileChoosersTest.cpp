@@ -7,6 +7,7 @@
 #include "support/TempFolder.h"
 #include "support/app/Legibility.h"
 #include "support/app/ScreenFixture.h"
+#include "support/app/WindowActivation.h"
 #include "support/app/XInput.h"
 #include "ui/sheets/FileSheet.h"
 #include "ui/sheets/SaveDestinationSheet.h"
@@ -72,9 +73,8 @@ namespace
         void SetUp() override
         {
             ASSERT_NE (std::getenv ("DISPLAY"), nullptr) << "runs under an X server (Xvfb)";
-            window.toFront (true);
             // The window must hold the X input focus for clicks and keys to reach it.
-            ASSERT_TRUE (test::pumpUntil ([this] { return window.isActiveWindow(); }, std::chrono::seconds (5)));
+            ASSERT_EQ (test::activate (window), "");
         }
     };
 

@@ -7,6 +7,7 @@
 #include "support/app/DownloadEntries.h"
 #include "support/app/ScreenDensity.h"
 #include "support/app/ScreenFixture.h"
+#include "support/app/WindowActivation.h"
 #include "support/app/XInput.h"
 #include "ui/sheets/SaveDestinationSheet.h"
 #include "ui/sheets/WindowAlert.h"
@@ -48,9 +49,8 @@ namespace
             ASSERT_NE (std::getenv ("DISPLAY"), nullptr) << "runs under an X server (Xvfb)";
             program.useCatalogue();
             program.installSome();
-            window.toFront (true);
             // The window must hold the X input focus for the keys to reach it.
-            ASSERT_TRUE (test::pumpUntil ([this] { return window.isActiveWindow(); }, std::chrono::seconds (5)));
+            ASSERT_EQ (test::activate (window), "");
         }
 
         /** Empty spots: the far right of the first row, the heading row, the navigation row, the header. */

@@ -3,6 +3,7 @@
 // works from the keyboard.
 #include "buddy/HubBuddyView.h"
 #include "support/app/ScreenFixture.h"
+#include "support/app/WindowActivation.h"
 #include "support/app/XInput.h"
 
 #include <gtest/gtest.h>
@@ -26,8 +27,7 @@ namespace
             program.useCatalogue();
             program.installSome();
             program.model.buddy().reduced = true; // Kiko stands where it is put
-            window.toFront (true);
-            ASSERT_TRUE (test::pumpUntil ([this] { return window.isActiveWindow(); }, std::chrono::seconds (5)));
+            ASSERT_EQ (test::activate (window), "");
             ASSERT_TRUE (test::pumpUntil ([this] { return stage() != nullptr; }));
         }
 

@@ -7,6 +7,7 @@
 #include "support/TempFolder.h"
 #include "support/app/ScreenFixture.h"
 #include "support/app/ScreenPixels.h"
+#include "support/app/WindowActivation.h"
 #include "support/app/XInput.h"
 #include "ui/controls/WindowTooltips.h"
 #include "ui/mascot/ReservedAreas.h"
@@ -69,8 +70,7 @@ namespace
             ASSERT_NE (std::getenv ("DISPLAY"), nullptr) << "runs under an X server (Xvfb)";
             program.useCatalogue();
             program.installSome();
-            window.toFront (true);
-            ASSERT_TRUE (test::pumpUntil ([this] { return window.isActiveWindow(); }, std::chrono::seconds (5)));
+            ASSERT_EQ (test::activate (window), "");
             ASSERT_TRUE (test::pumpUntil ([this] { return stage() != nullptr && host().clockRunning(); }));
         }
 
@@ -318,19 +318,17 @@ namespace
     {
         juce::DocumentWindow other{"Other", juce::Colours::grey, 0};
         other.setBounds (1100, 0, 200, 200);
-        closeUpStopsRepaintingWithItsClock (
-            *this, {[&]
-                    {
-                        other.setVisible (true);
-                        other.toFront (true);
-                        ASSERT_TRUE (test::pumpUntil ([&] { return ! window.isActiveWindow(); }, std::chrono::seconds (5)));
-                    },
-                    [&]
-                    {
-                        other.setVisible (false);
-                        window.toFront (true);
-                        ASSERT_TRUE (test::pumpUntil ([&] { return window.isActiveWindow(); }, std::chrono::seconds (5)));
-                    }});
+        closeUpStopsRepaintingWithItsClock (*this, {[&]
+                                                    {
+                                                        other.setVisible (true);
+                                                        ASSERT_EQ (test::activate (other), "");
+                                                        ASSERT_TRUE (test::pumpUntil ([&] { return ! window.isActiveWindow(); }));
+                                                    },
+                                                    [&]
+                                                    {
+                                                        other.setVisible (false);
+                                                        ASSERT_EQ (test::activate (window), "");
+                                                    }});
     }
 
     TEST_F (MascotLayers, ACloseUpStopsRepaintingUnderAnAlert)

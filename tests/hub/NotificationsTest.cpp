@@ -9,6 +9,7 @@
 #include "support/MessagePump.h"
 #include "support/PrivateSessionBus.h"
 #include "support/app/HubWithoutHelper.h"
+#include "support/app/WindowActivation.h"
 
 #include <gio/gio.h>
 #include <gtest/gtest.h>
@@ -43,8 +44,7 @@ namespace
             ASSERT_NE (std::getenv ("DISPLAY"), nullptr) << "window tests run under an X server (Xvfb)";
             launch();
             cover.setBounds (0, 0, 300, 200);
-            hub->window()->toFront (true);
-            ASSERT_TRUE (test::pumpUntil ([this] { return active(); }));
+            ASSERT_EQ (test::activate (*hub->window()), "");
         }
 
         // The controller goes before the bus and the services its clients speak to.
@@ -55,7 +55,7 @@ namespace
         void coverTheWindow()
         {
             cover.setVisible (true);
-            cover.toFront (true);
+            ASSERT_EQ (test::activate (cover), "");
             ASSERT_TRUE (test::pumpUntil ([this] { return ! active(); }));
         }
 

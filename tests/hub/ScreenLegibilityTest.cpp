@@ -10,6 +10,7 @@
 #include "support/app/Legibility.h"
 #include "support/app/ScreenDensity.h"
 #include "support/app/ScreenFixture.h"
+#include "support/app/WindowActivation.h"
 #include "ui/sheets/SaveDestinationSheet.h"
 #include "ui/sheets/WindowAlert.h"
 
@@ -57,8 +58,7 @@ namespace
             ASSERT_TRUE (density.problem (GetParam().scale).empty()) << density.problem (GetParam().scale);
             // As a person finds it: a window manager gives the new window the focus a moment after it
             // maps it, and JUCE closes a menu opened from a window that is not the active one.
-            window.toFront (true);
-            ASSERT_TRUE (test::pumpUntil ([this] { return window.isActiveWindow(); }));
+            ASSERT_EQ (test::activate (window), "");
         }
 
         std::string variant() const { return GetParam().name(); }

@@ -4,6 +4,7 @@
 #include "site/AccountForm.h"
 #include "support/app/ScreenFixture.h"
 #include "support/app/ScreenPixels.h"
+#include "support/app/WindowActivation.h"
 
 #include <gtest/gtest.h>
 
@@ -26,8 +27,7 @@ namespace
         test::ScreenFixture program;
         auto& window = program.openWindow();
         program.model.buddy().enabled = false; // nothing moves under the sheet
-        window.toFront (true);
-        ASSERT_TRUE (test::pumpUntil ([&] { return window.isActiveWindow(); }, std::chrono::seconds (5)));
+        ASSERT_EQ (test::activate (window), "");
 
         AccountSheet sheet (std::make_unique<AccountPanel> (false), window);
         auto& panel = sheet.panel();

@@ -152,6 +152,20 @@ int main (int argc, char** argv)
     juce::JUCEApplicationBase::createInstance = []() -> juce::JUCEApplicationBase* { return nullptr; };
     juce::ScopedJuceInitialiser_GUI juce;
 
+    // The reference: a bare JUCE window of the same size, idle in the same way, before anything of
+    // the program's exists. JUCE's Linux window wakes at the display's rate whatever it shows.
+    Idle bare;
+    {
+        juce::DocumentWindow window ("bench-mascot reference", juce::Colours::white, 0);
+        window.setUsingNativeTitleBar (true);
+        window.setContentOwned (new juce::Component, false);
+        window.setBounds (40, 40, 1000, 720);
+        window.setVisible (true);
+        window.toFront (true);
+        runLoop (2.0, [] {});
+        bare = measureIdle (std::min (seconds, 10.0));
+    }
+
     auto folder = std::filesystem::temp_directory_path() / ("bench-mascot-" + std::to_string (::getpid()));
     std::filesystem::create_directories (folder / "Resources");
     {
@@ -217,8 +231,11 @@ int main (int argc, char** argv)
             "(tooltips, the update button)\n",
             idled, hiddenHosts, hiddenHosts, hiddenShare * 100.0);
         std::printf ("the mascot's own share: about %.2f%% of one core\n", std::max (0.0, walkingShare - hiddenShare) * 100.0);
+        reportIdle ("reference: a bare JUCE window, idle", bare);
         reportIdle ("idle, Kiko hidden, nothing moving (goal: no wake-up)", idle);
         reportIdle ("idle with the update button's pulse showing (goal 0.3% of one core)", pulsing);
+        std::printf ("idle: ratio %.2f against the bare window (CPU), %.2f (wake-ups)\n", idle.cpuShare / bare.cpuShare,
+                     idle.wakeUps / bare.wakeUps);
         std::printf ("mascot: ratio %.4f (goal 0.03)\n", walkingShare);
         window.clearContentComponent();
     }

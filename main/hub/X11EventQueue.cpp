@@ -1,7 +1,7 @@
 // Reaches into JUCE's X11 layer and its run loop, as WindowManagerHints.cpp and DesktopScale.cpp do.
 #define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
-#include <juce_gui_basics/juce_gui_basics.h>
 #include <juce_events/native/juce_linux_EventLoopInternal.h>
+#include <juce_gui_basics/juce_gui_basics.h>
 
 #include "X11EventQueue.h"
 
@@ -22,6 +22,7 @@ void dispatchEventsReadByRoundTrips()
     // Later, from the message loop: the caller may itself be inside a handler of JUCE's. Should
     // the connection close first, its callback is gone and the call does nothing.
     if (queued > 0)
-        juce::MessageManager::callAsync ([connection] { juce::LinuxEventLoopInternal::invokeEventLoopCallbackForFd (connection); });
+        juce::MessageManager::callAsync ([connection]
+                                         { juce::LinuxEventLoopInternal::invokeEventLoopCallbackForFd (connection); });
 }
 } // namespace tsh

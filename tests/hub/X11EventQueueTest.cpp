@@ -19,7 +19,10 @@ namespace
     /** A window that counts the manager's requests to close it. */
     struct CountingWindow : juce::DocumentWindow
     {
-        CountingWindow() : juce::DocumentWindow ("Counting", juce::Colours::grey, juce::DocumentWindow::closeButton) {}
+        CountingWindow()
+            : juce::DocumentWindow ("Counting", juce::Colours::grey, juce::DocumentWindow::closeButton)
+        {
+        }
         void closeButtonPressed() override { ++closeRequests; }
         int closeRequests = 0;
     };
@@ -58,7 +61,8 @@ namespace
         xcb_atom_t intern (const char* name)
         {
             auto* reply = xcb_intern_atom_reply (
-                connection.get(), xcb_intern_atom (connection.get(), 0, static_cast<uint16_t> (std::strlen (name)), name), nullptr);
+                connection.get(), xcb_intern_atom (connection.get(), 0, static_cast<uint16_t> (std::strlen (name)), name),
+                nullptr);
             const auto atom = reply != nullptr ? reply->atom : static_cast<xcb_atom_t> (XCB_ATOM_NONE);
             std::free (reply);
             return atom;

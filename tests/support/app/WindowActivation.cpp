@@ -18,7 +18,10 @@ namespace
     class WindowManagerView
     {
     public:
-        WindowManagerView() : connection (xcb_connect (nullptr, nullptr), &xcb_disconnect) {}
+        WindowManagerView()
+            : connection (xcb_connect (nullptr, nullptr), &xcb_disconnect)
+        {
+        }
 
         bool usable() const { return xcb_connection_has_error (connection.get()) == 0; }
 
@@ -27,8 +30,8 @@ namespace
         {
             const auto atom = intern ("WM_STATE");
             ReplyPtr<xcb_get_property_reply_t> reply (
-                xcb_get_property_reply (connection.get(),
-                                        xcb_get_property (connection.get(), 0, window, atom, atom, 0, 2), nullptr),
+                xcb_get_property_reply (connection.get(), xcb_get_property (connection.get(), 0, window, atom, atom, 0, 2),
+                                        nullptr),
                 &std::free);
             return reply != nullptr && xcb_get_property_value_length (reply.get()) > 0;
         }
@@ -37,10 +40,10 @@ namespace
         bool managerRuns()
         {
             ReplyPtr<xcb_get_property_reply_t> reply (
-                xcb_get_property_reply (connection.get(),
-                                        xcb_get_property (connection.get(), 0, root(), intern ("_NET_SUPPORTING_WM_CHECK"),
-                                                          XCB_ATOM_WINDOW, 0, 1),
-                                        nullptr),
+                xcb_get_property_reply (
+                    connection.get(),
+                    xcb_get_property (connection.get(), 0, root(), intern ("_NET_SUPPORTING_WM_CHECK"), XCB_ATOM_WINDOW, 0, 1),
+                    nullptr),
                 &std::free);
             return reply != nullptr && xcb_get_property_value_length (reply.get()) >= 4;
         }
@@ -58,10 +61,10 @@ namespace
         xcb_window_t activeWindow()
         {
             ReplyPtr<xcb_get_property_reply_t> reply (
-                xcb_get_property_reply (connection.get(),
-                                        xcb_get_property (connection.get(), 0, root(), intern ("_NET_ACTIVE_WINDOW"),
-                                                          XCB_ATOM_WINDOW, 0, 1),
-                                        nullptr),
+                xcb_get_property_reply (
+                    connection.get(),
+                    xcb_get_property (connection.get(), 0, root(), intern ("_NET_ACTIVE_WINDOW"), XCB_ATOM_WINDOW, 0, 1),
+                    nullptr),
                 &std::free);
             if (reply == nullptr || xcb_get_property_value_length (reply.get()) < 4)
                 return 0;
@@ -104,13 +107,13 @@ std::string activate (juce::TopLevelWindow& window, std::chrono::milliseconds li
     if (! view.usable())
         return "no connection to the X server";
     const auto deadline = std::chrono::steady_clock::now() + limit;
-    const auto left = [&] {
-        return std::chrono::duration_cast<std::chrono::milliseconds> (deadline - std::chrono::steady_clock::now());
-    };
+    const auto left = [&]
+    { return std::chrono::duration_cast<std::chrono::milliseconds> (deadline - std::chrono::steady_clock::now()); };
     // On a bare X server the window is ready for the focus once it can be seen.
     const bool withManager = view.managerRuns();
     const bool managed = pumpUntil (
-        [&] {
+        [&]
+        {
             auto id = nativeWindow (window);
             return id != 0 && (withManager ? view.manages (id) : view.viewable (id));
         },
@@ -123,9 +126,9 @@ std::string activate (juce::TopLevelWindow& window, std::chrono::milliseconds li
     }
     std::ostringstream problem;
     problem << "window 0x" << std::hex << nativeWindow (window) << (managed ? " managed" : " not managed")
-            << " by the window manager; the active window is 0x" << view.activeWindow() << "; input focus 0x"
-            << view.inputFocus() << "; peer focused " << (window.getPeer() != nullptr && window.getPeer()->isFocused())
-            << "; foreground " << juce::Process::isForegroundProcess() << "; focused component "
+            << " by the window manager; the active window is 0x" << view.activeWindow() << "; input focus 0x" << view.inputFocus()
+            << "; peer focused " << (window.getPeer() != nullptr && window.getPeer()->isFocused()) << "; foreground "
+            << juce::Process::isForegroundProcess() << "; focused component "
             << (juce::Component::getCurrentlyFocusedComponent() != nullptr);
     return problem.str();
 }

@@ -1,7 +1,9 @@
 // Reaches into JUCE's X11 layer and its run loop, as WindowManagerHints.cpp and DesktopScale.cpp do.
 #define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
-#include <juce_events/native/juce_linux_EventLoopInternal.h>
 #include <juce_gui_basics/juce_gui_basics.h>
+
+// JUCE's run loop, outside its public headers; it needs the module's own includes above.
+#include <juce_events/native/juce_linux_EventLoopInternal.h>
 
 #include "X11EventQueue.h"
 

@@ -315,16 +315,22 @@ namespace
         */
         void expectNothingSentOverTheFaultyHandshake (const Row& row, long logged)
         {
-            bool met = false;
-            for (const auto& entry : loggedSince (logged))
+            // The site logs a refused handshake once the program has hung up, which may be after the
+            // program has told its failure: the log is read again until the handshake is in it.
+            json entries;
+            auto met = [&]
             {
-                if (entry.value ("route", "") == "handshake")
-                    met = met || entry.value ("fault", "") == row.fault.value ("kind", "");
-                else
-                    EXPECT_TRUE (entry["certificate"].is_null())
-                        << "sent over a connection with a faulty certificate: " << entry.dump();
-            }
-            EXPECT_TRUE (met) << "the program never met the faulty certificate";
+                entries = loggedSince (logged);
+                return std::any_of (entries.begin(), entries.end(),
+                                    [&] (const json& entry) {
+                                        return entry.value ("route", "") == "handshake" &&
+                                               entry.value ("fault", "") == row.fault.value ("kind", "");
+                                    });
+            };
+            EXPECT_TRUE (pumpUntil (met, 10s)) << "the program never met the faulty certificate";
+            for (const auto& entry : entries)
+                EXPECT_TRUE (entry.value ("route", "") == "handshake" || entry["certificate"].is_null())
+                    << "sent over a connection with a faulty certificate: " << entry.dump();
         }
 
         /** The message line, once it says what the row expects or the time is up. */

@@ -495,29 +495,40 @@ namespace
 
         // The tip may move once more as it settles: each look takes it where it is then.
         auto* popover = bar.panel()->getParentComponent()->getParentComponent();
+        std::string lastLook = "no tip shown";
         auto tipShownAbovePopover = [&]
         {
             for (auto* child : window.getChildren())
                 if (auto* tip = dynamic_cast<WindowTooltips*> (child); tip != nullptr && tip->isVisible())
                 {
-                    const auto over = tip->getBounds().getIntersection (popover->getBounds()).reduced (2);
+                    // Inside the tip's rounded rim, whose edge pixels blend with whatever lies beneath.
+                    const auto over = tip->getBounds().reduced (5).getIntersection (popover->getBounds().reduced (2));
                     if (over.isEmpty())
+                    {
+                        lastLook = "the tip at " + tip->getBounds().toString().toStdString() + " is not over the popover at " +
+                                   popover->getBounds().toString().toStdString();
                         return false;
+                    }
                     // The X server draws the pointer into the screen's pixels: its spot is left out.
                     const auto pointer = window.getLocalPoint (nullptr, juce::Desktop::getMousePosition());
                     juce::RectangleList<int> compared (over);
                     compared.subtract ({pointer.x - 4, pointer.y - 4, 28, 32});
                     for (const auto& r : compared)
-                        if (test::differingPixels (test::screenPixels (window, r),
-                                                   tip->createComponentSnapshot (tip->getLocalArea (&window, r), true, 1.0f)) !=
-                            0)
+                        if (const auto differing =
+                                test::differingPixels (test::screenPixels (window, r),
+                                                       tip->createComponentSnapshot (tip->getLocalArea (&window, r), true, 1.0f));
+                            differing != 0)
+                        {
+                            lastLook = std::to_string (differing) + " pixels of the screen differ from the tip in " +
+                                       r.toString().toStdString();
                             return false;
+                        }
                     return true;
                 }
             return false;
         };
         EXPECT_TRUE (test::pumpUntil (tipShownAbovePopover, std::chrono::seconds (8)))
-            << "the tip shows in the window, and the screen shows it where it lies over the popover";
+            << "the tip shows in the window, and the screen shows it where it lies over the popover: " << lastLook;
         kiko.settings = false;
     }
 } // namespace

@@ -1,4 +1,5 @@
 #include "WindowActivation.h"
+#include "hub/X11EventQueue.h"
 #include "support/MessagePump.h"
 
 #include <xcb/xcb.h>
@@ -131,5 +132,16 @@ std::string activate (juce::TopLevelWindow& window, std::chrono::milliseconds li
             << juce::Process::isForegroundProcess() << "; focused component "
             << (juce::Component::getCurrentlyFocusedComponent() != nullptr);
     return problem.str();
+}
+
+void settleShownWindow (juce::Component& window)
+{
+    // Asking for the pointer is a round trip: whatever the server sent before its answer is read.
+    juce::Desktop::getMousePosition();
+    dispatchEventsReadByRoundTrips();
+    pumpPending();
+    if (auto* peer = window.getPeer())
+        peer->performAnyPendingRepaintsNow();
+    pumpPending();
 }
 } // namespace tsh::test

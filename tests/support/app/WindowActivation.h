@@ -15,4 +15,11 @@ namespace tsh::test
     server showed of it.
 */
 std::string activate (juce::TopLevelWindow& window, std::chrono::milliseconds limit = std::chrono::seconds (10));
+
+/**
+    Returns once the window has handled everything the X server sent it so far (its mapping, its
+    exposure) and drawn what that asked for: a round trip on JUCE's connection reads the events in,
+    they are dispatched, and the pending repaints are done.
+*/
+void settleShownWindow (juce::Component& window);
 } // namespace tsh::test

@@ -3,6 +3,7 @@
 #include "ui/games/CourtView.h"
 #include "support/MessagePump.h"
 #include "support/ModelFixture.h"
+#include "support/app/WindowActivation.h"
 
 #include <gtest/gtest.h>
 
@@ -315,7 +316,9 @@ namespace
         window.addAndMakeVisible (court);
         window.setVisible (true);
         window.addToDesktop (0);
-        test::pumpFor (300ms);
+        // Drawn once as it shows, and nothing of that left to draw.
+        ASSERT_TRUE (test::pumpUntil ([&] { return window.paints > 0; }));
+        test::settleShownWindow (window);
 
         EXPECT_EQ (court.getTitle(), "Outdoor basketball court. Kiko holds the ball.");
         EXPECT_FALSE (court.animating());

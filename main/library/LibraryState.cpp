@@ -76,9 +76,24 @@ LibraryState::LibraryState (LibraryEnvironment env)
     for (const auto& [id, bundle] : fixedTrustedBundles)
         trusted[id] = bundle;
 
-    // Decoded on a worker thread while the program goes on starting (it mostly waits for the
-    // display then); the first look at the artwork waits for the rest.
-    images = std::async (std::launch::async, decodeArtwork, artworkFiles (builtIn)).share();
+    decodeArtworkInTheBackground (builtIn);
+}
+
+void LibraryState::decodeArtworkInTheBackground (const std::vector<Product>& builtIn)
+{
+    // On a worker thread while the program goes on starting (it mostly waits for the display then);
+    // the first look at either set waits for it. The rows' images first: the first frame shows them,
+    // while the court, the largest picture, is only seen on the games tab.
+    std::promise<Artwork> rowsDecoded, courtDecoded;
+    images = rowsDecoded.get_future().share();
+    courtImages = courtDecoded.get_future().share();
+    decoding = std::async (std::launch::async,
+                           [rows = artworkFiles (builtIn), court = courtArtworkFiles(), rowsDecoded = std::move (rowsDecoded),
+                            courtDecoded = std::move (courtDecoded)]() mutable
+                           {
+                               rowsDecoded.set_value (decodeArtwork (rows));
+                               courtDecoded.set_value (decodeArtwork (court));
+                           });
 }
 
 LibraryState::~LibraryState() = default;
@@ -133,9 +148,7 @@ std::vector<LibraryState::ArtworkFile> LibraryState::artworkFiles (const std::ve
     if (! folder)
         return files;
 
-    std::vector<std::string> names{"Tindle", "Kiko", "TrackNest", "Swellforge", "Driftforge"};
-    // The basketball court's scenery and the mascot's throwing pose; "Kiko" above stands beside them.
-    names.insert (names.end(), {"Court", "KikoThrow"});
+    std::vector<std::string> names{"Tindle", "TrackNest", "Swellforge", "Driftforge"};
     for (const auto& product : builtIn)
     {
         names.push_back ("brands/" + product.id);
@@ -148,6 +161,17 @@ std::vector<LibraryState::ArtworkFile> LibraryState::artworkFiles (const std::ve
         if (std::filesystem::is_regular_file (file, error))
             files.push_back ({name, file});
     }
+    return files;
+}
+
+std::vector<LibraryState::ArtworkFile> LibraryState::courtArtworkFiles() const
+{
+    std::vector<ArtworkFile> files;
+    if (auto folder = environment.resources.folder())
+        // The scenery, the mascot standing with the ball and its throwing pose.
+        for (const auto* name : {"Court", "Kiko", "KikoThrow"})
+            if (std::error_code error; std::filesystem::is_regular_file (*folder / (std::string (name) + ".png"), error))
+                files.push_back ({name, *folder / (std::string (name) + ".png")});
     return files;
 }
 

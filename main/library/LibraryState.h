@@ -150,8 +150,10 @@ public:
     Games& games() { return miniGames; }
     const Games& games() const { return miniGames; }
 
-    /** The images loaded at start; they never change afterwards. */
+    /** The brand and product images loaded at start; they never change afterwards. */
     const Artwork& artwork() const { return images.get(); }
+    /** The basketball court's images ("Court", "Kiko", "KikoThrow"), decoded after the others: no first frame waits for them. */
+    const Artwork& courtArtwork() const { return courtImages.get(); }
 
     /** The bundles the last scan proved to be each product's own; the only ones uninstall moves. */
     const RemovalTargets& removalTargets() const { return provenBundles; }
@@ -198,6 +200,8 @@ private:
     /** An image's key and its file. */
     using ArtworkFile = std::pair<std::string, std::filesystem::path>;
     std::vector<ArtworkFile> artworkFiles (const std::vector<Product>& builtIn) const;
+    std::vector<ArtworkFile> courtArtworkFiles() const;
+    void decodeArtworkInTheBackground (const std::vector<Product>& builtIn);
     void loadListSettings();
     void catalogueAccepted (std::vector<Product>, const std::string& document);
     void indexGrants();
@@ -205,7 +209,8 @@ private:
     LibraryEnvironment environment;
     BuddyControl mascot;
     Games miniGames;
-    std::shared_future<Artwork> images;
+    std::shared_future<Artwork> images, courtImages;
+    std::future<void> decoding; // ends before the images it fills
     std::map<std::string, std::string> trusted;
     RemovalTargets provenBundles;
     CatalogueRefresh catalogueRefresh;

@@ -160,13 +160,20 @@ namespace
              {"Tindle", "Swellforge", "brands/kelphall", "brands/kelphall-dark", "brands/lanternverb", "brands/unlisted"})
             writePng (fixture.resourcesPath / (std::string (name) + ".png"));
         fixture.folder.write ("Resources/Kiko.png", "not an image");
+        writePng (fixture.resourcesPath / "Court.png");
 
         auto withoutIcon = fixture.makeState();
-        std::set<std::string> keys;
-        for (const auto& [key, image] : withoutIcon->artwork())
-            keys.insert (key);
-        EXPECT_EQ (keys, (std::set<std::string>{"Tindle", "Swellforge", "brands/kelphall", "brands/kelphall-dark",
-                                                "brands/lanternverb"}));
+        auto keysOf = [] (const Artwork& artwork)
+        {
+            std::set<std::string> keys;
+            for (const auto& [key, image] : artwork)
+                keys.insert (key);
+            return keys;
+        };
+        EXPECT_EQ (keysOf (withoutIcon->artwork()), (std::set<std::string>{"Tindle", "Swellforge", "brands/kelphall",
+                                                                           "brands/kelphall-dark", "brands/lanternverb"}));
+        // The court's own set, decoded after the rows' images.
+        EXPECT_EQ (keysOf (withoutIcon->courtArtwork()), (std::set<std::string>{"Court"}));
 
         writePng (fixture.resourcesPath / "TindleHub.png");
         EXPECT_TRUE (fixture.makeState()->artwork().contains ("Hub"));

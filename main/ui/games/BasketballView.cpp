@@ -64,7 +64,7 @@ void AimSlider::paint (juce::Graphics& g)
             look->drawFocusRing (g, getLocalBounds().toFloat(), 5.0f);
 }
 
-BasketballView::BasketballView (Games& games, const Palette& palette, CourtImages images)
+BasketballView::BasketballView (Games& games, const Palette& palette, CourtImagesSource images)
     : game (games)
     , colours (palette)
     , courtView (games, std::move (images))

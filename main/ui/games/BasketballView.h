@@ -35,7 +35,7 @@ private:
 class BasketballView final : public juce::Component
 {
 public:
-    BasketballView (Games&, const Palette&, CourtImages);
+    BasketballView (Games&, const Palette&, CourtImagesSource);
 
     void refresh();
     /** Draws in another palette from now on (the desktop changed its colour scheme). */

@@ -5,6 +5,8 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+#include <functional>
+
 namespace tsh
 {
 /** The court's pictures; any may be missing (invalid), and is then simply not drawn. */
@@ -16,6 +18,9 @@ struct CourtImages
 
     static CourtImages from (const Artwork&);
 };
+
+/** Where a court takes its images from, asked when it is first drawn: no earlier frame waits for them. */
+using CourtImagesSource = std::function<CourtImages()>;
 
 /**
     Where the court's metres land on a canvas. The scenery's box keeps 3 : 1, fills the canvas's

@@ -2,9 +2,9 @@
 
 namespace tsh
 {
-CourtView::CourtView (Games& games, CourtImages courtImages)
+CourtView::CourtView (Games& games, CourtImagesSource source)
     : game (games)
-    , images (std::move (courtImages))
+    , imagesSource (std::move (source))
 {
     setTitle (accessibilityLabel);
     setInterceptsMouseClicks (false, false);
@@ -34,7 +34,14 @@ void CourtView::paint (juce::Graphics& g)
     juce::Path corners;
     corners.addRoundedRectangle (bounds, 10.0f);
     g.reduceClipRegion (corners);
-    paintCourt (g, bounds, game.aim(), game.secondsIntoShot(), images);
+    paintCourt (g, bounds, game.aim(), game.secondsIntoShot(), pictures());
+}
+
+const CourtImages& CourtView::pictures()
+{
+    if (! images)
+        images = imagesSource ? imagesSource() : CourtImages{};
+    return *images;
 }
 
 std::unique_ptr<juce::AccessibilityHandler> CourtView::createAccessibilityHandler()

@@ -5,6 +5,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <optional>
 #include <vector>
 
 namespace tsh
@@ -20,7 +21,7 @@ public:
     static constexpr int maximumWidth = 760, minimumHeight = 135, maximumHeight = 300;
     static constexpr const char* accessibilityLabel = "Outdoor basketball court. Kiko holds the ball.";
 
-    CourtView (Games&, CourtImages);
+    CourtView (Games&, CourtImagesSource);
     ~CourtView() override;
 
     /** True while the court follows a running shot. */
@@ -35,8 +36,11 @@ private:
     void timerCallback() override { repaint(); }
     void shotChanged();
 
+    const CourtImages& pictures();
+
     Games& game;
-    CourtImages images;
+    CourtImagesSource imagesSource;
+    std::optional<CourtImages> images;
     std::vector<Observation> observations;
 };
 } // namespace tsh

@@ -11,7 +11,7 @@ namespace
     constexpr int scrollMargin = 8;
 } // namespace
 
-GamesPanel::GamesPanel (Games& games, std::function<void()> laugh, const Palette& colours, CourtImages images)
+GamesPanel::GamesPanel (Games& games, std::function<void()> laugh, const Palette& colours, CourtImagesSource images)
     : game (games)
     , picker ("Game", rawValueTexts<GameTab>())
     , ticTacToe (games, colours)

@@ -27,7 +27,7 @@ class GamesPanel final : public juce::Component, private juce::KeyListener, priv
 {
 public:
     /** The laugh is called once for each fresh hangman miss: the mascot laughs at it. */
-    GamesPanel (Games&, std::function<void()> laugh, const Palette&, CourtImages);
+    GamesPanel (Games&, std::function<void()> laugh, const Palette&, CourtImagesSource);
     ~GamesPanel() override;
 
     /** Shows the model as it is now. */

@@ -52,7 +52,8 @@ LibraryScreen::LibraryScreen (LibraryState& state, LibraryActions libraryActions
     , refreshIndicator (colours.secondaryText, environment.reduceMotion)
     , table (model.artwork(), colours, actions)
     , gamesPanel (
-          model.games(), [this] { call (actions.laughBuddy); }, colours, CourtImages::from (model.artwork()))
+          model.games(), [this] { call (actions.laughBuddy); }, colours,
+          [this] { return CourtImages::from (model.courtArtwork()); })
     , buddyBar (model.buddy())
     , roamingLayer (model.buddy(), [this] { return environment.reduceMotion; })
     , downloadList (colours, {[this] (const std::string& product) { callWith (actions.cancelDownload, product); },

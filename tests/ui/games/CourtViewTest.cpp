@@ -310,7 +310,7 @@ namespace
     {
         Games game{GameDice (4)};
         CountingWindow window;
-        CourtView court (game, builtImages());
+        CourtView court (game, [images = builtImages()] { return images; });
         window.setSize (760, 240);
         court.setBounds (window.getLocalBounds());
         window.addAndMakeVisible (court);

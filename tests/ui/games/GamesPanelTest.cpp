@@ -24,7 +24,7 @@ namespace
         Games game{GameDice (21),
                    [this] (std::chrono::milliseconds, std::function<void()> step) { steps.push_back (std::move (step)); }};
         int laughs = 0;
-        GamesPanel panel{game, [this] { ++laughs; }, theme.palette(), CourtImages{}};
+        GamesPanel panel{game, [this] { ++laughs; }, theme.palette(), [] { return CourtImages{}; }};
 
         Panel() { panel.setSize (1000, 560); }
 

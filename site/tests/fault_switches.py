@@ -7,6 +7,7 @@ Run through the world: site/world --settings BUILD/build-settings.json site/test
 import hashlib
 import os
 import tempfile
+import time
 import unittest
 import urllib.parse
 import zipfile
@@ -16,6 +17,17 @@ from worldtest import Curl, action, control, delivery, effect_downloads, hub_pat
 
 S = settings()
 CATALOGUE = site_url(S, "/wp-content/plugins/tindle-hub-accounts/catalogue.json")
+
+
+def logged_handshakes(at_least, since=0, seconds=10):
+    """What the site logged after `since`, once at least that many handshakes are in it: the site logs a
+    refused handshake when the client has hung up, which may be just after the client has told its failure."""
+    deadline = time.monotonic() + seconds
+    while True:
+        logged = control("GET", "/requests?since=%d" % since)
+        if len([e for e in logged if e["route"] == "handshake"]) >= at_least or time.monotonic() > deadline:
+            return logged
+        time.sleep(0.02)
 
 
 def session():
@@ -342,7 +354,7 @@ class Certificates(FaultCase):
                 self.assertIn(python_says, self.python_handshake(S["releaseHost"]))
                 # Another host keeps the good certificate.
                 self.assertEqual(self.python_handshake("www." + S["siteHost"]), "accepted")
-                logged = control("GET", "/requests?since=%d" % since)
+                logged = logged_handshakes(2, since)
                 handshakes = [e for e in logged if e["route"] == "handshake"]
                 self.assertEqual(sorted(e["host"] for e in handshakes), sorted([S["siteHost"], S["releaseHost"]]))
                 self.assertTrue(all(e["fault"] == kind and e["method"] == "TLS" for e in handshakes))
@@ -372,7 +384,7 @@ class Certificates(FaultCase):
         kept.close()
         with self.assertRaises(ssl.SSLCertVerificationError):
             kept.request("GET", "/tindle-hub/")
-        self.assertEqual(len(control("GET", "/requests?route=handshake")), handshakes + 1)
+        self.assertEqual(len([e for e in logged_handshakes(handshakes + 1) if e["route"] == "handshake"]), handshakes + 1)
 
     def test_a_certificate_fault_takes_no_route(self):
         with self.assertRaises(Exception):

@@ -555,9 +555,10 @@ namespace
             {
                 model().refreshCatalogue();
                 EXPECT_TRUE (pumpUntil ([&] { return ! model().fetchingCatalogue(); }, 20s));
-                test::pumpFor (300ms);
-                // The site was asked (a certificate fault ends the connection at the handshake).
-                EXPECT_FALSE (world.requests (isCertificateFault (row.fault) ? "handshake" : "catalogue").empty());
+                // The site was asked (a certificate fault ends the connection at the handshake); it logs
+                // a refused handshake once the program has hung up.
+                EXPECT_TRUE (pumpUntil (
+                    [&] { return ! world.requests (isCertificateFault (row.fault) ? "handshake" : "catalogue").empty(); }, 10s));
                 EXPECT_EQ (productIds(), products) << "the products stay";
                 EXPECT_EQ (defaults.dataFor (LibraryState::storedCatalogueKey), stored) << "the stored copy stays";
                 return told();

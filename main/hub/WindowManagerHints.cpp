@@ -159,7 +159,14 @@ void publishSizeLimits (juce::ComponentPeer& peer, juce::ComponentBoundsConstrai
         hints->min_height = hintedMinimumHeight;
         hints->max_width = hintedMaximumWidth;
         hints->max_height = hintedMaximumHeight;
-        hints->flags = PMinSize | PMaxSize;
+        // The place and size JUCE wrote with its last move stay: a manager that reads the hints as
+        // it maps the window would otherwise place it by its own rule, not where it was left.
+        const auto placed = juce::Desktop::getInstance().getDisplays().logicalToPhysical (peer.getBounds());
+        hints->x = placed.getX();
+        hints->y = placed.getY();
+        hints->width = placed.getWidth();
+        hints->height = placed.getHeight();
+        hints->flags = PMinSize | PMaxSize | USPosition | USSize;
         x->xSetWMNormalHints (display, window, hints);
         x->xFree (hints);
     }

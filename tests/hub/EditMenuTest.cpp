@@ -60,6 +60,7 @@ namespace
             auto* edit = menuBar->getChildComponent (1);
             click (*menuBar, edit->getBounds().getCentre());
             auto* menu = openMenu();
+            const auto opened = juce::Time::getMillisecondCounter();
             ASSERT_NE (menu, nullptr) << "the Edit menu opens";
             ASSERT_EQ (menu->getNumChildComponents(), 4) << "Cut, Copy, Paste, Select All";
             auto* entry = menu->getChildComponent (item);
@@ -68,6 +69,9 @@ namespace
             test::x11Query ({"xdotool", "mousemove", "--sync", std::to_string (centre.x), std::to_string (centre.y)});
             ASSERT_TRUE (test::pumpUntil ([entry] { return entry->getAccessibilityHandler()->getCurrentState().isSelected(); }))
                 << "the item under the pointer is highlighted";
+            // JUCE takes no release for a choice in a menu's first quarter second (the press that
+            // opened it may still be coming up): a hand is never that quick.
+            test::pumpUntil ([opened] { return juce::Time::getMillisecondCounter() > opened + 300; });
             // A pixel on, so that the click's own move is a move.
             click (*entry, entry->getLocalBounds().getCentre().translated (1, 0));
             ASSERT_TRUE (test::pumpUntil ([this] { return findMenu() == nullptr; })) << "the menu closes";

@@ -1,5 +1,5 @@
 #include "WindowActivation.h"
-#include "hub/X11EventQueue.h"
+#include "XInput.h"
 #include "support/MessagePump.h"
 
 #include <xcb/xcb.h>
@@ -136,10 +136,7 @@ std::string activate (juce::TopLevelWindow& window, std::chrono::milliseconds li
 
 void settleShownWindow (juce::Component& window)
 {
-    // Asking for the pointer is a round trip: whatever the server sent before its answer is read.
-    juce::Desktop::getMousePosition();
-    dispatchEventsReadByRoundTrips();
-    pumpPending();
+    XInput::settle();
     if (auto* peer = window.getPeer())
         peer->performAnyPendingRepaintsNow();
     pumpPending();

@@ -1,4 +1,5 @@
 #include "XInput.h"
+#include "hub/X11EventQueue.h"
 #include "platform/processes/ChildProcess.h"
 #include "support/MessagePump.h"
 
@@ -25,7 +26,12 @@ namespace XInput
 {
     void settle()
     {
-        pumpFor (std::chrono::milliseconds (150));
+        // xdotool has returned once the server took the input, so the server has sent the events
+        // to the window before it answers a later request: asking for the pointer is such a round
+        // trip; what it reads in is dispatched, and then whatever handling it posted.
+        juce::Desktop::getMousePosition();
+        dispatchEventsReadByRoundTrips();
+        pumpPending();
     }
 
     void click (juce::Component& view, juce::Point<int> where)

@@ -25,7 +25,7 @@ namespace XInput
     void pointAtScreen (juce::Point<int>);
     /** Presses and releases a key by its X name: "Return", "space", "Tab", "shift+Tab". */
     void key (const std::string& name);
-    /** Lets JUCE handle what arrived. */
+    /** Returns once JUCE has handled what the X server sent it so far, and what that posted. */
     void settle();
 } // namespace XInput
 } // namespace tsh::test

@@ -3,6 +3,11 @@
 #include "platform/processes/ChildProcess.h"
 #include "support/MessagePump.h"
 
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <memory>
+
 namespace tsh::test
 {
 namespace
@@ -13,6 +18,35 @@ namespace
             if (juce::File (juce::String (folder) + name).existsAsFile())
                 return std::string (folder) + name;
         return "/usr/bin/" + name;
+    }
+
+    /**
+        A point of a view in the screen's pixels, from where the X server has the view's window and
+        the window's own scale: JUCE's idea of where its window is, and of the screens, may lag
+        behind the window manager's latest move.
+    */
+    juce::Point<int> screenPixelOf (juce::Component& view, juce::Point<int> where)
+    {
+        auto* top = view.getTopLevelComponent();
+        auto* peer = top->getPeer();
+        const auto fallback = juce::Desktop::getInstance().getDisplays().logicalToPhysical (view.localPointToGlobal (where));
+        if (peer == nullptr)
+            return fallback;
+        std::unique_ptr<xcb_connection_t, decltype (&xcb_disconnect)> connection (xcb_connect (nullptr, nullptr),
+                                                                                  &xcb_disconnect);
+        if (xcb_connection_has_error (connection.get()) != 0)
+            return fallback;
+        const auto root = xcb_setup_roots_iterator (xcb_get_setup (connection.get())).data->root;
+        const auto window = static_cast<xcb_window_t> (reinterpret_cast<uintptr_t> (peer->getNativeHandle()));
+        std::unique_ptr<xcb_translate_coordinates_reply_t, decltype (&std::free)> origin (
+            xcb_translate_coordinates_reply (connection.get(), xcb_translate_coordinates (connection.get(), window, root, 0, 0),
+                                             nullptr),
+            &std::free);
+        if (origin == nullptr)
+            return fallback;
+        const auto scale = top->getDesktopScaleFactor() * peer->getPlatformScaleFactor();
+        const auto local = top->getLocalPoint (&view, where).toDouble() * scale;
+        return juce::Point<int> (origin->dst_x, origin->dst_y) + local.roundToInt();
     }
 } // namespace
 
@@ -37,7 +71,7 @@ namespace XInput
     void click (juce::Component& view, juce::Point<int> where)
     {
         // xdotool counts the screen's pixels; the window counts its own, larger at 2 x.
-        const auto screen = juce::Desktop::getInstance().getDisplays().logicalToPhysical (view.localPointToGlobal (where));
+        const auto screen = screenPixelOf (view, where);
         x11Query ({"xdotool", "mousemove", "--sync", std::to_string (screen.x), std::to_string (screen.y), "click", "1"});
         settle();
     }

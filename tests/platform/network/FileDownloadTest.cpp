@@ -246,15 +246,15 @@ namespace
     TEST_F (FileDownloadTest, CallsQueuedBeforeTheCancelAreNeverHeard)
     {
         // The message thread is held while the worker writes the whole file and queues its
-        // progress and its end; the cancel comes before any of them is dispatched.
+        // progress and its end; the cancel comes before the queued calls are dispatched. Between
+        // turns, a busy machine may already have dispatched a progress call with the answer.
         struct Case
         {
             bool fromProgress;
-            size_t heardBeforeCancel;
             const char* why;
         };
-        for (auto [fromProgress, heardBeforeCancel, why] :
-             {Case{false, 0, "cancelled between turns"}, Case{true, 1, "cancelled from its own first progress call"}})
+        for (auto [fromProgress, why] :
+             {Case{false, "cancelled between turns"}, Case{true, "cancelled from its own first progress call"}})
         {
             TempFolder own;
             Recorder told;
@@ -268,11 +268,13 @@ namespace
                                                }},
                                               told);
             bool cancelled = false, waited = false;
+            size_t heardBeforeCancel = 0;
             auto holdThenCancel = [&]
             {
                 if (std::exchange (cancelled, true))
                     return;
                 waited = workerEnded.wait();
+                heardBeforeCancel = told.progress.size();
                 running->cancel();
             };
             if (fromProgress)
@@ -283,7 +285,8 @@ namespace
             ASSERT_TRUE (waited) << why;
             test::pumpPending();
 
-            EXPECT_EQ (told.progress.size(), heardBeforeCancel) << why;
+            EXPECT_EQ (told.progress.size(), heardBeforeCancel) << why << ": nothing heard after the cancel";
+            EXPECT_TRUE (! fromProgress || heardBeforeCancel == 1) << why;
             EXPECT_FALSE (told.ended()) << why;
         }
     }
